@@ -1,0 +1,114 @@
+// The host's dialog framework: commands, notifications, picked paths and the
+// dialog agents that a command's dialog engine drives.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "QORBaseUnknown.h"
+#include "QORHandle.h"
+#include "QORString.h"
+
+// A notification sent to a dialog agent; it carries the event objects of one
+// user interaction (a 2D indication, a mouse event...).
+class QORNotification : public virtual QORBaseUnknown {
+  QOR_DECLARE_CLASS(QORNotification)
+
+ public:
+  QORNotification() = default;
+  void AddEvent(QORBaseUnknown_var const& event) { _events.push_back(event); }
+  std::vector<QORBaseUnknown_var> const& GetEvents() const noexcept { return _events; }
+
+ private:
+  std::vector<QORBaseUnknown_var> _events;
+};
+
+class QORCommand : public virtual QORBaseUnknown {
+  QOR_DECLARE_CLASS(QORCommand)
+
+ public:
+  // The first event object of class `className` (IsAKindOf) that
+  // `notification` carries, or null. The object comes with one reference,
+  // whatever its class: the caller releases it.
+  virtual QORBaseUnknown* SendObject(char const* className, QORNotification* notification);
+};
+
+// A picked path: the chain of objects from the root of the model down to the
+// object under the pointer (the leaf).
+class QORPathElement : public virtual QORBaseUnknown {
+  QOR_DECLARE_CLASS(QORPathElement)
+
+ public:
+  QORPathElement() = default;
+  // Builds a path from its elements, root first.
+  explicit QORPathElement(std::vector<QORBaseUnknown_var> elements) : _elements(std::move(elements)) {}
+
+  // Puts the walk cursor on the leaf.
+  virtual void InitToLeafElement();
+  // The element at the cursor, then moves the cursor one step towards the
+  // root; null once the root has been passed. No reference is taken.
+  virtual QORBaseUnknown* NextFatherElement();
+  // The path from the root down to the element nearest the leaf that is a
+  // kind of `className`, with one reference for the caller; null when no
+  // element is.
+  virtual QORPathElement* GetSubPath(char const* className);
+
+  std::vector<QORBaseUnknown_var> const& GetElements() const noexcept { return _elements; }
+  void AddElement(QORBaseUnknown_var const& element) { _elements.push_back(element); }
+
+ private:
+  std::vector<QORBaseUnknown_var> _elements;
+  int _cursor = -1;
+};
+
+// A dialog agent: an object that a dialog engine hands notifications to.
+class QORDialogAgent : public virtual QORBaseUnknown {
+  QOR_DECLARE_CLASS(QORDialogAgent)
+
+ public:
+  QORDialogAgent(QORString const& identifier, char const* text, std::uint64_t behaviour);
+  ~QORDialogAgent() override;
+
+  // The dialog engine's entry for one notification. The base records the call
+  // and returns GetDecodeResult().
+  virtual void* DecodeNotification(QORCommand* command, QORNotification* notification);
+
+  QORString const& GetIdentifier() const noexcept { return _identifier; }
+  QORString const& GetText() const noexcept { return _text; }
+  std::uint64_t GetBehaviour() const noexcept { return _behaviour; }
+  // The value the base DecodeNotification returns: the address of this agent's
+  // own notification counter, which a caller can recognise.
+  void* GetDecodeResult() noexcept { return &_decodeCount; }
+  long GetDecodeCount() const noexcept { return _decodeCount; }
+
+ private:
+  QORString _identifier;
+  QORString _text;
+  std::uint64_t _behaviour;
+  long _decodeCount = 0;
+};
+
+// A dialog agent whose value is a picked path.
+class QORPathElementAgent : public QORDialogAgent {
+  QOR_DECLARE_CLASS(QORPathElementAgent)
+
+ public:
+  QORPathElementAgent(QORString const& identifier, char const* text, std::uint64_t behaviour);
+  ~QORPathElementAgent() override;
+
+  // Filters the path picked under the pointer: the path itself when the agent
+  // accepts paths, null otherwise.
+  virtual QORPathElement* PrecheckPath(QORPathElement* path);
+  // Checks a path about to be valuated: the path itself when the agent accepts
+  // paths, null otherwise.
+  virtual QORPathElement* CheckPath(QORPathElement* path, int value);
+
+  void SetAcceptPaths(bool accept) noexcept { _acceptPaths = accept; }
+  long GetPrecheckCount() const noexcept { return _precheckCount; }
+  long GetCheckCount() const noexcept { return _checkCount; }
+
+ private:
+  bool _acceptPaths = true;
+  long _precheckCount = 0;
+  long _checkCount = 0;
+};

@@ -1,0 +1,37 @@
+// The editor windows the link agent meets: the 2D schematic editor window and
+// the FL (functional/logical) editor window, each a QORFrmWindow that offers
+// its editor's interface.
+#pragma once
+
+#include "QORFrmLayout.h"
+#include "QORHandle.h"
+
+class QORAutoRoutePreview;
+class QORViewObject;
+
+class QORISch2DEditorWindow : public virtual QORBaseUnknown {
+  QOR_INTERFACE(QORISch2DEditorWindow)
+
+ public:
+  // Writes the window's view object into *viewObject (no reference is taken:
+  // the window keeps it). E_FAIL and null when the window has none.
+  virtual HRESULT GetViewObject(QORViewObject** viewObject) = 0;
+};
+
+class QORIFLEditorWindow : public virtual QORBaseUnknown {
+  QOR_INTERFACE(QORIFLEditorWindow)
+
+ public:
+  // The window's view object, or null; no reference is taken.
+  virtual QORViewObject* GetViewObject() = 0;
+  // Registers a user of the window's auto-routing preview and writes the
+  // preview object into *slot. `show` 1 shows it. The window owns the object;
+  // the caller takes no reference and must call UnregisterAutoRoutingPreview
+  // once it stops using it.
+  virtual HRESULT RegisterAutoRoutingPreview(QORAutoRoutePreview** slot, unsigned char show) = 0;
+  // Undoes one RegisterAutoRoutingPreview.
+  virtual HRESULT UnregisterAutoRoutingPreview() = 0;
+};
+
+using QORISch2DEditorWindow_var = QORHandle<QORISch2DEditorWindow>;
+using QORIFLEditorWindow_var = QORHandle<QORIFLEditorWindow>;

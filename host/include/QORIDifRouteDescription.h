@@ -1,0 +1,19 @@
+// The description of a diagram route: its kind and its coordinates.
+#pragma once
+
+#include "QORHandle.h"
+#include "QORListVal.h"
+
+class QORIDifRouteDescription : public virtual QORBaseUnknown {
+  QOR_INTERFACE(QORIDifRouteDescription)
+
+ public:
+  // The route's kind: 1 orthogonal, 2 free (spline), 3 angled.
+  virtual int GetKind() = 0;
+  // Appends the route's points as X, Y pairs, relative to the view position
+  // (add the view position to get active-sheet coordinates).
+  virtual HRESULT GetCoordinates(QORRawColldouble& coordinates) = 0;
+};
+
+QOR_DEFINE_IID(QORIDifRouteDescription);
+using QORIDifRouteDescription_var = QORHandle<QORIDifRouteDescription>;

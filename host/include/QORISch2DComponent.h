@@ -1,0 +1,18 @@
+// A component of a 2D schematic.
+#pragma once
+
+#include "QORHandle.h"
+
+class QORIDifSymbol;
+
+class QORISch2DComponent : public virtual QORBaseUnknown {
+  QOR_INTERFACE(QORISch2DComponent)
+
+ public:
+  // Writes the component's diagram symbol into *symbol, with one reference
+  // for the caller; null (and E_FAIL) when there is none.
+  virtual HRESULT GetDifSymbol(QORIDifSymbol** symbol) = 0;
+};
+
+QOR_DEFINE_IID(QORISch2DComponent);
+using QORISch2DComponent_var = QORHandle<QORISch2DComponent>;

@@ -1,0 +1,144 @@
+// QORListVal<T>: the host's value lists, 1-based.
+//
+// Positions run from 1 to Size(). Copies copy the elements (handles take a
+// reference). The first few elements are kept inline, so short lists never
+// touch the heap. Reading a position outside 1..Size() raises QORHostError.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#include "QORHandle.h"
+#include "QORHostError.h"
+#include "QORString.h"
+
+[[noreturn]] void QORThrowListIndexError(int index, int size);
+
+template <class T, int InlineCount = 8>
+class QORListVal {
+  static_assert(InlineCount > 0, "a list keeps at least one element inline");
+
+ public:
+  QORListVal() noexcept = default;
+  QORListVal(QORListVal const& other) {
+    Reserve(other._size);
+    for (int i = 0; i < other._size; ++i) new (Slot(i)) T(other.Data()[i]);
+    _size = other._size;
+  }
+  QORListVal(QORListVal&& other) noexcept(std::is_nothrow_move_constructible_v<T>) { StealFrom(other); }
+  QORListVal& operator=(QORListVal const& other) {
+    if (this != &other) {
+      QORListVal copy(other);
+      *this = std::move(copy);
+    }
+    return *this;
+  }
+  QORListVal& operator=(QORListVal&& other) noexcept(std::is_nothrow_move_constructible_v<T>) {
+    if (this != &other) {
+      Destroy();
+      StealFrom(other);
+    }
+    return *this;
+  }
+  ~QORListVal() { Destroy(); }
+
+  int Size() const noexcept { return _size; }
+
+  T& operator[](int position) {
+    CheckPosition(position);
+    return Data()[position - 1];
+  }
+  T const& operator[](int position) const {
+    CheckPosition(position);
+    return Data()[position - 1];
+  }
+
+  void Append(T const& value) {
+    if (_size == _capacity) {
+      T copy(value);  // value may live in this list
+      Grow();
+      new (Slot(_size)) T(std::move(copy));
+    } else {
+      new (Slot(_size)) T(value);
+    }
+    ++_size;
+  }
+
+  // Position of the first element equal to `value` at or after `from`, 0 when absent.
+  int Locate(T const& value, int from = 1) const {
+    for (int i = std::max(from, 1); i <= _size; ++i) {
+      if (Data()[i - 1] == value) return i;
+    }
+    return 0;
+  }
+
+  void RemoveAll() noexcept {
+    for (int i = 0; i < _size; ++i) Data()[i].~T();
+    _size = 0;
+  }
+
+  T* begin() noexcept { return Data(); }
+  T* end() noexcept { return Data() + _size; }
+  T const* begin() const noexcept { return Data(); }
+  T const* end() const noexcept { return Data() + _size; }
+
+ private:
+  T* Data() noexcept { return _heap != nullptr ? _heap : reinterpret_cast<T*>(_inline); }
+  T const* Data() const noexcept { return _heap != nullptr ? _heap : reinterpret_cast<T const*>(_inline); }
+  void* Slot(int i) noexcept { return Data() + i; }
+
+  void CheckPosition(int position) const {
+    if (position < 1 || position > _size) QORThrowListIndexError(position, _size);
+  }
+
+  void Reserve(int count) {
+    while (_capacity < count) Grow();
+  }
+
+  void Grow() {
+    int const capacity = _capacity * 2;
+    T* heap = static_cast<T*>(::operator new(sizeof(T) * static_cast<std::size_t>(capacity)));
+    for (int i = 0; i < _size; ++i) {
+      new (heap + i) T(std::move(Data()[i]));
+      Data()[i].~T();
+    }
+    if (_heap != nullptr) ::operator delete(_heap);
+    _heap = heap;
+    _capacity = capacity;
+  }
+
+  void Destroy() noexcept {
+    RemoveAll();
+    if (_heap != nullptr) ::operator delete(_heap);
+    _heap = nullptr;
+    _capacity = InlineCount;
+  }
+
+  void StealFrom(QORListVal& other) noexcept(std::is_nothrow_move_constructible_v<T>) {
+    if (other._heap != nullptr) {
+      _heap = other._heap;
+      _capacity = other._capacity;
+      _size = other._size;
+      other._heap = nullptr;
+      other._capacity = InlineCount;
+      other._size = 0;
+      return;
+    }
+    for (int i = 0; i < other._size; ++i) new (Slot(i)) T(std::move(other.Data()[i]));
+    _size = other._size;
+    other.RemoveAll();
+  }
+
+  alignas(T) unsigned char _inline[sizeof(T) * InlineCount];
+  T* _heap = nullptr;
+  int _size = 0;
+  int _capacity = InlineCount;
+};
+
+using QORListValQORBaseUnknown_var = QORListVal<QORBaseUnknown_var>;
+using QORListValQORString = QORListVal<QORString>;
+// A flat list of doubles (a route's coordinates as X, Y pairs, for instance).
+using QORRawColldouble = QORListVal<double, 16>;

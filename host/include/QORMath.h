@@ -1,0 +1,161 @@
+// The host's 2D and 3D math: points, vectors, lines, tolerances.
+//
+// Everything here is a plain value. QORMathLine2D's projections are inline:
+// they run once per route segment in a nearest-segment search.
+#pragma once
+
+#include <cmath>
+
+#include "QORListVal.h"
+#include "QORStatus.h"
+
+inline constexpr double QORPI = 3.14159265358979323846;
+inline constexpr double QORPIBY4 = QORPI / 4.0;
+inline constexpr double QOR3PIBY4 = 3.0 * QORPI / 4.0;
+
+class QORMathPoint2D {
+ public:
+  constexpr QORMathPoint2D() noexcept = default;
+  constexpr QORMathPoint2D(double x, double y) noexcept : _x(x), _y(y) {}
+
+  constexpr double GetX() const noexcept { return _x; }
+  constexpr double GetY() const noexcept { return _y; }
+  void SetX(double x) noexcept { _x = x; }
+  void SetY(double y) noexcept { _y = y; }
+  void SetCoord(double x, double y) noexcept {
+    _x = x;
+    _y = y;
+  }
+  // The Euclidean distance to `other`.
+  double DistanceTo(QORMathPoint2D const& other) const noexcept { return std::hypot(other._x - _x, other._y - _y); }
+
+  friend constexpr bool operator==(QORMathPoint2D const& a, QORMathPoint2D const& b) noexcept {
+    return a._x == b._x && a._y == b._y;
+  }
+  friend constexpr bool operator!=(QORMathPoint2D const& a, QORMathPoint2D const& b) noexcept { return !(a == b); }
+
+ private:
+  double _x = 0.0;
+  double _y = 0.0;
+};
+
+class QORMathPoint {
+ public:
+  constexpr QORMathPoint() noexcept = default;
+  constexpr QORMathPoint(double x, double y, double z) noexcept : _x(x), _y(y), _z(z) {}
+
+  constexpr double GetX() const noexcept { return _x; }
+  constexpr double GetY() const noexcept { return _y; }
+  constexpr double GetZ() const noexcept { return _z; }
+  void SetCoord(double x, double y, double z) noexcept {
+    _x = x;
+    _y = y;
+    _z = z;
+  }
+
+ private:
+  double _x = 0.0;
+  double _y = 0.0;
+  double _z = 0.0;
+};
+
+// Single-precision 3D point, as the visualization layer uses.
+struct QORMathPointf {
+  float x = 0.0f;
+  float y = 0.0f;
+  float z = 0.0f;
+};
+
+// Single-precision 2D point (a mouse position, for instance).
+struct QORMathPoint2Df {
+  float x = 0.0f;
+  float y = 0.0f;
+};
+
+class QORMathVector2D {
+ public:
+  constexpr QORMathVector2D() noexcept = default;
+  constexpr QORMathVector2D(double x, double y) noexcept : _x(x), _y(y) {}
+
+  constexpr double GetX() const noexcept { return _x; }
+  constexpr double GetY() const noexcept { return _y; }
+  // The signed angle in radians from this vector to `other`, positive
+  // counter-clockwise, within -pi to pi. Not a number when a coordinate is not.
+  double GetAngleTo(QORMathVector2D const& other) const noexcept {
+    double const cross = _x * other._y - _y * other._x;
+    double const dot = _x * other._x + _y * other._y;
+    return std::atan2(cross, dot);
+  }
+
+ private:
+  double _x = 0.0;
+  double _y = 0.0;
+};
+
+// A line through two points A and B, parameterised so that A is at 0 and B at 1.
+class QORMathLine2D {
+ public:
+  QORMathLine2D() noexcept = default;
+
+  // E_FAIL when no line can be set: A and B coincide, or a coordinate or the
+  // length is not finite. The line is unchanged then.
+  [[nodiscard]] HRESULT Set(QORMathPoint2D const& a, QORMathPoint2D const& b) noexcept {
+    double const dx = b.GetX() - a.GetX();
+    double const dy = b.GetY() - a.GetY();
+    double const squared = dx * dx + dy * dy;
+    if (!(squared > 0.0) || !std::isfinite(squared)) return E_FAIL;
+    _a = a;
+    _dx = dx;
+    _dy = dy;
+    _inverseSquared = 1.0 / squared;
+    return S_OK;
+  }
+
+  QORMathPoint2D const& GetOrigin() const noexcept { return _a; }
+  QORMathPoint2D GetEnd() const noexcept { return {_a.GetX() + _dx, _a.GetY() + _dy}; }
+
+  // The foot of the perpendicular from `point`.
+  QORMathPoint2D Projection(QORMathPoint2D const& point) const noexcept {
+    double parameter = 0.0;
+    return Projection(point, parameter);
+  }
+  // The foot of the perpendicular from `point`, and its parameter on the line.
+  QORMathPoint2D Projection(QORMathPoint2D const& point, double& parameter) const noexcept {
+    parameter = ((point.GetX() - _a.GetX()) * _dx + (point.GetY() - _a.GetY()) * _dy) * _inverseSquared;
+    return {_a.GetX() + parameter * _dx, _a.GetY() + parameter * _dy};
+  }
+
+ private:
+  QORMathPoint2D _a;
+  double _dx = 1.0;
+  double _dy = 0.0;
+  double _inverseSquared = 1.0;
+};
+
+using QORListValQORMathPoint2D = QORListVal<QORMathPoint2D>;
+
+// The host's geometric tolerances. A default-constructed tolerance takes the
+// host's current values; it may report an error, which the caller hands to
+// QORToleranceError before reading any value.
+class QORTolerance {
+ public:
+  QORTolerance() noexcept;
+
+  // The tolerance on lengths: two lengths closer than this are equal.
+  double GetLengthTolerance() const noexcept { return _length; }
+  // The smallest horizontal distance over which a point is snapped to a
+  // reference height.
+  double GetSnapGuard() const noexcept { return _snapGuard; }
+  int ReportsError() const noexcept { return _error ? 1 : 0; }
+
+ private:
+  double _length;
+  double _snapGuard;
+  bool _error;
+};
+
+// The host's handling of a tolerance that reported an error.
+void QORToleranceError(QORTolerance const& tolerance);
+
+// The host's default tolerance.
+QORTolerance const& QORGetDefaultTolerance();

@@ -1,0 +1,61 @@
+// Meta-classes: the host's run-time description of a class.
+//
+// fct_RetrieveMetaObject registers a class once by name and gives the same
+// meta-class to every later call for that name. A meta-class knows its class
+// id, its name, its library and its base, and answers IsAKindOf by walking
+// the chain of bases.
+#pragma once
+
+#include <cstddef>
+
+#include "QORStatus.h"
+
+class QORMetaClass {
+ public:
+  QORMetaClass(char const* className, int kind, QORMetaClass* base, char const* extension,
+               char const* libraryName, std::size_t instanceSize);
+  QORMetaClass(QORMetaClass const&) = delete;
+  QORMetaClass& operator=(QORMetaClass const&) = delete;
+  ~QORMetaClass();
+
+  QORGuid const& ClassId() const noexcept { return _classId; }
+  char const* ClassName() const noexcept { return _className; }
+  char const* LibraryName() const noexcept { return _libraryName; }
+  char const* Extension() const noexcept { return _extension; }
+  QORMetaClass* BaseClass() const noexcept { return _base; }
+  int Kind() const noexcept { return _kind; }
+  std::size_t InstanceSize() const noexcept { return _instanceSize; }
+  // 1 when this class is `className` or derives from it; 0 otherwise (also for null).
+  int IsAKindOf(char const* className) const noexcept;
+
+ private:
+  char* _className;
+  char* _extension;
+  char* _libraryName;
+  QORMetaClass* _base;
+  int _kind;
+  std::size_t _instanceSize;
+  QORGuid _classId;
+};
+
+// Registers the class `className` on its first call and returns its meta-class;
+// later calls with the same name return that meta-class and change nothing.
+QORMetaClass* fct_RetrieveMetaObject(char const* className, int kind, QORMetaClass* base,
+                                     char const* extension, char const* libraryName,
+                                     std::size_t instanceSize);
+
+// Defines the identity operations that QOR_DECLARE_CLASS declares. The class
+// registers under `RegisteredName`, derived from `Base`, in `Library`.
+#define QOR_IMPLEMENT_CLASS_NAMED(Name, RegisteredName, Base, Library)                              \
+  QORMetaClass* Name::MetaObject() {                                                                \
+    static QORMetaClass* const meta =                                                               \
+        fct_RetrieveMetaObject(RegisteredName, 0, Base::MetaObject(), "QORNull", Library, sizeof(Name)); \
+    return meta;                                                                                    \
+  }                                                                                                 \
+  char const* Name::ClassName() { return MetaObject()->ClassName(); }                               \
+  QORGuid const& Name::ClassId() { return MetaObject()->ClassId(); }                                \
+  QORMetaClass* Name::GetMetaObject() const { return MetaObject(); }                                \
+  char const* Name::IsA() const { return MetaObject()->ClassName(); }                               \
+  int Name::IsAKindOf(char const* className) const { return MetaObject()->IsAKindOf(className); }
+
+#define QOR_IMPLEMENT_CLASS(Name, Base, Library) QOR_IMPLEMENT_CLASS_NAMED(Name, #Name, Base, Library)

@@ -1,0 +1,25 @@
+// Model services of schematic symbols: how a route leaves a port.
+#pragma once
+
+#include "QORHandle.h"
+#include "QORListVal.h"
+#include "QORMath.h"
+
+class QORIDifPort;
+
+class QORSchSymbolModelServices {
+ public:
+  // 1 when the orientation at the extremity of a route connected at `port`
+  // (`connections` being the port's connections) is to be managed by the
+  // editor, else 0.
+  static int IsRouteExtremityOrientationToBeManaged(QORHandle<QORIDifPort> port,
+                                                    QORListValQORBaseUnknown_var connections);
+  // The orientation in which a route leaves `port` towards `point` (active
+  // view), written into (orientationX, orientationY). `otherPort` is the port
+  // at the other end, when known.
+  static HRESULT GetOrientationAtRouteExtremityJunction(QORListValQORBaseUnknown_var connections,
+                                                        QORHandle<QORIDifPort> port,
+                                                        QORHandle<QORIDifPort> otherPort,
+                                                        QORMathPoint2D const& point, double& orientationX,
+                                                        double& orientationY);
+};

@@ -1,0 +1,16 @@
+// View services of schematic symbols.
+#pragma once
+
+#include "QORHandle.h"
+
+class QORIDifSymbol;
+
+class QORSchSymbolViewServices {
+ public:
+  // Moves (x, y), active view, to the symbol's valid connection point nearest
+  // to it. `flag` 1 allows any point of the symbol's outline; `gridSetting`
+  // non-zero keeps the result on the grid.
+  static HRESULT CheckAndUpdateConnectionPointPosition(QORHandle<QORIDifSymbol> const& symbol, double& x,
+                                                       double& y, unsigned char flag,
+                                                       unsigned char gridSetting);
+};

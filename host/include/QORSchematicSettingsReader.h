@@ -1,0 +1,15 @@
+// Settings of the schematic editor about angled routes.
+#pragma once
+
+class QORIDifRoute;
+class QORISchRepresentedRoutable;
+
+class QORSchematicSettingsReader {
+ public:
+  // The route angle, in degrees, for editing `route` in angled mode; a
+  // negative value when the route is not edited in angled mode.
+  static double CheckSchRouteAngledModeEditionSetting(QORIDifRoute* route);
+  // The route angle for creating routes of `routable`'s kind in angled mode;
+  // negative when they are not created in angled mode.
+  static double CheckSchRouteAngledModeCreationSetting(QORISchRepresentedRoutable* routable);
+};

@@ -1,0 +1,67 @@
+// Status codes and class/interface ids of the host component model.
+//
+// A status succeeds when it is not negative. Ids are 128-bit values; the host
+// derives the id of a class or an interface from its name, so an id can be
+// computed at compile time and looked up by name at run time.
+#pragma once
+
+#include <cstdint>
+
+using HRESULT = long;
+
+inline constexpr HRESULT S_OK = 0;
+inline constexpr HRESULT S_FALSE = 1;
+inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(static_cast<std::int32_t>(0x80004005u));
+inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(static_cast<std::int32_t>(0x80070057u));
+inline constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(static_cast<std::int32_t>(0x80004002u));
+inline constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(static_cast<std::int32_t>(0x80004001u));
+inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(static_cast<std::int32_t>(0x8007000Eu));
+
+[[nodiscard]] constexpr bool QORSucceeded(HRESULT status) noexcept { return status >= 0; }
+[[nodiscard]] constexpr bool QORFailed(HRESULT status) noexcept { return status < 0; }
+
+struct QORGuid {
+  std::uint32_t Data1 = 0;
+  std::uint16_t Data2 = 0;
+  std::uint16_t Data3 = 0;
+  std::uint8_t Data4[8] = {};
+
+  friend constexpr bool operator==(QORGuid const& a, QORGuid const& b) noexcept {
+    if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
+    for (int i = 0; i < 8; ++i) {
+      if (a.Data4[i] != b.Data4[i]) return false;
+    }
+    return true;
+  }
+  friend constexpr bool operator!=(QORGuid const& a, QORGuid const& b) noexcept { return !(a == b); }
+};
+
+using IID = QORGuid;
+using CLSID = QORGuid;
+
+// The id the host gives to a class or interface name: two FNV-1a passes over
+// the name spread over the 128 bits.
+[[nodiscard]] constexpr QORGuid QORMakeGuid(char const* name) noexcept {
+  std::uint64_t h1 = 0xcbf29ce484222325ull;
+  std::uint64_t h2 = 0x84222325cbf29ce4ull;
+  for (char const* c = name; *c != '\0'; ++c) {
+    h1 = (h1 ^ static_cast<unsigned char>(*c)) * 0x100000001b3ull;
+    h2 = (h2 ^ static_cast<unsigned char>(*c)) * 0x100000001b3ull;
+    h2 ^= h2 >> 29;
+  }
+  QORGuid g;
+  g.Data1 = static_cast<std::uint32_t>(h1 >> 32);
+  g.Data2 = static_cast<std::uint16_t>(h1 >> 16);
+  g.Data3 = static_cast<std::uint16_t>(h1);
+  for (int i = 0; i < 8; ++i) g.Data4[i] = static_cast<std::uint8_t>(h2 >> (8 * i));
+  return g;
+}
+
+// Declares the id of an interface inside its class body, and the
+// IID_<Name> constant next to it.
+#define QOR_INTERFACE(Name)                                                                  \
+ public:                                                                                     \
+  static constexpr QORGuid InterfaceId() noexcept { return QORMakeGuid(#Name); }             \
+  static constexpr char const* InterfaceName() noexcept { return #Name; }
+
+#define QOR_DEFINE_IID(Name) inline constexpr IID IID_##Name = QORMakeGuid(#Name)

@@ -1,0 +1,167 @@
+// The component root: reference counting with the live-object ledger, the
+// class allocator and the default identity of a host object.
+#include "QORBaseUnknown.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "QORMetaClass.h"
+#include "qorsim/QORSimLedger.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QOR_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QOR_UNDER_ASAN 1
+#endif
+#endif
+
+namespace {
+
+constexpr unsigned kAliveMark = 0x51A11FEu;
+constexpr unsigned kDeadMark = 0xDEADB0Du;
+
+long g_liveObjects = 0;
+long g_createdObjects = 0;
+
+#if !defined(QOR_UNDER_ASAN)
+// Freed objects wait here before their storage is given back, so that a call
+// on an object that was just destroyed still finds the dead mark and is
+// caught. (Under AddressSanitizer its own quarantine does this job.)
+constexpr int kQuarantineSize = 256;
+void* g_quarantine[kQuarantineSize] = {};
+int g_quarantineNext = 0;
+#endif
+
+[[noreturn]] void LedgerAbort(char const* what, char const* operation, void const* object) {
+  std::fprintf(stderr, "qorhost ledger: %s in %s on object %p\n", what, operation, object);
+  std::fflush(stderr);
+  std::abort();
+}
+
+}  // namespace
+
+long QORSimLedger::LiveObjects() noexcept { return g_liveObjects; }
+long QORSimLedger::CreatedObjects() noexcept { return g_createdObjects; }
+
+QORBaseUnknown::QORBaseUnknown() noexcept : _ledgerMark(kAliveMark) {
+  ++g_liveObjects;
+  ++g_createdObjects;
+}
+
+QORBaseUnknown::QORBaseUnknown(QORBaseUnknown const& /*other*/) noexcept : _ledgerMark(kAliveMark) {
+  ++g_liveObjects;
+  ++g_createdObjects;
+}
+
+QORBaseUnknown::~QORBaseUnknown() {
+  CheckAlive("destructor");
+  // Through a volatile: a plain store into a dying object may be optimised away.
+  *static_cast<unsigned volatile*>(&_ledgerMark) = kDeadMark;
+  --g_liveObjects;
+}
+
+void QORBaseUnknown::CheckAlive(char const* operation) const noexcept {
+  if (_ledgerMark == kAliveMark) return;
+  if (_ledgerMark == kDeadMark) LedgerAbort("call on a destroyed object", operation, this);
+  LedgerAbort("call on something that is not a live object", operation, this);
+}
+
+HRESULT QORBaseUnknown::QueryInterface(QORGuid const& iid, void** out) {
+  CheckAlive("QueryInterface");
+  if (out == nullptr) return E_INVALIDARG;
+  *out = nullptr;
+  if (iid != IID_QORBaseUnknown) return E_NOINTERFACE;
+  *out = this;
+  AddRef();
+  return S_OK;
+}
+
+unsigned long QORBaseUnknown::AddRef() {
+  CheckAlive("AddRef");
+  return ++_refCount;
+}
+
+unsigned long QORBaseUnknown::Release() {
+  CheckAlive("Release");
+  if (_refCount == 0) LedgerAbort("release below zero", "Release", this);
+  unsigned long const remaining = --_refCount;
+  if (remaining == 0) delete this;
+  return remaining;
+}
+
+HRESULT QORBaseUnknown::GetTypeInfoCount(unsigned int* count) {
+  if (count != nullptr) *count = 0;
+  return E_NOTIMPL;
+}
+
+HRESULT QORBaseUnknown::GetTypeInfo(unsigned int /*index*/, unsigned long /*locale*/, void** info) {
+  if (info != nullptr) *info = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT QORBaseUnknown::GetIDsOfNames(QORGuid const& /*iid*/, char** /*names*/, unsigned int /*count*/,
+                                      unsigned long /*locale*/, long* /*ids*/) {
+  return E_NOTIMPL;
+}
+
+HRESULT QORBaseUnknown::Invoke(long /*member*/, QORGuid const& /*iid*/, unsigned long /*locale*/,
+                               unsigned short /*flags*/, void* /*params*/, void* /*result*/,
+                               void* /*exception*/, unsigned int* /*argError*/) {
+  return E_NOTIMPL;
+}
+
+HRESULT QORBaseUnknown::QueryInterface(char const* interfaceName, void** out) {
+  if (interfaceName == nullptr) {
+    if (out != nullptr) *out = nullptr;
+    return E_INVALIDARG;
+  }
+  return QueryInterface(QORMakeGuid(interfaceName), out);
+}
+
+QORMetaClass* QORBaseUnknown::MetaObject() {
+  static QORMetaClass* const meta =
+      fct_RetrieveMetaObject("QORBaseUnknown", 0, nullptr, "QORNull", "qorhost", sizeof(QORBaseUnknown));
+  return meta;
+}
+
+char const* QORBaseUnknown::ClassName() { return MetaObject()->ClassName(); }
+QORGuid const& QORBaseUnknown::ClassId() { return MetaObject()->ClassId(); }
+QORMetaClass* QORBaseUnknown::GetMetaObject() const { return MetaObject(); }
+char const* QORBaseUnknown::IsA() const { return GetMetaObject()->ClassName(); }
+
+int QORBaseUnknown::IsAKindOf(char const* className) const { return GetMetaObject()->IsAKindOf(className); }
+
+QORBaseUnknown* QORBaseUnknown::GetImpl(int /*which*/) const {
+  return _impl != nullptr ? _impl : const_cast<QORBaseUnknown*>(this);
+}
+
+void QORBaseUnknown::SetImpl(QORBaseUnknown* impl) { _impl = impl; }
+int QORBaseUnknown::IsNull() const { return 0; }
+int QORBaseUnknown::IsEqual(QORBaseUnknown const* other) const { return other == this ? 1 : 0; }
+HRESULT QORBaseUnknown::ChangeComponentState(int /*state*/) { return S_OK; }
+
+void* QORBaseUnknown::operator new(std::size_t size) {
+  void* block = operator new(size, std::nothrow);
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
+}
+
+void* QORBaseUnknown::operator new(std::size_t size, std::nothrow_t const&) noexcept {
+  return ::operator new(size, std::nothrow);
+}
+
+void QORBaseUnknown::operator delete(void* block) noexcept {
+  if (block == nullptr) return;
+#if defined(QOR_UNDER_ASAN)
+  ::operator delete(block);
+#else
+  void* const oldest = g_quarantine[g_quarantineNext];
+  g_quarantine[g_quarantineNext] = block;
+  g_quarantineNext = (g_quarantineNext + 1) % kQuarantineSize;
+  ::operator delete(oldest);
+#endif
+}
+
+void QORBaseUnknown::operator delete(void* block, std::nothrow_t const&) noexcept { operator delete(block); }

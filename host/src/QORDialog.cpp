@@ -1,0 +1,70 @@
+// The dialog framework: notifications, commands, picked paths and the base
+// dialog agents.
+#include "QORDialog.h"
+
+#include "QORMetaClass.h"
+
+QOR_IMPLEMENT_CLASS(QORNotification, QORBaseUnknown, "qorhost")
+QOR_IMPLEMENT_CLASS(QORCommand, QORBaseUnknown, "qorhost")
+QOR_IMPLEMENT_CLASS(QORPathElement, QORBaseUnknown, "qorhost")
+QOR_IMPLEMENT_CLASS(QORDialogAgent, QORBaseUnknown, "qorhost")
+QOR_IMPLEMENT_CLASS(QORPathElementAgent, QORDialogAgent, "qorhost")
+
+QORBaseUnknown* QORCommand::SendObject(char const* className, QORNotification* notification) {
+  if (className == nullptr || notification == nullptr) return nullptr;
+  for (QORBaseUnknown_var const& event : notification->GetEvents()) {
+    if (!event) continue;
+    if (event->IsAKindOf(className) == 1) {
+      QORBaseUnknown* found = event.GetPointer();
+      found->AddRef();
+      return found;
+    }
+  }
+  return nullptr;
+}
+
+void QORPathElement::InitToLeafElement() { _cursor = static_cast<int>(_elements.size()) - 1; }
+
+QORBaseUnknown* QORPathElement::NextFatherElement() {
+  if (_cursor < 0 || _cursor >= static_cast<int>(_elements.size())) return nullptr;
+  QORBaseUnknown* element = _elements[static_cast<std::size_t>(_cursor)].GetPointer();
+  --_cursor;
+  return element;
+}
+
+QORPathElement* QORPathElement::GetSubPath(char const* className) {
+  for (std::size_t i = _elements.size(); i-- > 0;) {
+    QORBaseUnknown_var const& element = _elements[i];
+    if (element && element->IsAKindOf(className) == 1) {
+      std::vector<QORBaseUnknown_var> prefix(_elements.begin(),
+                                             _elements.begin() + static_cast<std::ptrdiff_t>(i + 1));
+      return new QORPathElement(std::move(prefix));
+    }
+  }
+  return nullptr;
+}
+
+QORDialogAgent::QORDialogAgent(QORString const& identifier, char const* text, std::uint64_t behaviour)
+    : _identifier(identifier), _text(text), _behaviour(behaviour) {}
+
+QORDialogAgent::~QORDialogAgent() = default;
+
+void* QORDialogAgent::DecodeNotification(QORCommand* /*command*/, QORNotification* /*notification*/) {
+  ++_decodeCount;
+  return GetDecodeResult();
+}
+
+QORPathElementAgent::QORPathElementAgent(QORString const& identifier, char const* text, std::uint64_t behaviour)
+    : QORDialogAgent(identifier, text, behaviour) {}
+
+QORPathElementAgent::~QORPathElementAgent() = default;
+
+QORPathElement* QORPathElementAgent::PrecheckPath(QORPathElement* path) {
+  ++_precheckCount;
+  return _acceptPaths ? path : nullptr;
+}
+
+QORPathElement* QORPathElementAgent::CheckPath(QORPathElement* path, int /*value*/) {
+  ++_checkCount;
+  return _acceptPaths ? path : nullptr;
+}

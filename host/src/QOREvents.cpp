@@ -1,0 +1,18 @@
+// Event objects and the FL editor's auto-routing preview.
+#include "QOREvents.h"
+
+#include "QORAutoRoutePreview.h"
+#include "QORMetaClass.h"
+
+QOR_IMPLEMENT_CLASS(QOR2DIndication, QORBaseUnknown, "qorhost")
+QOR_IMPLEMENT_CLASS(QORGraphicElementIntersection, QORBaseUnknown, "qorhost")
+QOR_IMPLEMENT_CLASS(QORMouseEvent, QORBaseUnknown, "qorhost")
+QOR_IMPLEMENT_CLASS(QORAutoRoutePreview, QORBaseUnknown, "qorhost")
+
+HRESULT QORAutoRoutePreview::UpdatePreview(QORBaseUnknown_var const& origin, float originX, float originY,
+                                           unsigned originSide, QORBaseUnknown_var const& target, float targetX,
+                                           float targetY, unsigned targetSide) {
+  _updates.push_back(Update{origin.GetPointer(), originX, originY, originSide, target.GetPointer(), targetX,
+                            targetY, targetSide});
+  return S_OK;
+}

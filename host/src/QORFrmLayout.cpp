@@ -1,0 +1,17 @@
+// The application frame of the simulated host: one layout, whose current
+// window is the host state's.
+#include "QORFrmLayout.h"
+
+#include "QORMetaClass.h"
+#include "qorsim/QORSimHost.h"
+
+QOR_IMPLEMENT_CLASS(QORFrmWindow, QORBaseUnknown, "qorhost")
+
+QORViewer* QORFrmWindow::GetViewer() const { return nullptr; }
+
+QORFrmLayout* QORFrmLayout::GetCurrentLayout() {
+  static QORFrmLayout layout;
+  return QORSimHost::State().hasLayout ? &layout : nullptr;
+}
+
+QORFrmWindow* QORFrmLayout::GetCurrentWindow() const { return QORSimHost::State().currentWindow.GetPointer(); }

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The whole test suite, both presets: installs what is missing, configures,
+# builds, and runs every CTest suite of the default and the sanitize builds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+
+cmake --preset default
+cmake --preset sanitize
+cmake --build --preset default
+cmake --build --preset sanitize
+
+# Both suites at once: each uses half of the machine.
+jobs=$(( $(nproc) / 2 )); (( jobs < 1 )) && jobs=1
+status=0
+ctest --preset default -j "$jobs" > build/default-ctest.log 2>&1 & default_pid=$!
+ctest --preset sanitize -j "$jobs" > build/sanitize-ctest.log 2>&1 & sanitize_pid=$!
+wait "$default_pid" || status=1
+wait "$sanitize_pid" || status=1
+echo "== default preset"; tail -n 40 build/default-ctest.log
+echo "== sanitize preset"; tail -n 40 build/sanitize-ctest.log
+if (( status != 0 )); then
+  echo "test.sh: failures; full logs in build/default-ctest.log and build/sanitize-ctest.log" >&2
+  grep -h -B2 -A40 -E "\*\*\*Failed|FAILED|\(Failed\)|Timeout" build/default-ctest.log build/sanitize-ctest.log | head -n 400 >&2 || true
+fi
+exit "$status"
