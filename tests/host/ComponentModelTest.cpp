@@ -165,7 +165,7 @@ TEST_F(ComponentModelDeathTest, DoubleReleaseIsCaughtAtOnce) {
         square->Release();
         square->Release();
       },
-      "destroyed object|use-after-free|heap-use-after-free");
+      "destroyed object|use-after-free|invalid vptr");
 }
 
 TEST_F(ComponentModelDeathTest, AddRefOnADestroyedObjectIsCaughtAtOnce) {
@@ -176,7 +176,7 @@ TEST_F(ComponentModelDeathTest, AddRefOnADestroyedObjectIsCaughtAtOnce) {
         square->Release();
         square->AddRef();
       },
-      "destroyed object|use-after-free|heap-use-after-free");
+      "destroyed object|use-after-free|invalid vptr");
 }
 
 }  // namespace
