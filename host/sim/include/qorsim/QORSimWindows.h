@@ -1,0 +1,54 @@
+// Windows of the simulated application frame: a 2D schematic editor window,
+// an FL editor window with its auto-routing preview, and a window of any
+// other kind. Put one in QORSimHost::State().currentWindow.
+#pragma once
+
+#include "QORAutoRoutePreview.h"
+#include "QORComponent.h"
+#include "QOREditorWindows.h"
+#include "QORFrmLayout.h"
+#include "QORViewer.h"
+
+// Registered as "QOREleSchematic2DWindow".
+class QORSimSchematicWindow : public QORComponent<QORFrmWindow, QORISch2DEditorWindow> {
+  QOR_DECLARE_CLASS(QORSimSchematicWindow)
+
+ public:
+  QORViewer* GetViewer() const override { return viewer.GetPointer(); }
+  HRESULT GetViewObject(QORViewObject** out) override;
+
+  QORHandle<QORViewer> viewer;
+  QORHandle<QORViewObject> viewObject;
+  HRESULT viewObjectStatus = S_OK;  // returned by GetViewObject (with the object, if any)
+};
+
+// Registered as "QORFLEditorWindow". The auto-routing preview object is made
+// at the first registration and kept by the window until it is destroyed, so
+// that a test can read what the preview was fed after the agent is gone.
+class QORSimFLEditorWindow : public QORComponent<QORFrmWindow, QORIFLEditorWindow> {
+  QOR_DECLARE_CLASS(QORSimFLEditorWindow)
+
+ public:
+  QORViewer* GetViewer() const override { return viewer.GetPointer(); }
+  QORViewObject* GetViewObject() override { return viewObject.GetPointer(); }
+  HRESULT RegisterAutoRoutingPreview(QORAutoRoutePreview** slot, unsigned char show) override;
+  HRESULT UnregisterAutoRoutingPreview() override;
+
+  QORHandle<QORViewer> viewer;
+  QORHandle<QORViewObject> viewObject;
+  QORHandle<QORAutoRoutePreview> autoRoutePreview;
+  int registrations = 0;    // registered users now
+  int registerCalls = 0;
+  int unregisterCalls = 0;
+  unsigned char lastShow = 0;
+};
+
+// Registered as "QORSimOtherWindow": a frame window of no editor kind.
+class QORSimOtherWindow : public QORComponent<QORFrmWindow> {
+  QOR_DECLARE_CLASS(QORSimOtherWindow)
+
+ public:
+  QORViewer* GetViewer() const override { return viewer.GetPointer(); }
+
+  QORHandle<QORViewer> viewer;
+};
