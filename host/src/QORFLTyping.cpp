@@ -1,0 +1,12 @@
+// The FL modeler's typing: the type exposition instance class and the
+// navigator's FLITF mode, which the host state holds.
+#include "QORIFLTypeExpositionInstance.h"
+#include "QORImmRFLPNavigatorTypingServices.h"
+#include "QORMetaClass.h"
+#include "qorsim/QORSimHost.h"
+
+QOR_IMPLEMENT_CLASS(QORIFLTypeExpositionInstance, QORBaseUnknown, "qorhost")
+
+unsigned char QORImmRFLPNavigatorTypingServices::IsFLITFModeActivated() {
+  return QORSimHost::State().settings.flitfMode;
+}
