@@ -1,0 +1,16 @@
+// Services of the 2D schematic and diagram editors about their views.
+#pragma once
+
+#include "QORHandle.h"
+#include "QORIDifView.h"
+#include "QORListVal.h"
+
+class QORSchematic2DViewServices {
+ public:
+  // Sets `result` to the reference of `references` that `view` is linked to
+  // (the reference that aggregates the view as one of its representations).
+  // `result` is left as it is when none is; that is no failure. E_INVALIDARG
+  // for a null view.
+  static HRESULT CheckViewForLinkedRef(QORIDifView_var view, QORListValQORBaseUnknown_var references,
+                                       QORBaseUnknown_var& result);
+};

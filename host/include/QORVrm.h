@@ -1,0 +1,19 @@
+// Value types of the host's knowledge engine.
+#pragma once
+
+#include <cstdint>
+
+namespace QORVrm {
+
+// The knowledge engine's yes/no: yes whenever its 16-bit value is not zero.
+class Boolean {
+ public:
+  constexpr Boolean() noexcept = default;
+  constexpr explicit Boolean(std::uint16_t value) noexcept : _value(value) {}
+  constexpr std::uint16_t Value() const noexcept { return _value; }
+
+ private:
+  std::uint16_t _value = 0;
+};
+
+}  // namespace QORVrm
