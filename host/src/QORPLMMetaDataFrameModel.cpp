@@ -8,9 +8,7 @@ QOR_IMPLEMENT_CLASS(QORPLMMetaDataFrameModel, QORBaseUnknown, "qorhost")
 
 HRESULT QORPLMMetaDataFrameModel::GetListOfAttributes(QORListValQORString& /*names*/) const { return S_OK; }
 
-HRESULT QORPLMMetaDataFrameModel::GetListOfModifiedAttributes(QORListValQORString& /*names*/) const {
-  return S_OK;
-}
+HRESULT QORPLMMetaDataFrameModel::GetListOfModifiedAttributes(QORListValQORString& /*names*/) const { return S_OK; }
 
 HRESULT QORPLMMetaDataFrameModel::GetParameter(QORString const& /*name*/, QORIVrmParm_var& /*parameter*/) const {
   return E_FAIL;

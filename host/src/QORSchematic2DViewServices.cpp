@@ -15,9 +15,8 @@ QORBaseUnknown_var LinkedReferenceOf(QORIDifView_var const& view) {
 
 // An armed fault (QORSimFaults) makes the check report E_FAIL; it has done
 // its work all the same, like a host reporting a problem it got over.
-HRESULT QORSchematic2DViewServices::CheckViewForLinkedRef(QORIDifView_var view,
-                                                         QORListValQORBaseUnknown_var references,
-                                                         QORBaseUnknown_var& result) {
+HRESULT QORSchematic2DViewServices::CheckViewForLinkedRef(QORIDifView_var view, QORListValQORBaseUnknown_var references,
+                                                          QORBaseUnknown_var& result) {
   QORSimJournal::Call("CheckViewForLinkedRef", view, references.Size());
   if (!view) return E_INVALIDARG;
   if (QORBaseUnknown_var const linked = LinkedReferenceOf(view)) {

@@ -80,28 +80,42 @@ INSTANTIATE_TEST_SUITE_P(
     Frames, GetVrmParametersTest,
     ::testing::Values(
         SortCase{"nothing modified", {"Title"}, {}, {}, "", ""},
-        SortCase{"split by the yes/no property", {"Title", "Mass", "Colour"}, {"Title", "Mass", "Colour"}, {"Mass"},
-                 "Title,Colour", "Mass"},
+        SortCase{"split by the yes/no property",
+                 {"Title", "Mass", "Colour"},
+                 {"Title", "Mass", "Colour"},
+                 {"Mass"},
+                 "Title,Colour",
+                 "Mass"},
         SortCase{"unmodified V_nature still comes", {"V_nature", "Title"}, {}, {}, "", "V_nature"},
-        SortCase{"V_Category not shown stays out although it has a parameter", {"Title"}, {"Title"}, {}, "Title",
-                 ""},
-        SortCase{"a modified named attribute goes second whatever its property", {"V_discipline"},
-                 {"V_discipline"}, {}, "", "V_discipline"},
+        SortCase{"V_Category not shown stays out although it has a parameter", {"Title"}, {"Title"}, {}, "Title", ""},
+        SortCase{"a modified named attribute goes second whatever its property",
+                 {"V_discipline"},
+                 {"V_discipline"},
+                 {},
+                 "",
+                 "V_discipline"},
         SortCase{"the named ones follow the modified ones, in their own order",
                  {"V_nature", "V_discipline", "Title", "V_Category", "V_Direction"},
                  {"Mass"},
                  {"Mass"},
                  "",
                  "Mass,V_Direction,V_Category,V_discipline,V_nature"},
-        SortCase{"a modified named one is not added again", {"V_Direction", "V_nature"}, {"V_nature"}, {},
-                 "", "V_nature,V_Direction"},
-        SortCase{"a name the model lists twice comes twice", {"Title"}, {"Title", "V_nature", "Title"}, {},
-                 "Title,Title", "V_nature"},
+        SortCase{"a modified named one is not added again",
+                 {"V_Direction", "V_nature"},
+                 {"V_nature"},
+                 {},
+                 "",
+                 "V_nature,V_Direction"},
+        SortCase{"a name the model lists twice comes twice",
+                 {"Title"},
+                 {"Title", "V_nature", "Title"},
+                 {},
+                 "Title,Title",
+                 "V_nature"},
         SortCase{"names are compared exactly", {"V_Nature", "v_nature"}, {"V_Nature"}, {}, "V_Nature", ""}));
 
 TEST_F(MetadataFrameServicesTest, FailedLookupsAreSkipped) {
-  QORHandle<QORSimMetaDataFrameModel> frame =
-      Frame({"V_nature", "V_Direction"}, {"Lost", "Title", "Refused", "Empty"});
+  QORHandle<QORSimMetaDataFrameModel> frame = Frame({"V_nature", "V_Direction"}, {"Lost", "Title", "Refused", "Empty"});
   frame->parameters.erase("Lost");
   frame->parameters.erase("Empty");
   frame->parameters.erase("V_Direction");

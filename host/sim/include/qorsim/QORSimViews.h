@@ -19,8 +19,7 @@
 // the reference that aggregates it as one of its representations
 // (QORSchematic2DViewServices::CheckViewForLinkedRef). With `isInstance` it is
 // also an instance of `instanceOf` (a view nested in another diagram).
-class QORSimDifView
-    : public QORComponent<QORIDifView, QORIDifViewInstance, QORIDifPresentedComponentAccess> {
+class QORSimDifView : public QORComponent<QORIDifView, QORIDifViewInstance, QORIDifPresentedComponentAccess> {
   QOR_DECLARE_CLASS(QORSimDifView)
 
  public:
