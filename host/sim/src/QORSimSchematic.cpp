@@ -49,3 +49,33 @@ HRESULT QORSimSchRoute::GetDifRoute(QORIDifRoute** route) {
   if (*route != nullptr) (*route)->AddRef();
   return difRouteStatus;
 }
+
+namespace {
+
+// Hands out what `held` holds with one reference for the caller; E_FAIL when
+// it holds nothing.
+template <class T>
+HRESULT HandOut(QORHandle<T> const& held, T** out) {
+  if (out == nullptr) return E_INVALIDARG;
+  *out = held.GetPointer();
+  if (*out == nullptr) return E_FAIL;
+  (*out)->AddRef();
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT QORSimSchMultiObject::QueryInterface(QORGuid const& iid, void** out) {
+  bool const refused = (!offersPort && iid == QORISch2DPort::InterfaceId()) ||
+                       (!offersComponent && iid == QORISch2DComponent::InterfaceId()) ||
+                       (!offersRoute && iid == QORISch2DRoute::InterfaceId());
+  if (refused) {
+    if (out != nullptr) *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  return QORComponent::QueryInterface(iid, out);
+}
+
+HRESULT QORSimSchMultiObject::GetDifPort(QORIDifPort** port) { return HandOut(difPort, port); }
+HRESULT QORSimSchMultiObject::GetDifSymbol(QORIDifSymbol** out) { return HandOut(symbol, out); }
+HRESULT QORSimSchMultiObject::GetDifRoute(QORIDifRoute** route) { return HandOut(difRoute, route); }

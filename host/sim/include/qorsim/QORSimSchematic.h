@@ -75,6 +75,11 @@ class QORSimSchComponent : public QORComponent<QORISch2DComponent> {
 // With `hasDescription` false the route refuses QORIDifRouteDescription.
 class QORSimDifRoute : public QORComponent<QORIDifRoute, QORIDifRouteDescription> {
  public:
+  // A handle on the scene object itself (QORHandle<QORSimDifRoute>) names
+  // the object, not one of its two interfaces; no other handle converts to it.
+  static constexpr char const* InterfaceName() noexcept { return "QORSimDifRoute"; }
+  static constexpr QORGuid InterfaceId() noexcept { return QORMakeGuid("QORSimDifRoute"); }
+
   using QORBaseUnknown::QueryInterface;
   HRESULT QueryInterface(QORGuid const& iid, void** out) override;
 
@@ -98,6 +103,28 @@ class QORSimSchRoute : public QORComponent<QORISch2DRoute> {
 
   QORIDifRoute_var difRoute;
   HRESULT difRouteStatus = S_OK;  // returned as it is when not negative and no route
+};
+
+// One object that is a schematic port, component and route at once, as far
+// as its flags say: for scenes where an object answers several interfaces.
+class QORSimSchMultiObject : public QORComponent<QORISch2DPort, QORISch2DComponent, QORISch2DRoute> {
+ public:
+  static constexpr char const* InterfaceName() noexcept { return "QORSimSchMultiObject"; }
+  static constexpr QORGuid InterfaceId() noexcept { return QORMakeGuid("QORSimSchMultiObject"); }
+
+  using QORBaseUnknown::QueryInterface;
+  HRESULT QueryInterface(QORGuid const& iid, void** out) override;
+
+  HRESULT GetDifPort(QORIDifPort** port) override;
+  HRESULT GetDifSymbol(QORIDifSymbol** symbol) override;
+  HRESULT GetDifRoute(QORIDifRoute** route) override;
+
+  bool offersPort = true;
+  bool offersComponent = true;
+  bool offersRoute = true;
+  QORIDifPort_var difPort;
+  QORIDifSymbol_var symbol;
+  QORIDifRoute_var difRoute;
 };
 
 // A routable that a link can represent before it has a route.

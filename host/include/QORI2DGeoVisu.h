@@ -1,0 +1,17 @@
+// The 2D visualisation of a diagram object.
+#pragma once
+
+#include "QORHandle.h"
+
+class QORI2DGeoVisu : public virtual QORBaseUnknown {
+  QOR_INTERFACE(QORI2DGeoVisu)
+
+ public:
+  // The object's 2D representation, or null when it has none (not shown in
+  // this view). No reference is taken: the representation belongs to the
+  // object.
+  virtual QORBaseUnknown* GetRep() = 0;
+};
+
+QOR_DEFINE_IID(QORI2DGeoVisu);
+using QORI2DGeoVisu_var = QORHandle<QORI2DGeoVisu>;

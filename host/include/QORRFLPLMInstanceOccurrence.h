@@ -1,0 +1,18 @@
+// An occurrence of an instance in a functional or logical diagram: the
+// object behind an instance's graph node (reach it with GetImpl(0)).
+#pragma once
+
+#include "QORBaseUnknown.h"
+#include "QORHandle.h"
+
+class QORRFLPLMInstanceOccurrence : public virtual QORBaseUnknown {
+  QOR_DECLARE_CLASS(QORRFLPLMInstanceOccurrence)
+
+ public:
+  QORRFLPLMInstanceOccurrence() = default;
+  ~QORRFLPLMInstanceOccurrence() override;
+
+  // Writes the symbol the occurrence is drawn with into `symbol` (null when
+  // it has none, with a negative status).
+  virtual HRESULT GetSymbol(QORBaseUnknown_var& symbol);
+};

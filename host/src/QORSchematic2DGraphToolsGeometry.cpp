@@ -1,0 +1,189 @@
+// The schematic graph tools that read the geometry of ports, symbols and
+// routes: positions and orientations in context, route descriptions, route
+// snapping and the angled-route projection.
+#include <cmath>
+#include <vector>
+
+#include "QORIDifPort.h"
+#include "QORIDifRoute.h"
+#include "QORIDifSymbol.h"
+#include "QORSchematic2DGraphTools.h"
+#include "qorsim/QORSimFaults.h"
+#include "qorsim/QORSimHost.h"
+#include "qorsim/QORSimJournal.h"
+#include "qorsim/QORSimSchematic.h"
+
+namespace {
+
+QORMathPoint2D SheetToView(QORMathPoint2D const& point) {
+  QORSimSheetToView const& t = QORSimHost::State().sheetToView;
+  return {point.GetX() * t.scaleX + t.offsetX, point.GetY() * t.scaleY + t.offsetY};
+}
+
+// The grid value nearest to `value` within [low, high]; `value` itself when
+// no grid value lies there.
+double SnapWithin(double value, double low, double high) {
+  double const pitch = static_cast<double>(QORSimHost::State().gridPitch);
+  if (!(pitch > 0.0)) return value;
+  double snapped = std::round(value / pitch) * pitch;
+  if (snapped < low) snapped += pitch;
+  if (snapped > high) snapped -= pitch;
+  return snapped >= low && snapped <= high ? snapped : value;
+}
+
+// The point of segment AB nearest to `point`, and its squared distance.
+QORMathPoint2D NearestOnSegment(QORMathPoint2D const& a, QORMathPoint2D const& b, QORMathPoint2D const& point,
+                                double& squared) {
+  double const dx = b.GetX() - a.GetX();
+  double const dy = b.GetY() - a.GetY();
+  double const length = dx * dx + dy * dy;
+  double t = 0.0;
+  if (length > 0.0) t = ((point.GetX() - a.GetX()) * dx + (point.GetY() - a.GetY()) * dy) / length;
+  t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+  QORMathPoint2D const foot(a.GetX() + t * dx, a.GetY() + t * dy);
+  double const ex = point.GetX() - foot.GetX();
+  double const ey = point.GetY() - foot.GetY();
+  squared = ex * ex + ey * ey;
+  return foot;
+}
+
+// Moves a point lying on segment AB along it to the grid, when the segment
+// follows an axis; an oblique segment leaves it.
+QORMathPoint2D SnapAlongSegment(QORMathPoint2D const& a, QORMathPoint2D const& b, QORMathPoint2D const& point) {
+  if (a.GetY() == b.GetY()) {
+    return {SnapWithin(point.GetX(), std::fmin(a.GetX(), b.GetX()), std::fmax(a.GetX(), b.GetX())), point.GetY()};
+  }
+  if (a.GetX() == b.GetX()) {
+    return {point.GetX(), SnapWithin(point.GetY(), std::fmin(a.GetY(), b.GetY()), std::fmax(a.GetY(), b.GetY()))};
+  }
+  return point;
+}
+
+double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+
+}  // namespace
+
+HRESULT QORSchematic2DGraphTools::GetPortPositionInCtx(QORHandle<QORIDifPort> const& port, double& x, double& y,
+                                                       unsigned char /*flag*/) {
+  auto const* simPort = dynamic_cast<QORSimDifPort const*>(port.GetPointer());
+  if (simPort == nullptr || QORSimFaults::ShouldFail("GetPortPositionInCtx")) return E_FAIL;
+  x = simPort->position.GetX();
+  y = simPort->position.GetY();
+  return S_OK;
+}
+
+HRESULT QORSchematic2DGraphTools::GetPortOrientationInCtx(QORHandle<QORIDifPort> const& port, double& x,
+                                                          double& y, unsigned char /*flag*/) {
+  auto const* simPort = dynamic_cast<QORSimDifPort const*>(port.GetPointer());
+  if (simPort == nullptr || QORSimFaults::ShouldFail("GetPortOrientationInCtx")) return E_FAIL;
+  x = simPort->orientation.GetX();
+  y = simPort->orientation.GetY();
+  return S_OK;
+}
+
+HRESULT QORSchematic2DGraphTools::GetDefaultOrientationInSymbol(QORHandle<QORIDifSymbol> const& symbol, float x,
+                                                                float y, double& orientationX,
+                                                                double& orientationY) {
+  QORSimJournal::Call("GetDefaultOrientationInSymbol", symbol, x, y);
+  auto const* box = dynamic_cast<QORSimDifSymbol const*>(symbol.GetPointer());
+  if (box == nullptr || QORSimFaults::ShouldFail("GetDefaultOrientationInSymbol")) return E_FAIL;
+  // Sides in the order that wins a tie: left, right, bottom, top.
+  struct Side {
+    QORMathPoint2D a, b;
+    double nx, ny;
+  };
+  Side const sides[] = {{{box->minX, box->minY}, {box->minX, box->maxY}, -1.0, 0.0},
+                        {{box->maxX, box->minY}, {box->maxX, box->maxY}, 1.0, 0.0},
+                        {{box->minX, box->minY}, {box->maxX, box->minY}, 0.0, -1.0},
+                        {{box->minX, box->maxY}, {box->maxX, box->maxY}, 0.0, 1.0}};
+  QORMathPoint2D const point(static_cast<double>(x), static_cast<double>(y));
+  Side const* nearest = nullptr;
+  double best = 0.0;
+  for (Side const& side : sides) {
+    double squared = 0.0;
+    NearestOnSegment(side.a, side.b, point, squared);
+    if (nearest == nullptr || squared < best) {
+      nearest = &side;
+      best = squared;
+    }
+  }
+  orientationX = nearest->nx;
+  orientationY = nearest->ny;
+  return S_OK;
+}
+
+HRESULT QORSchematic2DGraphTools::GetSnappedProjectedPointOnDifRoute(QORHandle<QORIDifRoute> route,
+                                                                     QORMathPoint2D& point) {
+  auto const* simRoute = dynamic_cast<QORSimDifRoute const*>(route.GetPointer());
+  if (simRoute == nullptr || simRoute->points.empty()) return E_FAIL;
+  if (QORSimFaults::ShouldFail("GetSnappedProjectedPointOnDifRoute")) return E_FAIL;
+  std::vector<QORMathPoint2D> const& points = simRoute->points;
+  if (points.size() == 1) {
+    point = SheetToView(points.front());
+    return S_OK;
+  }
+  QORMathPoint2D nearest;
+  std::size_t segment = 0;
+  double best = 0.0;
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+    double squared = 0.0;
+    QORMathPoint2D const foot = NearestOnSegment(SheetToView(points[i]), SheetToView(points[i + 1]), point, squared);
+    if (i == 0 || squared < best) {
+      nearest = foot;
+      segment = i;
+      best = squared;
+    }
+  }
+  point = SnapAlongSegment(SheetToView(points[segment]), SheetToView(points[segment + 1]), nearest);
+  return S_OK;
+}
+
+HRESULT QORSchematic2DGraphTools::GetRouteDescription(QORHandle<QORIDifRoute> route, QORRawColldouble& coordinates,
+                                                      QORBaseUnknown_var context, unsigned char flag) {
+  QORSimJournal::Call("GetRouteDescription", route, context, flag);
+  auto const* simRoute = dynamic_cast<QORSimDifRoute const*>(route.GetPointer());
+  if (simRoute == nullptr || QORSimFaults::ShouldFail("GetRouteDescription")) return E_FAIL;
+  for (QORMathPoint2D const& point : simRoute->points) {
+    coordinates.Append(point.GetX());
+    coordinates.Append(point.GetY());
+  }
+  return S_OK;
+}
+
+int QORSchematic2DGraphTools::GetProjectedPointForAngledRoute(QORMathPoint2D const& previous,
+                                                              QORRawColldouble const& coordinates, int angle,
+                                                              QORMathPoint2D& point) {
+  QORSimJournal::Call("GetProjectedPointForAngledRoute", previous.GetX(), previous.GetY(), coordinates.Size(),
+                      angle, point.GetX(), point.GetY());
+  double const px = point.GetX() - previous.GetX();
+  double const py = point.GetY() - previous.GetY();
+  if (angle <= 0 || (px == 0.0 && py == 0.0)) return 1;
+  double const step = static_cast<double>(angle) * QORPI / 180.0;
+  double const ray = std::round(std::atan2(py, px) / step) * step;
+  double const dx = std::cos(ray);
+  double const dy = std::sin(ray);
+  bool found = false;
+  QORMathPoint2D crossing;
+  double best = 0.0;
+  for (int k = 1; 2 * k + 2 <= coordinates.Size(); ++k) {
+    double const ax = coordinates[2 * k - 1] - previous.GetX();
+    double const ay = coordinates[2 * k] - previous.GetY();
+    double const ex = coordinates[2 * k + 1] - coordinates[2 * k - 1];
+    double const ey = coordinates[2 * k + 2] - coordinates[2 * k];
+    double const denominator = Cross(dx, dy, ex, ey);
+    if (denominator == 0.0 || !std::isfinite(denominator)) continue;
+    double const s = Cross(ax, ay, ex, ey) / denominator;  // along the ray
+    double const u = Cross(ax, ay, dx, dy) / denominator;  // along the segment
+    if (!(s >= 0.0) || !(u >= 0.0 && u <= 1.0)) continue;
+    QORMathPoint2D const candidate(previous.GetX() + s * dx, previous.GetY() + s * dy);
+    double const distance = candidate.DistanceTo(point);
+    if (!found || distance < best) {
+      found = true;
+      crossing = candidate;
+      best = distance;
+    }
+  }
+  if (!found) return 1;
+  point = crossing;
+  return 0;
+}
