@@ -49,7 +49,7 @@ void QORRFLMetadataFrameServices::GetVrmParameters(QORBaseUnknown const* model, 
   QORListValQORString const names = NamesToWrite(*frame);
   int const count = names.Size();
   for (int position = 1; position <= count; ++position) {
-    QORString const name = names[position];
+    QORString const& name = names[position];
     QORIVrmParm_var parameter;
     if (QORFailed(frame->GetParameter(name, parameter)) || !parameter) continue;
     if (IsAlwaysWritten(name) || parameter->IsDiscriminant().Value() != 0) {
