@@ -91,8 +91,13 @@ class TOLVARIN_API QORRFLPLMLinkAgentObject : public QORPathElementAgent {
   TOLVARIN_LOCAL void AcquirePosition(QORCommand* command, QORNotification* notification, double& px, double& py);
   TOLVARIN_LOCAL void TrackTarget(double px, double py, float& x, float& y);
   TOLVARIN_LOCAL void TrackFreeSpace(float& x, float& y);
+  TOLVARIN_LOCAL void ChooseOrthogonalSides(float x, float y);
+  // The port rule: the direction in which a route leaves the origin port
+  // towards (x, y), active sheet. False, and `originSide` untouched, when the
+  // host gives none.
   TOLVARIN_LOCAL bool ApplyPortRule(float x, float y, std::uint32_t& originSide);
   TOLVARIN_LOCAL void FinishPoint(float x, float y);
+  TOLVARIN_LOCAL void SnapToOriginHeight();
   TOLVARIN_LOCAL void UpdatePreview();
   TOLVARIN_LOCAL void DetectAngledMode();
   TOLVARIN_LOCAL void ProjectMovingEndOnAngle(int previousPosition, QORMathPoint2D point);

@@ -23,7 +23,8 @@ class QORPolylinePreviewWrapper : public virtual QORBaseUnknown {
   ~QORPolylinePreviewWrapper() override;
 
   // The class allocator. The nothrow form gives null when the host refuses
-  // the allocation.
+  // the allocation (in the simulated host: when the fault
+  // "QORPolylinePreviewWrapper::new" is armed for that call).
   static void* operator new(std::size_t size);
   static void* operator new(std::size_t size, std::nothrow_t const&) noexcept;
   static void operator delete(void* block) noexcept;
@@ -55,14 +56,17 @@ class QORPolylinePreviewWrapper : public virtual QORBaseUnknown {
   // preview's own coordinates:
   // - no points: nothing; one point: that point;
   // - from each point to the next, an axis-aligned path: it leaves a point
-  //   along its direction and enters the next one against that point's
-  //   direction (a Right end is entered moving left, and so on). A point with
-  //   no axis direction (free, none, unresolved) constrains nothing. Two
+  //   along its direction's axis and enters the next one along that point's
+  //   axis (a Right or Left end is entered horizontally, and so on). A point
+  //   with no axis direction (free, none, unresolved) constrains nothing. Two
   //   horizontal constraints give a horizontal-vertical-horizontal path with
-  //   the vertical run halfway; two vertical ones the transpose; one of each
-  //   a single corner; otherwise the corner that moves horizontally first.
-  // - consecutive equal points, and corners that fall on a straight run, are
-  //   dropped, so every segment of the result has a non-zero length.
+  //   the vertical run halfway; two vertical ones the transpose; otherwise a
+  //   single corner, moving vertically first when the path must leave
+  //   vertically or enter horizontally, and horizontally first in every other
+  //   case.
+  // - consecutive equal points, and points that fall on a straight run
+  //   between their neighbours, are dropped, so every segment of the result
+  //   has a non-zero length.
   void GetPointsForOrthoMode(QORListValQORMathPoint2D& points) const;
 
  private:

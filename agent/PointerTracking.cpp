@@ -1,0 +1,337 @@
+// Pointer tracking: one notification of the dragged link, from the pointer
+// position to the preview's moving end. Relies on the host's event objects and
+// view objects, its settings, grid snap, sheet/view conversions, schematic port
+// and route services, tolerances and the preview polyline.
+#include <cmath>
+#include <limits>
+
+#include "QOREditorWindows.h"
+#include "QOREvents.h"
+#include "QORFrmLayout.h"
+#include "QORIDifPort.h"
+#include "QORISch2DPort.h"
+#include "QORISch2DRoute.h"
+#include "QORISchRepresentedRoutable.h"
+#include "QORPLMEditorServices.h"
+#include "QORPolylinePreviewWrapper.h"
+#include "QORRFLPLMBaseSettingsReader.h"
+#include "QORRFLPLMBaseUIServices.h"
+#include "QORRFLPLMLinkAgentObject.h"
+#include "QORSchSymbolModelServices.h"
+#include "QORSchematic2DGraphTools.h"
+#include "QORSchematicSettingsReader.h"
+#include "QORViewer.h"
+
+namespace {
+
+constexpr float kNoLimitLow = -100000.0f;
+constexpr float kNoLimitHigh = 100000.0f;
+constexpr double kAngledSnapTolerance = 0.05;
+// The first setting whose truncation an int cannot hold.
+constexpr double kFirstAngleBeyondInt = static_cast<double>(std::numeric_limits<int>::max()) + 1.0;
+
+void ToView(QORMathPoint2D& point) {
+  // Status not looked at: the point goes on as the conversion left it.
+  QORSchematic2DGraphTools::ConvertCoordinatesFromActiveSheetToActiveView(&point);
+}
+
+void ToSheet(QORMathPoint2D& point) {
+  // Status not looked at: the point goes on as the conversion left it.
+  QORSchematic2DGraphTools::ConvertCoordinatesFromActiveViewToActiveSheet(&point);
+}
+
+bool SnapGridIsOn() {
+  unsigned char snap = 0;
+  // Status not looked at: the value stays 0 when nothing is written.
+  QORRFLPLMBaseSettingsReader::GetSnapGrid(snap);
+  return snap != 0;
+}
+
+// The event object of class `className` that the notification carries, with
+// the reference SendObject gives.
+QORBaseUnknown_var SentEvent(QORCommand* command, char const* className, QORNotification* notification) {
+  return QORAdopt(command->SendObject(className, notification));
+}
+
+void ReadIndication(QORCommand* command, QORNotification* notification, float offsetX, float offsetY, double& px,
+                    double& py) {
+  QORBaseUnknown_var event = SentEvent(command, QOR2DIndication::ClassName(), notification);
+  if (auto const* indication = dynamic_cast<QOR2DIndication const*>(event.GetPointer())) {
+    px = indication->GetPoint().GetX() + static_cast<double>(offsetX);
+    py = indication->GetPoint().GetY() + static_cast<double>(offsetY);
+  }
+}
+
+void ReadIntersection(QORCommand* command, QORNotification* notification, double& px, double& py) {
+  QORBaseUnknown_var event = SentEvent(command, QORGraphicElementIntersection::ClassName(), notification);
+  if (auto const* intersection = dynamic_cast<QORGraphicElementIntersection const*>(event.GetPointer())) {
+    px = intersection->GetPoint().GetX();
+    py = intersection->GetPoint().GetY();
+  }
+}
+
+// The window's view object, borrowed from the window.
+QORViewObject* FindViewObject(QORFrmWindow* window) {
+  if (QORISch2DEditorWindow_var schematic(window); schematic) {
+    QORViewObject* viewObject = nullptr;
+    if (QORSucceeded(schematic->GetViewObject(&viewObject)) && viewObject != nullptr) return viewObject;
+  }
+  if (QORIFLEditorWindow_var editor(window); editor) return editor->GetViewObject();
+  return nullptr;
+}
+
+// The model point under the mouse, mapped by the current window's view object.
+void MapMousePosition(QORMathPoint2Df const& mouse, double& px, double& py) {
+  QORFrmLayout* layout = QORFrmLayout::GetCurrentLayout();
+  QORFrmWindow* window = layout != nullptr ? layout->GetCurrentWindow() : nullptr;
+  if (window == nullptr) return;
+  QORViewer* viewer = window->GetViewer();
+  QORViewObject* viewObject = FindViewObject(window);
+  if (viewer == nullptr || viewObject == nullptr) return;
+  float width = 0.0f;
+  float height = 0.0f;
+  viewer->GetGraphicSize(&width, &height);
+  float const mm = viewer->GetMMInSupportUnit();
+  float const support = viewer->GetSupport().GetSupportScale();
+  QORMathPointf nearPoint;
+  QORMathPointf farPoint;
+  viewObject->PointerToModel(mouse.x, mouse.y, nearPoint, farPoint, width, height, mm, support);
+  px = static_cast<double>(nearPoint.x);
+  py = static_cast<double>(nearPoint.y);
+}
+
+void ReadMousePosition(QORCommand* command, QORNotification* notification, double& px, double& py) {
+  QORBaseUnknown_var event = SentEvent(command, QORMouseEvent::ClassName(), notification);
+  if (auto const* mouse = dynamic_cast<QORMouseEvent const*>(event.GetPointer())) {
+    MapMousePosition(mouse->GetPosition(), px, py);
+  }
+}
+
+// Free-space grid snapping of the anchor. In view modes other than 1 the
+// anchor goes through the active view, where the grid lies; an angled route
+// with an angle keeps it off the grid, as the angle projection snaps later.
+void SnapFreeAnchor(unsigned char viewMode, bool angledWithAngle, float& x, float& y) {
+  if (viewMode == 1) {
+    // Result not looked at: the anchor is written in place.
+    QORRFLPLMBaseUIServices::GetPositionSnapToGrid(x, y, x, y, kNoLimitLow, kNoLimitHigh, kNoLimitLow, kNoLimitHigh, 0);
+    return;
+  }
+  QORMathPoint2D point(static_cast<double>(x), static_cast<double>(y));
+  ToView(point);
+  if (!angledWithAngle) {
+    float a = 0.0f;
+    float b = 0.0f;
+    // Result not looked at: a and b hold the position to use.
+    QORRFLPLMBaseUIServices::GetPositionSnapToGrid(static_cast<float>(point.GetX()), static_cast<float>(point.GetY()),
+                                                   a, b, 1, nullptr, nullptr, nullptr, nullptr);
+    point.SetCoord(static_cast<double>(a), static_cast<double>(b));
+  }
+  ToSheet(point);
+  x = static_cast<float>(point.GetX());
+  y = static_cast<float>(point.GetY());
+}
+
+// The angled-route setting of the represented route: false when the host
+// answered without an object, which ends the detection; `setting` stays at
+// -1 when the host call failed.
+bool ReadAngledSetting(QORBaseUnknown_var const& represented, double& setting) {
+  if (QORISch2DRoute_var route(represented); route) {
+    QORIDifRoute* raw = nullptr;
+    HRESULT const status = route->GetDifRoute(&raw);
+    QORIDifRoute_var difRoute = QORAdopt(raw);
+    if (QORFailed(status)) return true;
+    if (!difRoute) return false;
+    setting = QORSchematicSettingsReader::CheckSchRouteAngledModeEditionSetting(difRoute.GetPointer());
+    return true;
+  }
+  void* out = nullptr;
+  HRESULT const status = represented->QueryInterface(IID_QORISchRepresentedRoutable, &out);
+  QORISchRepresentedRoutable_var routable = QORAdopt(static_cast<QORISchRepresentedRoutable*>(out));
+  if (QORFailed(status)) return true;
+  if (!routable) return false;
+  setting = QORSchematicSettingsReader::CheckSchRouteAngledModeCreationSetting(routable.GetPointer());
+  return true;
+}
+
+// The link leaves the origin downwards when the anchor lies below it, upwards
+// otherwise (also at the same height, or for a value that is not a number).
+void SetVerticalSides(double originY, float y, std::uint32_t& originSide, std::uint32_t& targetSide) {
+  bool const below = originY > static_cast<double>(y);
+  originSide = below ? DirectionDown : DirectionUp;
+  targetSide = below ? DirectionUp : DirectionDown;
+}
+
+// The link leaves the origin to the left when the anchor lies left of it, to
+// the right otherwise.
+void SetHorizontalSides(double originX, float x, std::uint32_t& originSide, std::uint32_t& targetSide) {
+  bool const left = originX > static_cast<double>(x);
+  originSide = left ? DirectionLeft : DirectionRight;
+  targetSide = left ? DirectionRight : DirectionLeft;
+}
+
+}  // namespace
+
+void* QORRFLPLMLinkAgentObject::DecodeNotification(QORCommand* command, QORNotification* notification) {
+  if (command != nullptr && notification != nullptr) {
+    double px = 0.0;
+    double py = 0.0;
+    AcquirePosition(command, notification, px, py);
+    float x = static_cast<float>(px);
+    float y = static_cast<float>(py);
+    if (_TargetObject) {
+      TrackTarget(px, py, x, y);
+    } else {
+      TrackFreeSpace(x, y);
+    }
+    FinishPoint(x, y);
+  }
+  UpdatePreview();
+  _TargetObject = nullptr;
+  return QORPathElementAgent::DecodeNotification(command, notification);
+}
+
+void QORRFLPLMLinkAgentObject::AcquirePosition(QORCommand* command, QORNotification* notification, double& px,
+                                               double& py) {
+  if (QORPLMEditorServices::Use3DViewpoint() != 1) {
+    ReadIndication(command, notification, _ViewOffsetX, _ViewOffsetY, px, py);
+    return;
+  }
+  if (_ViewMode != 1) {
+    ReadMousePosition(command, notification, px, py);
+    return;
+  }
+  ReadIntersection(command, notification, px, py);
+  if (QORRFLPLMBaseSettingsReader::IsStraightCnxAsDefaultType() != 0) {
+    if (_Preview != nullptr) _Preview->SetStraightRouteMode(1);
+    _StraightMode = 1;
+  }
+}
+
+void QORRFLPLMLinkAgentObject::TrackFreeSpace(float& x, float& y) {
+  if (_Preview != nullptr) _Preview->SetEndObject(NULL_var);
+  if (SnapGridIsOn()) SnapFreeAnchor(_ViewMode, _AngledMode != 0 && _RouteAngle != 0, x, y);
+  _TargetSide = DirectionFree;
+  if (_Preview != nullptr && _ViewMode == 0 && _Preview->GetStraightRouteMode() == 0) ChooseOrthogonalSides(x, y);
+}
+
+void QORRFLPLMLinkAgentObject::ChooseOrthogonalSides(float x, float y) {
+  double const originX = _OriginPoint.GetX();
+  double const originY = _OriginPoint.GetY();
+  if (!_OriginObject) {
+    if (originX == static_cast<double>(x)) {
+      SetVerticalSides(originY, y, _OriginSide, _TargetSide);
+    } else {
+      SetHorizontalSides(originX, x, _OriginSide, _TargetSide);
+    }
+  } else if (_OriginOnHorizontalSegment == 1) {
+    SetVerticalSides(originY, y, _OriginSide, _TargetSide);
+  } else if (_OriginOnVerticalSegment == 1) {
+    SetHorizontalSides(originX, x, _OriginSide, _TargetSide);
+  } else if (std::uint32_t side = DirectionNone; ApplyPortRule(x, y, side)) {
+    _OriginSide = side;
+    GetOppositeDirection(side, _TargetSide);
+  }
+  _Preview->ModifyPoint(1, _OriginPoint, static_cast<int>(_OriginSide));
+}
+
+bool QORRFLPLMLinkAgentObject::ApplyPortRule(float x, float y, std::uint32_t& originSide) {
+  QORISch2DPort_var port(_OriginObject);
+  if (!port) return false;
+  QORIDifPort* raw = nullptr;
+  // Status not looked at: the pointer tells.
+  port->GetDifPort(&raw);
+  QORIDifPort_var difPort = QORAdopt(raw);
+  if (!difPort) return false;
+  QORListValQORBaseUnknown_var connections;
+  // Status not looked at: the list tells.
+  difPort->GetConnections(connections);
+  if (connections.Size() <= 0) return false;
+  if (QORSchSymbolModelServices::IsRouteExtremityOrientationToBeManaged(difPort, connections) != 1) return false;
+  QORMathPoint2D point(static_cast<double>(x), static_cast<double>(y));
+  ToView(point);
+  double orientationX = 0.0;
+  double orientationY = 0.0;
+  // Status not looked at: a call that writes nothing leaves (0, 0), which reads as DirectionRight.
+  QORSchSymbolModelServices::GetOrientationAtRouteExtremityJunction(connections, difPort, QORIDifPort_var(), point,
+                                                                    orientationX, orientationY);
+  return GetDirectionFromOrientation(orientationX, orientationY, originSide);
+}
+
+void QORRFLPLMLinkAgentObject::FinishPoint(float x, float y) {
+  _CurrentPoint.SetCoord(static_cast<double>(x), static_cast<double>(y));
+  if (_HorizontalSnap == 1) SnapToOriginHeight();
+  _RubberBandEnd = _CurrentPoint;
+}
+
+void QORRFLPLMLinkAgentObject::SnapToOriginHeight() {
+  double const dx = _CurrentPoint.GetX() - _OriginPoint.GetX();
+  QORTolerance const tolerance;
+  if (tolerance.ReportsError() != 0) QORToleranceError(tolerance);
+  if (!(std::fabs(dx) > tolerance.GetSnapGuard())) return;
+  double const dy = _CurrentPoint.GetY() - _OriginPoint.GetY();
+  double offset = 0.0;
+  switch (_SnappingMode) {
+    case SnapByAngle: offset = std::fabs(std::atan(dy / dx)); break;
+    case SnapByDistance: offset = std::fabs(dy); break;
+    default: return;
+  }
+  bool const above = _UpperSnapTolerance > offset && _CurrentPoint.GetY() > _OriginPoint.GetY();
+  bool const below = _LowerSnapTolerance > offset && _OriginPoint.GetY() > _CurrentPoint.GetY();
+  if (!above && !below) return;
+  float const height = static_cast<float>(_OriginPoint.GetY());
+  _CurrentPoint.SetY(static_cast<double>(height));
+}
+
+void QORRFLPLMLinkAgentObject::UpdatePreview() {
+  if (_Preview == nullptr) return;
+  int const count = _Preview->GetNumberOfPoints();
+  if (count == 1) {
+    _Preview->AddPoint(_CurrentPoint, static_cast<int>(_TargetSide));
+    return;
+  }
+  if (count < 1) return;
+  QORMathPoint2D const point = _CurrentPoint;
+  if (_RepresentedRoute) DetectAngledMode();
+  if (_AngledMode != 0 && _RouteAngle > 0 && !_TargetObject) {
+    int const again = _Preview->GetNumberOfPoints();
+    if (again > 1) {
+      ProjectMovingEndOnAngle(again - 1, point);
+      return;
+    }
+  }
+  _Preview->ModifyLastPoint(point, static_cast<int>(_TargetSide));
+}
+
+void QORRFLPLMLinkAgentObject::DetectAngledMode() {
+  double setting = -1.0;
+  if (!ReadAngledSetting(_RepresentedRoute, setting)) return;
+  // An angle that an int cannot hold (or not a number) counts as no setting.
+  if (!(setting >= 0.0) || !(setting < kFirstAngleBeyondInt)) return;
+  _AngledMode = 1;
+  _RouteAngle = static_cast<int>(setting);
+  SetStraightRouteMode(1, 1, _RouteAngle, 0, SnapByAngle, kAngledSnapTolerance, kAngledSnapTolerance);
+}
+
+void QORRFLPLMLinkAgentObject::ProjectMovingEndOnAngle(int previousPosition, QORMathPoint2D point) {
+  QORMathPoint2D previous(0.0, 0.0);
+  int direction = DirectionDown;
+  // Status and direction not looked at: the point stays (0, 0) when nothing is written.
+  _Preview->GetPoint(previousPosition, previous, direction);
+  // Status not looked at: the point stays where it was when nothing is written.
+  QORSchematic2DGraphTools::ProjectPointOnAngle(previous, _RouteAngle, point);
+  if (!SnapGridIsOn()) {
+    _Preview->ModifyLastPoint(point, static_cast<int>(_TargetSide));
+    return;
+  }
+  QORMathPoint2D previousInView = previous;
+  QORMathPoint2D pointInView = point;
+  ToView(previousInView);
+  ToView(pointInView);
+  QORMathLine2D line;
+  if (QORFailed(line.Set(previousInView, pointInView))) return;
+  // Status not looked at: the point stays on the projection when nothing is written.
+  QORSchematic2DGraphTools::GetNearestGridPointsOnLine(line, pointInView);
+  ToSheet(pointInView);
+  _RubberBandEnd = pointInView;
+  _Preview->ModifyLastPoint(pointInView, static_cast<int>(_TargetSide));
+}

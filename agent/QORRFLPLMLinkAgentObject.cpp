@@ -1,0 +1,160 @@
+// The link agent as an object: construction and destruction, its class
+// identity, the routing options and the rubber-band accessors. Relies on the
+// host's frame (the current window), its settings and view position, the
+// FL editor window's auto-routing preview and the preview polyline.
+#include "QORRFLPLMLinkAgentObject.h"
+
+#include <new>
+
+#include "QOREditorWindows.h"
+#include "QORFrmLayout.h"
+#include "QORMetaClass.h"
+#include "QORPolylinePreviewWrapper.h"
+#include "QORRFLPLMBaseSettingsReader.h"
+#include "QORRFLPLMBaseUIServices.h"
+#include "QORSchematic2DGraphTools.h"
+
+QORMetaClass* QORRFLPLMLinkAgentObject::meta_object = nullptr;
+
+namespace {
+
+constexpr int kSchematicPreview = 2;
+constexpr int kDiagramPreview = 1;
+
+// Null when the host refuses the allocation.
+QORPolylinePreviewWrapper* NewPreview(QORBaseUnknown* owner, int type) {
+  return new (std::nothrow) QORPolylinePreviewWrapper(owner, type);
+}
+
+QORFrmWindow* CurrentWindow() {
+  QORFrmLayout* layout = QORFrmLayout::GetCurrentLayout();
+  return layout != nullptr ? layout->GetCurrentWindow() : nullptr;
+}
+
+}  // namespace
+
+QORRFLPLMLinkAgentObject::QORRFLPLMLinkAgentObject(QORString const& /*unused*/, QORString const& identifier,
+                                                   char const* text, std::uint64_t behaviour)
+    : QORPathElementAgent(identifier, text, behaviour),
+      _CurrentPoint(0.0, 0.0),
+      _OriginPoint(0.0, 0.0),
+      _RubberBandEnd(0.0, 0.0),
+      _Preview(nullptr) {
+  QORFrmWindow* window = CurrentWindow();
+  if (window != nullptr && window->IsAKindOf("QOREleSchematic2DWindow") == 1) {
+    _Preview = NewPreview(this, kSchematicPreview);
+  }
+  if (_Preview == nullptr) _Preview = NewPreview(this, kDiagramPreview);
+
+  _OriginSide = DirectionNone;
+  _TargetSide = DirectionNone;
+  _ViewMode = 1;
+  _AngledMode = 0;
+  _RouteAngle = 0;
+  _StraightMode = 0;
+  _OriginOnHorizontalSegment = 0;
+  _OriginOnVerticalSegment = 0;
+  _OriginSet = 0;
+  _HorizontalSnap = 0;
+  _SnappingMode = SnapByAngle;
+  _UpperSnapTolerance = 0.0;
+  _LowerSnapTolerance = 0.0;
+  _ViewOffsetX = 0.0f;
+  _ViewOffsetY = 0.0f;
+  _AutoRoutePreview = nullptr;
+
+  // Status not looked at: the offsets stay 0 when nothing is written.
+  QORRFLPLMBaseUIServices::GetViewPosition(NULL_var, _ViewOffsetX, _ViewOffsetY);
+
+  unsigned char autoRoute = 0;
+  if (QORSucceeded(QORRFLPLMBaseSettingsReader::UseAutoRoutingForNewConnection(autoRoute)) && autoRoute == 1) {
+    if (QORIFLEditorWindow_var editor(CurrentWindow()); editor) {
+      // Result not looked at: the slot tells whether a preview was given.
+      editor->RegisterAutoRoutingPreview(&_AutoRoutePreview, 1);
+    }
+  }
+  _RepresentedRoute = nullptr;
+}
+
+QORRFLPLMLinkAgentObject::~QORRFLPLMLinkAgentObject() {
+  if (_Preview != nullptr) {
+    _Preview->SetVisibility(0);
+    _Preview->Release();
+    _Preview = nullptr;
+  }
+  if (_AutoRoutePreview != nullptr) {
+    if (QORIFLEditorWindow_var editor(CurrentWindow()); editor) {
+      // Result not looked at: the window owns its preview either way.
+      editor->UnregisterAutoRoutingPreview();
+    }
+    _AutoRoutePreview = nullptr;
+  }
+  _RepresentedRoute = nullptr;
+  _TargetObject = nullptr;
+  _OriginObject = nullptr;
+}
+
+QORMetaClass* QORRFLPLMLinkAgentObject::MetaObject() {
+  // Filled on first use, on the host's user-interface thread only.
+  if (meta_object == nullptr) {
+    meta_object = fct_RetrieveMetaObject("QORRFLPLMLinkAgentObject", 1, QORPathElementAgent::MetaObject(), "QORNull",
+                                         "Tolvarin", sizeof(QORRFLPLMLinkAgentObject));
+  }
+  return meta_object;
+}
+
+QORGuid const& QORRFLPLMLinkAgentObject::ClassId() { return MetaObject()->ClassId(); }
+char const* QORRFLPLMLinkAgentObject::ClassName() { return MetaObject()->ClassName(); }
+QORMetaClass* QORRFLPLMLinkAgentObject::GetMetaObject() const { return MetaObject(); }
+char const* QORRFLPLMLinkAgentObject::IsA() const { return MetaObject()->ClassName(); }
+
+int QORRFLPLMLinkAgentObject::IsAKindOf(char const* className) const { return MetaObject()->IsAKindOf(className); }
+
+QORBaseUnknown* QORRFLPLMLinkAgentObject::CreateItself() { return nullptr; }
+
+void QORRFLPLMLinkAgentObject::SetStraightRouteMode(unsigned char straight, unsigned char angled, int angle,
+                                                    unsigned char heightSnap, LinkAgentSnappingMode snappingMode,
+                                                    double upperTolerance, double lowerTolerance) {
+  if (_Preview != nullptr) _Preview->SetStraightRouteMode(straight);
+  _HorizontalSnap = heightSnap;
+  _AngledMode = angled;
+  _RouteAngle = angle;
+  _SnappingMode = snappingMode;
+  _UpperSnapTolerance = upperTolerance;
+  _LowerSnapTolerance = lowerTolerance;
+  _StraightMode = straight;
+}
+
+HRESULT QORRFLPLMLinkAgentObject::ResetAgent() {
+  if (_Preview == nullptr) return S_OK;
+  _Preview->SetVisibility(0);
+  int const type = _Preview->MyType();
+  _Preview->Release();
+  _Preview = NewPreview(this, type);
+  if (_Preview != nullptr) _Preview->SetStraightRouteMode(_StraightMode);
+  return S_OK;
+}
+
+HRESULT QORRFLPLMLinkAgentObject::UpdateRepresentedRoute(QORBaseUnknown* route) {
+  _RepresentedRoute = route;
+  return S_OK;
+}
+
+QORMathPoint2D QORRFLPLMLinkAgentObject::GetLastPointOfRubberBand() { return _RubberBandEnd; }
+
+void QORRFLPLMLinkAgentObject::ModifyLastPointOfRubberBand(QORMathPoint2D const& point) {
+  if (_Preview == nullptr) return;
+  _Preview->ModifyLastPoint(point, static_cast<int>(_TargetSide));
+}
+
+void QORRFLPLMLinkAgentObject::GetPointsForOrthoMode(QORListValQORMathPoint2D& points) {
+  if (_Preview == nullptr) return;
+  QORListValQORMathPoint2D orthoPoints;
+  _Preview->GetPointsForOrthoMode(orthoPoints);
+  for (int i = 1; i <= orthoPoints.Size(); ++i) {
+    QORMathPoint2D point = orthoPoints[i];
+    // Status not looked at: the point is appended as the conversion left it.
+    QORSchematic2DGraphTools::ConvertCoordinatesFromActiveSheetToActiveView(&point);
+    points.Append(point);
+  }
+}

@@ -1,0 +1,316 @@
+// The link agent as an object: construction in each kind of window, the
+// auto-routing preview, destruction, ResetAgent, the routing options, the
+// rubber-band accessors and the class identity.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "QORAgentScenes.h"
+#include "QORAutoRoutePreview.h"
+#include "QORMetaClass.h"
+#include "QORRFLPLMLinkAgentInspector.h"
+#include "QORTestFixture.h"
+#include "qorsim/QORSimFaults.h"
+#include "qorsim/QORSimJournal.h"
+#include "qorsim/QORSimLedger.h"
+
+namespace {
+
+constexpr char kPreviewAllocation[] = "QORPolylinePreviewWrapper::new";
+
+using Inspector = QORRFLPLMLinkAgentInspector;
+
+class LinkAgentLifecycleTest : public QORHostTest {};
+
+struct WindowCase {
+  char const* name;
+  std::function<void()> makeScene;
+  int previewType;
+};
+
+TEST_F(LinkAgentLifecycleTest, PreviewTypeFollowsTheCurrentWindow) {
+  WindowCase const cases[] = {
+      {"schematic window", [] { MakeSchematicWindowCurrent(); }, 2},
+      {"FL editor window", [] { MakeFLEditorWindowCurrent(); }, 1},
+      {"other window", [] { MakeOtherWindowCurrent(); }, 1},
+      {"no window", [] {}, 1},
+      {"no layout",
+       [] {
+         MakeSchematicWindowCurrent();
+         Host().hasLayout = false;
+       },
+       1},
+  };
+  for (WindowCase const& c : cases) {
+    SCOPED_TRACE(c.name);
+    QORSimHost::Reset();
+    c.makeScene();
+    QORLinkAgent_var agent = MakeAgent();
+    QORPolylinePreviewWrapper* preview = Inspector(*agent).Preview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->MyType(), c.previewType);
+    EXPECT_EQ(preview->GetNumberOfPoints(), 0);
+    EXPECT_EQ(preview->GetStraightRouteMode(), 0);
+    EXPECT_EQ(preview->GetOwner(), static_cast<QORBaseUnknown*>(agent.GetPointer()));
+  }
+}
+
+TEST_F(LinkAgentLifecycleTest, ConstructionSetsTheBaseAgentAndTheInitialFields) {
+  Host().viewPositionX = 12.5f;
+  Host().viewPositionY = -3.25f;
+  QORSimJournal::Enable(true);
+  QORLinkAgent_var agent = QORAdopt(new QORRFLPLMLinkAgentObject("first", "Identifier", "Text", 0x1234567890ull));
+  EXPECT_EQ(agent->GetIdentifier().Compare("Identifier"), 0);
+  EXPECT_EQ(agent->GetText().Compare("Text"), 0);
+  EXPECT_EQ(agent->GetBehaviour(), 0x1234567890ull);
+
+  auto const viewPositionCalls = QORSimJournal::EntriesOf("GetViewPosition");
+  ASSERT_EQ(viewPositionCalls.size(), 1u);
+  EXPECT_EQ(viewPositionCalls[0].args[0], "null");
+
+  Inspector const state(*agent);
+  EXPECT_EQ(state.CurrentPoint(), QORMathPoint2D(0.0, 0.0));
+  EXPECT_EQ(state.OriginPoint(), QORMathPoint2D(0.0, 0.0));
+  EXPECT_EQ(state.RubberBandEnd(), QORMathPoint2D(0.0, 0.0));
+  EXPECT_TRUE(!state.OriginObject());
+  EXPECT_TRUE(!state.TargetObject());
+  EXPECT_TRUE(!state.RepresentedRoute());
+  EXPECT_EQ(state.OriginSide(), DirectionNone);
+  EXPECT_EQ(state.TargetSide(), DirectionNone);
+  EXPECT_EQ(state.ViewMode(), 1);
+  EXPECT_EQ(state.AngledMode(), 0);
+  EXPECT_EQ(state.RouteAngle(), 0);
+  EXPECT_EQ(state.StraightMode(), 0);
+  EXPECT_EQ(state.ViewOffsetX(), 12.5f);
+  EXPECT_EQ(state.ViewOffsetY(), -3.25f);
+  EXPECT_EQ(state.AutoRoutePreview(), nullptr);
+  EXPECT_EQ(state.OriginOnHorizontalSegment(), 0);
+  EXPECT_EQ(state.OriginOnVerticalSegment(), 0);
+  EXPECT_EQ(state.OriginSet(), 0);
+  EXPECT_EQ(state.HorizontalSnap(), 0);
+  EXPECT_EQ(state.SnappingMode(), QORRFLPLMLinkAgentObject::SnapByAngle);
+  EXPECT_EQ(state.UpperSnapTolerance(), 0.0);
+  EXPECT_EQ(state.LowerSnapTolerance(), 0.0);
+}
+
+TEST_F(LinkAgentLifecycleTest, AFailingViewPositionLeavesTheOffsetsAtZero) {
+  Host().viewPositionX = 12.5f;
+  QORSimFaults::FailCall("GetViewPosition", 1);
+  QORLinkAgent_var agent = MakeAgent();
+  EXPECT_EQ(Inspector(*agent).ViewOffsetX(), 0.0f);
+}
+
+TEST_F(LinkAgentLifecycleTest, AFailedSchematicPreviewAllocationFallsBackToTypeOne) {
+  MakeSchematicWindowCurrent();
+  QORSimFaults::FailCall(kPreviewAllocation, 1);
+  QORLinkAgent_var agent = MakeAgent();
+  ASSERT_NE(Inspector(*agent).Preview(), nullptr);
+  EXPECT_EQ(Inspector(*agent).Preview()->MyType(), 1);
+}
+
+TEST_F(LinkAgentLifecycleTest, WithoutAPreviewEveryOperationSkipsIt) {
+  MakeSchematicWindowCurrent();
+  QORSimFaults::FailCall(kPreviewAllocation, 1, QORSimFaults::Mode::FromThenOn);
+  QORLinkAgent_var agent = MakeAgent();
+  Inspector const state(*agent);
+  ASSERT_EQ(state.Preview(), nullptr);
+
+  agent->SetStraightRouteMode(1, 1, 30, 1, QORRFLPLMLinkAgentObject::SnapByDistance, 2.0, 1.0);
+  EXPECT_EQ(state.StraightMode(), 1);
+  EXPECT_EQ(state.RouteAngle(), 30);
+  EXPECT_S_OK(agent->ResetAgent());
+  EXPECT_EQ(state.Preview(), nullptr);
+  agent->ModifyLastPointOfRubberBand(QORMathPoint2D(1.0, 2.0));
+  QORListValQORMathPoint2D points;
+  points.Append(QORMathPoint2D(7.0, 8.0));
+  agent->GetPointsForOrthoMode(points);
+  ASSERT_EQ(points.Size(), 1);
+  EXPECT_EQ(points[1], QORMathPoint2D(7.0, 8.0));
+}
+
+struct AutoRoutingCase {
+  char const* name;
+  unsigned char setting;
+  HRESULT status;
+  bool flEditor;
+  bool registers;
+};
+
+TEST_F(LinkAgentLifecycleTest, AutoRoutingPreviewIsRegisteredOnlyWhenTheSettingIsExactlyOne) {
+  AutoRoutingCase const cases[] = {
+      {"on, FL editor", 1, S_OK, true, true},
+      {"off", 0, S_OK, true, false},
+      {"value 2", 2, S_OK, true, false},
+      {"setting unreadable", 1, E_FAIL, true, false},
+      {"on, schematic window", 1, S_OK, false, false},
+  };
+  for (AutoRoutingCase const& c : cases) {
+    SCOPED_TRACE(c.name);
+    QORSimHost::Reset();
+    QORSimFLEditorWindow* editor = c.flEditor ? &MakeFLEditorWindowCurrent() : nullptr;
+    if (!c.flEditor) MakeSchematicWindowCurrent();
+    Host().settings.autoRoutingForNewConnection = c.setting;
+    Host().settings.autoRoutingStatus = c.status;
+    QORLinkAgent_var agent = MakeAgent();
+    QORAutoRoutePreview* registered = Inspector(*agent).AutoRoutePreview();
+    agent = nullptr;
+    if (!c.registers) {
+      EXPECT_EQ(registered, nullptr);
+      if (editor != nullptr) {
+        EXPECT_EQ(editor->registerCalls + editor->unregisterCalls, 0);
+      }
+      continue;
+    }
+    ASSERT_NE(registered, nullptr);
+    EXPECT_EQ(registered, editor->autoRoutePreview.GetPointer());
+    EXPECT_EQ(editor->registerCalls, 1);
+    EXPECT_EQ(editor->lastShow, 1);
+    EXPECT_EQ(editor->unregisterCalls, 1);
+    EXPECT_EQ(editor->registrations, 0);
+  }
+}
+
+TEST_F(LinkAgentLifecycleTest, DestructionWithoutALayoutClearsTheAutoRoutingPreviewSilently) {
+  QORSimFLEditorWindow& editor = MakeFLEditorWindowCurrent();
+  Host().settings.autoRoutingForNewConnection = 1;
+  QORLinkAgent_var agent = MakeAgent();
+  ASSERT_NE(Inspector(*agent).AutoRoutePreview(), nullptr);
+  Host().hasLayout = false;
+  agent = nullptr;
+  EXPECT_EQ(editor.unregisterCalls, 0);
+}
+
+TEST_F(LinkAgentLifecycleTest, DestructionHidesAndReleasesThePreviewAndTheHandles) {
+  QORBaseUnknown_var route = QORAdopt(new QORBaseUnknown);
+  QORLinkAgent_var agent = MakeAgent();
+  agent->UpdateRepresentedRoute(route.GetPointer());
+  QORHandle<QORPolylinePreviewWrapper> preview(Inspector(*agent).Preview());
+  agent = nullptr;
+  EXPECT_EQ(preview->GetVisibility(), 0);
+  // The live-count check of the fixture shows that the agent gave up its own
+  // references on the preview and on the route.
+}
+
+TEST_F(LinkAgentLifecycleTest, ResetAgentSwapsInAnEmptyPreviewOfTheSameTypeAndKeepsEveryField) {
+  MakeSchematicWindowCurrent();
+  QORLinkAgent_var agent = MakeAgent();
+  Inspector const state(*agent);
+  agent->SetStraightRouteMode(1, 0, 0, 0, QORRFLPLMLinkAgentObject::SnapByAngle, 0.0, 0.0);
+  state.Preview()->SetStraightRouteMode(0);  // the new preview takes _StraightMode, not the old one's
+  state.Preview()->AddPoint(QORMathPoint2D(1.0, 2.0), DirectionDown);
+  agent->DecodeNotification(MakeCommand().GetPointer(), MakeIndicationNotification(3.0, 4.0).GetPointer());
+  QORHandle<QORPolylinePreviewWrapper> old(state.Preview());
+
+  EXPECT_S_OK(agent->ResetAgent());
+
+  ASSERT_NE(state.Preview(), nullptr);
+  EXPECT_NE(state.Preview(), old.GetPointer());
+  EXPECT_EQ(old->GetVisibility(), 0);
+  EXPECT_EQ(state.Preview()->MyType(), 2);
+  EXPECT_EQ(state.Preview()->GetNumberOfPoints(), 0);
+  EXPECT_EQ(state.Preview()->GetStraightRouteMode(), 1);
+  EXPECT_EQ(state.OriginSide(), DirectionNone);
+  EXPECT_EQ(state.TargetSide(), DirectionFree);
+  EXPECT_EQ(state.CurrentPoint(), QORMathPoint2D(3.0, 4.0));
+  EXPECT_EQ(agent->GetLastPointOfRubberBand(), QORMathPoint2D(3.0, 4.0));
+  EXPECT_EQ(state.StraightMode(), 1);
+}
+
+TEST_F(LinkAgentLifecycleTest, ResetAgentWhoseNewPreviewIsRefusedLeavesNoPreview) {
+  QORLinkAgent_var agent = MakeAgent();
+  QORSimFaults::FailCall(kPreviewAllocation, 1);
+  EXPECT_S_OK(agent->ResetAgent());
+  EXPECT_EQ(Inspector(*agent).Preview(), nullptr);
+  EXPECT_S_OK(agent->ResetAgent());
+}
+
+TEST_F(LinkAgentLifecycleTest, SetStraightRouteModeStoresEveryOptionAndSetsThePreview) {
+  QORLinkAgent_var agent = MakeAgent();
+  Inspector const state(*agent);
+  agent->SetStraightRouteMode(1, 1, 30, 0, QORRFLPLMLinkAgentObject::SnapByAngle, 0.05, 0.05);
+  EXPECT_EQ(state.Preview()->GetStraightRouteMode(), 1);
+  EXPECT_EQ(state.StraightMode(), 1);
+  EXPECT_EQ(state.AngledMode(), 1);
+  EXPECT_EQ(state.RouteAngle(), 30);
+  EXPECT_EQ(state.HorizontalSnap(), 0);
+  EXPECT_EQ(state.SnappingMode(), QORRFLPLMLinkAgentObject::SnapByAngle);
+  EXPECT_EQ(state.UpperSnapTolerance(), 0.05);
+  EXPECT_EQ(state.LowerSnapTolerance(), 0.05);
+
+  // Nothing is tested or limited.
+  agent->SetStraightRouteMode(7, 3, -90, 2, static_cast<QORRFLPLMLinkAgentObject::LinkAgentSnappingMode>(5), -1.0,
+                              1e300);
+  EXPECT_EQ(state.Preview()->GetStraightRouteMode(), 7);
+  EXPECT_EQ(state.AngledMode(), 3);
+  EXPECT_EQ(state.RouteAngle(), -90);
+  EXPECT_EQ(state.HorizontalSnap(), 2);
+  EXPECT_EQ(static_cast<int>(state.SnappingMode()), 5);
+  EXPECT_EQ(state.UpperSnapTolerance(), -1.0);
+  EXPECT_EQ(state.LowerSnapTolerance(), 1e300);
+}
+
+TEST_F(LinkAgentLifecycleTest, ModifyLastPointOfRubberBandMovesOnlyThePreview) {
+  QORLinkAgent_var agent = MakeAgent();
+  QORPolylinePreviewWrapper& preview = *Inspector(*agent).Preview();
+  EXPECT_EQ(agent->GetLastPointOfRubberBand(), QORMathPoint2D(0.0, 0.0));
+  preview.AddPoint(QORMathPoint2D(0.0, 0.0), DirectionDown);
+  preview.AddPoint(QORMathPoint2D(5.0, 5.0), DirectionLeft);
+
+  agent->ModifyLastPointOfRubberBand(QORMathPoint2D(40.0, 30.0));
+
+  EXPECT_EQ(PreviewPoints(preview), (std::vector<QORPreviewPoint>{{0, 0, DirectionDown}, {40, 30, DirectionNone}}));
+  EXPECT_EQ(agent->GetLastPointOfRubberBand(), QORMathPoint2D(0.0, 0.0));
+  EXPECT_EQ(Inspector(*agent).CurrentPoint(), QORMathPoint2D(0.0, 0.0));
+}
+
+TEST_F(LinkAgentLifecycleTest, GetPointsForOrthoModeAppendsThePreviewsPointsInTheActiveView) {
+  Host().sheetToView = {2.0, 2.0, 1.0, -1.0};
+  QORLinkAgent_var agent = MakeAgent();
+  QORPolylinePreviewWrapper& preview = *Inspector(*agent).Preview();
+  preview.AddPoint(QORMathPoint2D(0.0, 0.0), DirectionRight);
+  preview.AddPoint(QORMathPoint2D(10.0, 20.0), DirectionUp);  // one corner: (10, 0)
+
+  QORListValQORMathPoint2D points;
+  points.Append(QORMathPoint2D(-1.0, -1.0));
+  points.Append(QORMathPoint2D(-2.0, -2.0));
+  agent->GetPointsForOrthoMode(points);
+
+  QORMathPoint2D const expected[] = {{-1.0, -1.0}, {-2.0, -2.0}, {1.0, -1.0}, {21.0, -1.0}, {21.0, 39.0}};
+  ASSERT_EQ(points.Size(), 5);
+  for (int i = 1; i <= 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(points[i], expected[i - 1]);
+  }
+}
+
+TEST_F(LinkAgentLifecycleTest, UpdateRepresentedRouteHoldsTheRouteAndANullRouteClearsIt) {
+  QORLinkAgent_var agent = MakeAgent();
+  QORBaseUnknown_var route = QORAdopt(new QORBaseUnknown);
+  EXPECT_S_OK(agent->UpdateRepresentedRoute(route.GetPointer()));
+  EXPECT_TRUE(Inspector(*agent).RepresentedRoute() == route);
+  EXPECT_S_OK(agent->UpdateRepresentedRoute(nullptr));
+  EXPECT_TRUE(!Inspector(*agent).RepresentedRoute());
+}
+
+TEST_F(LinkAgentLifecycleTest, ClassIdentityRegistersOnceInTheLibrary) {
+  QORLinkAgent_var agent = MakeAgent();
+  EXPECT_STREQ(agent->IsA(), "QORRFLPLMLinkAgentObject");
+  EXPECT_STREQ(QORRFLPLMLinkAgentObject::ClassName(), "QORRFLPLMLinkAgentObject");
+  EXPECT_EQ(agent->IsAKindOf("QORRFLPLMLinkAgentObject"), 1);
+  EXPECT_EQ(agent->IsAKindOf("QORPathElementAgent"), 1);
+  EXPECT_EQ(agent->IsAKindOf("QORCommand"), 0);
+  EXPECT_EQ(QORRFLPLMLinkAgentObject::CreateItself(), nullptr);
+  EXPECT_EQ(QORRFLPLMLinkAgentObject::ClassId(), QORMakeGuid("QORRFLPLMLinkAgentObject"));
+
+  QORMetaClass* meta = QORRFLPLMLinkAgentObject::MetaObject();
+  EXPECT_EQ(meta, agent->GetMetaObject());
+  EXPECT_EQ(meta, Inspector::RegisteredMetaObject());
+  EXPECT_EQ(meta->Kind(), 1);
+  EXPECT_EQ(meta->BaseClass(), QORPathElementAgent::MetaObject());
+  EXPECT_STREQ(meta->Extension(), "QORNull");
+  EXPECT_STREQ(meta->LibraryName(), "Tolvarin");
+  EXPECT_EQ(meta->InstanceSize(), sizeof(QORRFLPLMLinkAgentObject));
+  EXPECT_EQ(QORSimLedger::MetaObjectRetrievals("QORRFLPLMLinkAgentObject"), 1);
+}
+
+}  // namespace
