@@ -53,11 +53,11 @@ cmake --build "$work/build" > "$work/build.log" 2>&1 \
 
 if command -v pkg-config > /dev/null; then
   pc_dir=$(dirname "$(find "$prefix" -name tolvarin.pc -print -quit)")
-  expected=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$cache")
+  expected=$(cache_value CMAKE_PROJECT_VERSION)
   version=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --modversion tolvarin)
-  cflags=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --cflags tolvarin)
-  if [[ $version != "$expected" || ! -f ${cflags#-I}/QORRFLPLMLinkAgentObject.h ]]; then
-    echo "consumer-test: tolvarin.pc gives version '$version' and '$cflags'" >&2
+  include_dir=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --variable=includedir tolvarin)/tolvarin
+  if [[ $version != "$expected" || ! -f $include_dir/QORRFLPLMLinkAgentObject.h ]]; then
+    echo "consumer-test: tolvarin.pc gives version '$version' (expected '$expected') and headers in '$include_dir'" >&2
     exit 1
   fi
 fi
