@@ -1,0 +1,62 @@
+// The routes and pointer positions every route-search benchmark runs on, made
+// once per process, and the sizes they run over.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "BoostNearestSegment.h"
+#include "RouteGenerators.h"
+
+namespace tolvarin_bench {
+
+inline constexpr std::uint64_t kRouteSeed = 20261222;
+inline constexpr std::uint64_t kPointerSeed = 7;
+inline constexpr std::size_t kPointerPositions = 256;
+
+inline RouteXY const& CachedRoute(RouteShape shape, std::size_t points) {
+  static std::map<std::pair<RouteShape, std::size_t>, RouteXY> routes;
+  auto [where, made] = routes.try_emplace({shape, points});
+  if (made) where->second = MakeRoute(shape, points, kRouteSeed + points);
+  return where->second;
+}
+
+inline std::vector<BoostPoint> const& CachedBoostRoute(RouteShape shape, std::size_t points) {
+  static std::map<std::pair<RouteShape, std::size_t>, std::vector<BoostPoint>> routes;
+  auto [where, made] = routes.try_emplace({shape, points});
+  if (made) {
+    RouteXY const& xy = CachedRoute(shape, points);
+    for (std::size_t i = 0; i + 1 < xy.size(); i += 2) where->second.emplace_back(xy[i], xy[i + 1]);
+  }
+  return where->second;
+}
+
+inline std::vector<PointerPosition> const& CachedPointerPositions() {
+  static std::vector<PointerPosition> const positions = MakePointerPositions(kPointerPositions, kPointerSeed);
+  return positions;
+}
+
+// Segments searched per second, and N for the complexity fit.
+inline void ReportSegments(benchmark::State& state) {
+  auto const points = state.range(0);
+  state.SetComplexityN(points);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * (points - 1));
+}
+
+// Registers `function` for both route shapes over N = 2 ... 100,000 points,
+// with the complexity in N fitted per shape.
+#define TOLVARIN_ROUTE_SEARCH_BENCHMARK(function)                                   \
+  BENCHMARK_CAPTURE(function, random, ::tolvarin_bench::RouteShape::Random)         \
+      ->RangeMultiplier(8)                                                          \
+      ->Range(2, 100000)                                                            \
+      ->Complexity(benchmark::oN);                                                  \
+  BENCHMARK_CAPTURE(function, orthogonal, ::tolvarin_bench::RouteShape::Orthogonal) \
+      ->RangeMultiplier(8)                                                          \
+      ->Range(2, 100000)                                                            \
+      ->Complexity(benchmark::oN)
+
+}  // namespace tolvarin_bench
