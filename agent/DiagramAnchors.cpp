@@ -1,0 +1,150 @@
+// Anchors on the occurrences of functional and logical diagrams: boxes,
+// nodes, minimized and scaled instances, instances placed at their symbol.
+// Relies on the host's graph interfaces, its 2D visualisation, its
+// visualisation tools and the schematic symbol tools.
+#include <cstdint>
+
+#include "AUTIGphNode.h"
+#include "AUTIGphObject.h"
+#include "LinkEndDirection.h"
+#include "QORI2DGeoVisu.h"
+#include "QORIDifSymbol.h"
+#include "QORMath.h"
+#include "QORRFLPLMInstanceOccurrence.h"
+#include "QORRFLPLMLinkAgentObject.h"
+#include "QORRFLPLMVisuTools.h"
+#include "QORSchematic2DSymbolTools.h"
+
+namespace {
+
+float Narrow(double value) { return static_cast<float>(value); }
+
+// What the nearest-side search of a box works on: the point and the box size
+// in the box's own frame, and where that frame's origin lies.
+struct BoxQuery {
+  float x = 0.0f;
+  float y = 0.0f;
+  float width = 0.0f;
+  float height = 0.0f;
+  double offsetX = 0.0;
+  double offsetY = 0.0;
+};
+
+bool HasRepresentation(AUTIGphObject_var const& graphObject) {
+  QORI2DGeoVisu_var const visu(graphObject);
+  return visu && visu->GetRep() != nullptr;
+}
+
+void AnchorAtExtentCentre(AUTIGphObject_var const& graphObject, float& x, float& y) {
+  float xMin = 0.0f;
+  float xMax = 0.0f;
+  float yMin = 0.0f;
+  float yMax = 0.0f;
+  // status not looked at: the bounds start at 0
+  graphObject->GetExtent(xMin, xMax, yMin, yMax);
+  x = (xMin + xMax) * 0.5f;
+  y = (yMin + yMax) * 0.5f;
+}
+
+// The node anchors that need no box: its own anchor, the centre of a
+// minimized instance, or its default anchor when the position is not to be
+// used. False when none applies.
+bool AnchorWithoutBox(QORBaseUnknown_var const& object, AUTIGphObject_var const& graphObject,
+                      AUTIGphNode_var const& node, unsigned char positionFlag, float& x, float& y,
+                      std::uint32_t& direction) {
+  if (QORSucceeded(node->GetAnchorPoint(0, 0, x, y))) {
+    // status not looked at: the direction is the node's to write
+    node->GetAnchorDirection(0, direction);
+    return true;
+  }
+  if (QORRFLPLMVisuTools::GetMinimizeStatus(object) == 1) {
+    AnchorAtExtentCentre(graphObject, x, y);
+    return true;
+  }
+  if (positionFlag != 0) return false;
+  // status not looked at: the anchor stays (0, 0) without a default
+  node->GetAnchorPoint(0, -1, x, y);
+  return true;
+}
+
+// In global coordinates the box is measured in its instance reference's
+// frame: its drawn size divided by the reference's scale.
+BoxQuery ScaledBox(QORBaseUnknown_var const& object, AUTIGphObject_var const& graphObject,
+                   QORMathPoint2D const& position) {
+  float scaleX = 1.0f;
+  float scaleY = 1.0f;
+  // status not looked at: the scale starts at 1
+  QORRFLPLMVisuTools::GetScalingInstanceReference(object, scaleX, scaleY);
+  BoxQuery query;
+  query.x = Narrow(position.GetX());
+  query.y = Narrow(position.GetY());
+  query.width = graphObject->GetWidth() / scaleX;
+  query.height = graphObject->GetHeight() / scaleY;
+  return query;
+}
+
+// In view coordinates an instance's box starts at its symbol's corner. An
+// object without such a symbol gives the point (0, 0) and no offset.
+BoxQuery SymbolPlacedBox(QORBaseUnknown_var const& object, AUTIGphObject_var const& graphObject,
+                         QORMathPoint2D const& position) {
+  BoxQuery query;
+  query.width = graphObject->GetWidth();
+  query.height = graphObject->GetHeight();
+  if (object->IsAKindOf(QORRFLPLMInstanceOccurrence::ClassName()) != 1) return query;
+  auto* occurrence = dynamic_cast<QORRFLPLMInstanceOccurrence*>(object->GetImpl(0));
+  if (occurrence == nullptr) return query;
+  QORBaseUnknown_var symbol;
+  // status not looked at: the handle tells
+  occurrence->GetSymbol(symbol);
+  QORIDifSymbol_var const difSymbol(symbol);
+  if (!difSymbol) return query;
+  double maxX = 0.0;
+  double maxY = 0.0;
+  // status not looked at: the corner starts at (0, 0)
+  QORSchematic2DSymbolTools::GetSymbolBoundingBox(difSymbol, query.offsetX, maxX, query.offsetY, maxY);
+  query.x = Narrow(position.GetX() - query.offsetX);
+  query.y = Narrow(position.GetY() - query.offsetY);
+  return query;
+}
+
+}  // namespace
+
+HRESULT QORRFLPLMLinkAgentObject::GetCoordinates(QORBaseUnknown_var object, unsigned char positionFlag,
+                                                 QORMathPoint2D position, float& x, float& y,
+                                                 std::uint32_t& direction) {
+  x = 0.0f;
+  y = 0.0f;
+  direction = DirectionUnresolved;
+  if (!object) return E_FAIL;
+  if (_ViewMode == 0) return GetSchematicCoordinates(object, position, x, y, direction);
+
+  AUTIGphObject_var const graphObject(object);
+  AUTIGphNode_var const node(object);
+  if (!graphObject || !node || !HasRepresentation(graphObject)) return E_FAIL;
+
+  if (graphObject->IsABox() != 0) {
+    float const width = graphObject->GetWidth();
+    float const height = graphObject->GetHeight();
+    if (positionFlag == 0) {
+      x = 0.0f;
+      y = height * 0.5f;
+      return S_OK;
+    }
+    CheckPosition(Narrow(position.GetX()), Narrow(position.GetY()), width, height, x, y, direction);
+    // The link leaves or enters the box across the side found, so it points the other way.
+    GetOppositeDirection(direction, direction);
+    return S_OK;
+  }
+
+  if (AnchorWithoutBox(object, graphObject, node, positionFlag, x, y, direction)) return S_OK;
+  if (_ViewMode == 1) {
+    BoxQuery const box = ScaledBox(object, graphObject, position);
+    CheckPosition(box.x, box.y, box.width, box.height, x, y, direction);
+    return S_OK;
+  }
+  BoxQuery const box = SymbolPlacedBox(object, graphObject, position);
+  CheckPosition(box.x, box.y, box.width, box.height, x, y, direction);
+  x = Narrow(static_cast<double>(x) + box.offsetX);
+  y = Narrow(static_cast<double>(y) + box.offsetY);
+  return S_OK;
+}

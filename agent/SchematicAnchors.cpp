@@ -1,0 +1,271 @@
+// Anchors on schematic ports, components and routes, and the nearest segment
+// of a route. Relies on the host's schematic graph tools, its symbol view
+// services, the grid snap and the sheet/view conversions.
+#include <cmath>
+#include <cstdint>
+
+#include "LinkEndDirection.h"
+#include "QORIDifPort.h"
+#include "QORIDifRoute.h"
+#include "QORIDifRouteDescription.h"
+#include "QORIDifSymbol.h"
+#include "QORISch2DComponent.h"
+#include "QORISch2DPort.h"
+#include "QORISch2DRoute.h"
+#include "QORMath.h"
+#include "QORPolylinePreviewWrapper.h"
+#include "QORRFLPLMBaseSettingsReader.h"
+#include "QORRFLPLMBaseUIServices.h"
+#include "QORRFLPLMLinkAgentObject.h"
+#include "QORSchSymbolViewServices.h"
+#include "QORSchematic2DGraphTools.h"
+
+namespace {
+
+constexpr unsigned char kForceSnap = 1;
+constexpr unsigned char kAnyOutlinePoint = 1;
+
+float Narrow(double value) { return static_cast<float>(value); }
+
+unsigned char SnapGridSetting() {
+  unsigned char snap = 0;
+  // status not looked at: the flag starts off
+  QORRFLPLMBaseSettingsReader::GetSnapGrid(snap);
+  return snap;
+}
+
+QORMathPoint2D SheetToView(float x, float y) {
+  QORMathPoint2D point(static_cast<double>(x), static_cast<double>(y));
+  // status not looked at: the point is converted in place
+  QORSchematic2DGraphTools::ConvertCoordinatesFromActiveSheetToActiveView(&point);
+  return point;
+}
+
+void ViewToSheet(QORMathPoint2D point, float& x, float& y) {
+  // status not looked at: the point is converted in place
+  QORSchematic2DGraphTools::ConvertCoordinatesFromActiveViewToActiveSheet(&point);
+  x = Narrow(point.GetX());
+  y = Narrow(point.GetY());
+}
+
+HRESULT AnchorOnPort(QORISch2DPort_var const& port, float& x, float& y, std::uint32_t& direction) {
+  QORIDifPort* raw = nullptr;
+  // status not looked at: the pointer tells
+  port->GetDifPort(&raw);
+  QORIDifPort_var const difPort = QORAdopt(raw);
+  if (!difPort) return S_OK;
+  double px = 0.0;
+  double py = 0.0;
+  // statuses not looked at: the doubles start at 0
+  QORSchematic2DGraphTools::GetPortPositionInCtx(difPort, px, py, 0);
+  x = Narrow(px);
+  y = Narrow(py);
+  double ox = 0.0;
+  double oy = 0.0;
+  QORSchematic2DGraphTools::GetPortOrientationInCtx(difPort, ox, oy, 0);
+  GetDirectionFromOrientation(ox, oy, direction);
+  return S_OK;
+}
+
+// Moves (x, y), active sheet, to the grid and then to a connection point of
+// the symbol, both of which work in the active view.
+void SnapToConnectionPoint(QORIDifSymbol_var const& symbol, unsigned char snap, float& x, float& y) {
+  QORMathPoint2D const view = SheetToView(x, y);
+  float snappedX = 0.0f;
+  float snappedY = 0.0f;
+  // result not looked at: the two floats hold the position to use
+  QORRFLPLMBaseUIServices::GetPositionSnapToGrid(Narrow(view.GetX()), Narrow(view.GetY()), snappedX, snappedY,
+                                                 kForceSnap, nullptr, nullptr, nullptr, nullptr);
+  double cx = static_cast<double>(snappedX);
+  double cy = static_cast<double>(snappedY);
+  // status not looked at: the point stays where the snap put it
+  QORSchSymbolViewServices::CheckAndUpdateConnectionPointPosition(symbol, cx, cy, kAnyOutlinePoint, snap);
+  ViewToSheet(QORMathPoint2D(cx, cy), x, y);
+}
+
+HRESULT AnchorOnComponent(QORISch2DComponent_var const& component, QORMathPoint2D const& position, float& x,
+                          float& y, std::uint32_t& direction) {
+  x = Narrow(position.GetX());
+  y = Narrow(position.GetY());
+  QORIDifSymbol* raw = nullptr;
+  // status not looked at: the pointer tells
+  component->GetDifSymbol(&raw);
+  QORIDifSymbol_var const symbol = QORAdopt(raw);
+  if (symbol) {
+    if (unsigned char const snap = SnapGridSetting(); snap != 0) SnapToConnectionPoint(symbol, snap, x, y);
+  }
+  double ox = 1.0;
+  double oy = 0.0;
+  if (symbol) {
+    QORMathPoint2D const view = SheetToView(x, y);
+    // status not looked at: the orientation keeps its default
+    QORSchematic2DGraphTools::GetDefaultOrientationInSymbol(symbol, Narrow(view.GetX()), Narrow(view.GetY()), ox,
+                                                            oy);
+  }
+  GetDirectionFromOrientation(ox, oy, direction);
+  return S_OK;
+}
+
+// Replaces (x, y), active sheet, by its snapped projection onto the route,
+// which the host computes in the active view.
+void SnapOntoRoute(QORIDifRoute_var const& route, float& x, float& y) {
+  QORMathPoint2D point = SheetToView(x, y);
+  // status not looked at: the point is replaced in place or left
+  QORSchematic2DGraphTools::GetSnappedProjectedPointOnDifRoute(route, point);
+  x = Narrow(point.GetX());
+  y = Narrow(point.GetY());
+  ViewToSheet(QORMathPoint2D(static_cast<double>(x), static_cast<double>(y)), x, y);
+}
+
+enum class SegmentAxis { Vertical, Horizontal, Neither };
+
+// Whether segment k of `coordinates` (X, Y pairs) runs along an axis, within
+// `eps`. The X test comes first: a segment short in both counts as vertical.
+SegmentAxis AxisOfSegment(QORRawColldouble const& coordinates, int k, double eps) {
+  if (k <= 0 || coordinates.Size() < 2 * k + 2) return SegmentAxis::Neither;
+  double const x1 = coordinates[2 * k - 1];
+  double const y1 = coordinates[2 * k];
+  double const x2 = coordinates[2 * k + 1];
+  double const y2 = coordinates[2 * k + 2];
+  if (std::fabs(x1 - x2) <= eps) return SegmentAxis::Vertical;
+  if (std::fabs(y1 - y2) <= eps) return SegmentAxis::Horizontal;
+  return SegmentAxis::Neither;
+}
+
+// Before an origin is set, a route origin records the kind of segment it
+// lies on. The marks only ever go to 1.
+void MarkOriginSegment(SegmentAxis axis, unsigned char& onVertical, unsigned char& onHorizontal) {
+  if (axis == SegmentAxis::Vertical) onVertical = 1;
+  if (axis == SegmentAxis::Horizontal) onHorizontal = 1;
+}
+
+// Once an origin is set, the end on an axis segment faces the origin's side
+// of the anchor (x, y); a tie faces left or down.
+void DirectionFromOrigin(SegmentAxis axis, QORMathPoint2D const& origin, float x, float y,
+                         std::uint32_t& direction) {
+  if (axis == SegmentAxis::Vertical) {
+    direction = origin.GetX() > static_cast<double>(x) ? DirectionRight : DirectionLeft;
+  } else if (axis == SegmentAxis::Horizontal) {
+    direction = origin.GetY() > static_cast<double>(y) ? DirectionUp : DirectionDown;
+  }
+}
+
+// Projects (x, y) for the angled route from the point before the rubber
+// band's moving end; left where the host's projection does not apply.
+void ProjectForAngledRoute(QORPolylinePreviewWrapper const& preview, QORRawColldouble const& coordinates, int angle,
+                           float& x, float& y) {
+  QORMathPoint2D previous;
+  int previousDirection = DirectionDown;
+  // status not looked at: the caller made sure the position exists
+  preview.GetPoint(preview.GetNumberOfPoints() - 1, previous, previousDirection);
+  QORMathPoint2D anchor(static_cast<double>(x), static_cast<double>(y));
+  if (QORSchematic2DGraphTools::GetProjectedPointForAngledRoute(previous, coordinates, angle, anchor) != 0) return;
+  x = Narrow(anchor.GetX());
+  y = Narrow(anchor.GetY());
+}
+
+// Adds the view position to every X, Y pair of `coordinates`; a lone last
+// value takes the X.
+void ShiftByViewPosition(QORRawColldouble& coordinates, float vx, float vy) {
+  double const shift[2] = {static_cast<double>(vx), static_cast<double>(vy)};
+  double* value = coordinates.begin();
+  for (int i = 0; i < coordinates.Size(); ++i) value[i] += shift[i % 2];
+}
+
+// True when a point whose squared distance is `squared` cannot be nearer
+// than the best so far: it exceeds the best square by far more than the
+// rounding of either, so the exact distance would not be smaller. Outside the
+// safe range the exact distance decides.
+bool CertainlyFarther(double squared, double bestSquared) {
+  constexpr double kMargin = 1.0 + 1e-9;
+  constexpr double kSafeLow = 1e-280;
+  constexpr double kSafeHigh = 1e280;
+  return bestSquared > kSafeLow && squared < kSafeHigh && squared > bestSquared * kMargin;
+}
+
+// The nearest segment of `coordinates` to (x, y) among those whose foot lies
+// on them, (x, y) moved onto it; 1 and (x, y) left when none qualifies.
+int NearestSegment(QORRawColldouble const& coordinates, float& x, float& y) {
+  QORMathPoint2D const p(static_cast<double>(x), static_cast<double>(y));
+  double const* value = coordinates.begin();
+  int const points = coordinates.Size() / 2;
+  int result = 1;
+  bool found = false;
+  double best = 0.0;
+  double bestSquared = 0.0;
+  for (int k = 1; k < points; ++k) {
+    double const* ends = value + 2 * (k - 1);
+    QORMathLine2D line;
+    if (QORFailed(line.Set(QORMathPoint2D(ends[0], ends[1]), QORMathPoint2D(ends[2], ends[3])))) continue;
+    double t = 0.0;
+    QORMathPoint2D const q = line.Projection(p, t);
+    if (!(t >= 0.0 && t <= 1.0)) continue;
+    double const dx = q.GetX() - p.GetX();
+    double const dy = q.GetY() - p.GetY();
+    double const squared = dx * dx + dy * dy;
+    if (found && CertainlyFarther(squared, bestSquared)) continue;
+    double const d = p.DistanceTo(q);
+    if (found && !(d < best)) continue;
+    found = true;
+    best = d;
+    bestSquared = squared;
+    x = Narrow(q.GetX());
+    y = Narrow(q.GetY());
+    result = k;
+  }
+  return result;
+}
+
+}  // namespace
+
+HRESULT QORRFLPLMLinkAgentObject::GetSchematicCoordinates(QORBaseUnknown_var object, QORMathPoint2D position,
+                                                          float& x, float& y, std::uint32_t& direction) {
+  QORISch2DPort_var const port(object);
+  QORISch2DComponent_var const component(object);
+  QORISch2DRoute_var const route(object);
+  if (port) return AnchorOnPort(port, x, y, direction);
+  if (component) return AnchorOnComponent(component, position, x, y, direction);
+  if (!route) return E_FAIL;
+
+  x = Narrow(position.GetX());
+  y = Narrow(position.GetY());
+  QORIDifRoute* raw = nullptr;
+  // status not looked at: the pointer tells
+  route->GetDifRoute(&raw);
+  QORIDifRoute_var const difRoute = QORAdopt(raw);
+  if (!difRoute) return E_FAIL;
+  if (SnapGridSetting() != 0) SnapOntoRoute(difRoute, x, y);
+  QORIDifRouteDescription_var const description(difRoute);
+  if (!description) return S_OK;
+
+  int const kind = description->GetKind();
+  QORRawColldouble coordinates;
+  // status not looked at: an empty list gives no segment
+  QORSchematic2DGraphTools::GetRouteDescription(QORIDifRoute_var(description), coordinates, QORBaseUnknown_var(), 0);
+  if (kind == 1 || kind == 3) {
+    double const eps = QORGetDefaultTolerance().GetLengthTolerance();
+    int const k = GetIntersectingSegmentOfRoute(difRoute, x, y);
+    SegmentAxis const axis = AxisOfSegment(coordinates, k, eps);
+    if (_OriginSet == 0) MarkOriginSegment(axis, _OriginOnVerticalSegment, _OriginOnHorizontalSegment);
+    if (_OriginSet == 1) DirectionFromOrigin(axis, _OriginPoint, x, y, direction);
+  }
+  if (_AngledMode != 0 && _Preview != nullptr && _Preview->GetNumberOfPoints() > 1 && _RouteAngle > 0) {
+    ProjectForAngledRoute(*_Preview, coordinates, _RouteAngle, x, y);
+  }
+  return S_OK;
+}
+
+int QORRFLPLMLinkAgentObject::GetIntersectingSegmentOfRoute(QORIDifRoute_var route, float& x, float& y) {
+  if (!route) return 0;
+  QORRawColldouble coordinates;
+  if (QORIDifRouteDescription_var const description(route); description) {
+    // status not looked at: the list tells
+    description->GetCoordinates(coordinates);
+  }
+  float vx = 0.0f;
+  float vy = 0.0f;
+  // status not looked at: the view position starts at 0
+  QORRFLPLMBaseUIServices::GetViewPosition(QORBaseUnknown_var(), vx, vy);
+  ShiftByViewPosition(coordinates, vx, vy);
+  return NearestSegment(coordinates, x, y);
+}
