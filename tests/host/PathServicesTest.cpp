@@ -2,8 +2,8 @@
 // exposition instances, the FLITF mode and the occurrence a path designates.
 #include <gtest/gtest.h>
 
-#include "QORImmRFLPNavigatorTypingServices.h"
 #include "QORISch2DPort.h"
+#include "QORImmRFLPNavigatorTypingServices.h"
 #include "QORRFLPLMBaseViewServices.h"
 #include "QORRFLPLMInstanceOccurrence.h"
 #include "QORRFLPLMPortOccurrence.h"
