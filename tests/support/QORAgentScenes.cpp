@@ -57,8 +57,15 @@ QORHandle<QORNotification> MakeMouseNotification(float x, float y) {
 }
 
 QORHandle<QORSimSchPort> MakeSchematicPort(QORMathPoint2D const& position, int connections) {
+  return MakeSchematicPort(position, QORMathVector2D(1.0, 0.0), connections, 1);
+}
+
+QORHandle<QORSimSchPort> MakeSchematicPort(QORMathPoint2D const& position, QORMathVector2D const& orientation,
+                                           int connections, int manageRouteExtremityOrientation) {
   QORHandle<QORSimDifPort> difPort = QORAdopt(new QORSimDifPort);
   difPort->position = position;
+  difPort->orientation = orientation;
+  difPort->manageRouteExtremityOrientation = manageRouteExtremityOrientation;
   for (int i = 0; i < connections; ++i) difPort->connections.push_back(QORAdopt(new QORSimSchRoute));
   QORHandle<QORSimSchPort> port = QORAdopt(new QORSimSchPort);
   port->difPort = difPort;

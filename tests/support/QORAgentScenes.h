@@ -41,6 +41,10 @@ QORHandle<QORNotification> MakeMouseNotification(float x, float y);
 // A schematic port whose diagram port sits at `position` (active view) with
 // `connections` routes connected to it.
 QORHandle<QORSimSchPort> MakeSchematicPort(QORMathPoint2D const& position, int connections = 1);
+// The same, facing `orientation`, with the diagram port's flag for managing
+// the orientation at route extremities.
+QORHandle<QORSimSchPort> MakeSchematicPort(QORMathPoint2D const& position, QORMathVector2D const& orientation,
+                                           int connections, int manageRouteExtremityOrientation);
 // A schematic route whose diagram route has the angled-edition setting given.
 QORHandle<QORSimSchRoute> MakeSchematicRoute(double angledEditionSetting);
 QORHandle<QORSimRoutable> MakeRoutable(double angledCreationSetting);
