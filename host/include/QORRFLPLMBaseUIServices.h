@@ -1,4 +1,8 @@
 // User-interface services of the RFLP editors: the view position and the grid.
+//
+// In the simulated host both snap forms round to the host state's grid pitch
+// and record their arguments in the journal, as "GetPositionSnapToGrid(limits)"
+// and "GetPositionSnapToGrid(pointers)" (a pointer as "null" or "set").
 #pragma once
 
 #include "QORHandle.h"

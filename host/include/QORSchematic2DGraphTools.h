@@ -16,7 +16,8 @@ class QORIDifSymbol;
 
 class QORSchematic2DGraphTools {
  public:
-  // Convert *point in place; E_INVALIDARG for a null point.
+  // Convert *point in place; E_INVALIDARG for a null point. A failed
+  // conversion leaves the point as it was.
   static HRESULT ConvertCoordinatesFromActiveSheetToActiveView(QORMathPoint2D* point);
   static HRESULT ConvertCoordinatesFromActiveViewToActiveSheet(QORMathPoint2D* point);
 
