@@ -8,6 +8,10 @@
 // the count below zero, and any reference-counting call on an object that has
 // already been destroyed, print a diagnostic and abort the process in every
 // build: such a fault must never pass silently.
+//
+// A QueryInterface can be refused by the host as a whole (its fault
+// injection, the service "QueryInterface"): it then sets *out to null and
+// returns E_FAIL, whatever the interface.
 #pragma once
 
 #include <cstddef>
@@ -33,10 +37,9 @@ class QORBaseUnknown {
   virtual unsigned long Release();
   virtual HRESULT GetTypeInfoCount(unsigned int* count);
   virtual HRESULT GetTypeInfo(unsigned int index, unsigned long locale, void** info);
-  virtual HRESULT GetIDsOfNames(QORGuid const& iid, char** names, unsigned int count,
-                                unsigned long locale, long* ids);
-  virtual HRESULT Invoke(long member, QORGuid const& iid, unsigned long locale, unsigned short flags,
-                         void* params, void* result, void* exception, unsigned int* argError);
+  virtual HRESULT GetIDsOfNames(QORGuid const& iid, char** names, unsigned int count, unsigned long locale, long* ids);
+  virtual HRESULT Invoke(long member, QORGuid const& iid, unsigned long locale, unsigned short flags, void* params,
+                         void* result, void* exception, unsigned int* argError);
   // The same as the id form, for the interface of that name.
   virtual HRESULT QueryInterface(char const* interfaceName, void** out);
   virtual ~QORBaseUnknown();
@@ -65,6 +68,9 @@ class QORBaseUnknown {
 
  protected:
   unsigned long ReferenceCount() const noexcept { return _refCount; }
+  // True when the host refuses this QueryInterface call. Every
+  // QueryInterface implementation asks once per call, after clearing *out.
+  static bool QueryInterfaceRefused();
 
  private:
   void CheckAlive(char const* operation) const noexcept;
@@ -79,13 +85,13 @@ QOR_DEFINE_IID(QORBaseUnknown);
 
 // Declares the class identity operations of a host class inside its body;
 // QOR_IMPLEMENT_CLASS in one source file defines them.
-#define QOR_DECLARE_CLASS(Name)                                     \
- public:                                                            \
-  static QORMetaClass* MetaObject();                                \
-  static char const* ClassName();                                   \
-  static QORGuid const& ClassId();                                  \
+#define QOR_DECLARE_CLASS(Name)                                                  \
+ public:                                                                         \
+  static QORMetaClass* MetaObject();                                             \
+  static char const* ClassName();                                                \
+  static QORGuid const& ClassId();                                               \
   static constexpr QORGuid InterfaceId() noexcept { return QORMakeGuid(#Name); } \
   static constexpr char const* InterfaceName() noexcept { return #Name; }        \
-  QORMetaClass* GetMetaObject() const override;                     \
-  char const* IsA() const override;                                 \
+  QORMetaClass* GetMetaObject() const override;                                  \
+  char const* IsA() const override;                                              \
   int IsAKindOf(char const* className) const override;

@@ -4,9 +4,10 @@
 //   class SimPort : public QORComponent<QORISch2DPort, QORISch2DComponent> { ... };
 //
 // QueryInterface answers IID_QORBaseUnknown and the id of every base; the
-// pointer it gives carries one reference. A derived class that offers more
-// (an interface reached through a member, say) overrides QueryInterface and
-// falls back to this one.
+// pointer it gives carries one reference. When the host refuses the call
+// (QueryInterfaceRefused) it gives null and E_FAIL. A derived class that
+// offers more (an interface reached through a member, say) overrides
+// QueryInterface and falls back to this one.
 #pragma once
 
 #include "QORBaseUnknown.h"
@@ -19,6 +20,7 @@ class QORComponent : public Bases... {
   HRESULT QueryInterface(QORGuid const& iid, void** out) override {
     if (out == nullptr) return E_INVALIDARG;
     *out = nullptr;
+    if (QORBaseUnknown::QueryInterfaceRefused()) return E_FAIL;
     if (iid == IID_QORBaseUnknown) {
       *out = static_cast<QORBaseUnknown*>(this);
     } else {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "QORMetaClass.h"
+#include "qorsim/QORSimFaults.h"
 #include "qorsim/QORSimLedger.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -72,11 +73,16 @@ HRESULT QORBaseUnknown::QueryInterface(QORGuid const& iid, void** out) {
   CheckAlive("QueryInterface");
   if (out == nullptr) return E_INVALIDARG;
   *out = nullptr;
+  if (QueryInterfaceRefused()) return E_FAIL;
   if (iid != IID_QORBaseUnknown) return E_NOINTERFACE;
   *out = this;
   AddRef();
   return S_OK;
 }
+
+// Out of line, so that the published headers need not know the simulated
+// host: disarmed, this is one test of a flag.
+bool QORBaseUnknown::QueryInterfaceRefused() { return QORSimFaults::ShouldFail("QueryInterface"); }
 
 unsigned long QORBaseUnknown::AddRef() {
   CheckAlive("AddRef");
@@ -107,8 +113,8 @@ HRESULT QORBaseUnknown::GetIDsOfNames(QORGuid const& /*iid*/, char** /*names*/, 
 }
 
 HRESULT QORBaseUnknown::Invoke(long /*member*/, QORGuid const& /*iid*/, unsigned long /*locale*/,
-                               unsigned short /*flags*/, void* /*params*/, void* /*result*/,
-                               void* /*exception*/, unsigned int* /*argError*/) {
+                               unsigned short /*flags*/, void* /*params*/, void* /*result*/, void* /*exception*/,
+                               unsigned int* /*argError*/) {
   return E_NOTIMPL;
 }
 
