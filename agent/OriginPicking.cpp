@@ -1,19 +1,122 @@
 // Origin picking: the object under the pointer (PrecheckPath) and the link's
-// origin (SetOrigin, point and path forms). Until origin picking lands these
-// hand over to the base agent and do nothing else.
+// origin (SetOrigin, point and path forms). Relies on the host's picked paths,
+// graph handler selections, FL typing services and view services to find the
+// occurrence a path designates, and on the preview to hold the origin.
+#include "QORIFLTypeExpositionInstance.h"
+#include "QORIFLTypeInstance.h"
+#include "QORIRFLPLMGphHandlerSelection.h"
+#include "QORImmRFLPNavigatorTypingServices.h"
+#include "QORPolylinePreviewWrapper.h"
+#include "QORRFLPLMBaseUIServices.h"
+#include "QORRFLPLMBaseViewServices.h"
 #include "QORRFLPLMLinkAgentObject.h"
+#include "QORRFLPLMVisuTools.h"
+
+namespace {
+
+// The occurrence `path` designates. With the FLITF mode on, a path that ends
+// on an FL type instance runs through the type shown inside its instance:
+// the occurrence is then the one of the path cut at the type exposition.
+QORBaseUnknown_var OccurrenceOfPath(QORPathElement& path) {
+  path.InitToLeafElement();
+  QORBaseUnknown_var const leaf = path.NextFatherElement();
+  QORIFLTypeInstance_var const typeInstance = leaf;
+  if (!typeInstance || QORImmRFLPNavigatorTypingServices::IsFLITFModeActivated() == 0) {
+    return QORRFLPLMBaseViewServices::GiveOccurenceFromPLMObject(&path);
+  }
+  QORHandle<QORPathElement> const exposed = QORAdopt(path.GetSubPath(QORIFLTypeExpositionInstance::ClassName()));
+  return QORRFLPLMBaseViewServices::GiveOccurenceFromPLMObject(exposed.GetPointer());
+}
+
+// Puts the origin into a preview that already exists. A first-point call
+// moves the origin of the rubber band in place; any other call fixes the
+// current last point at the origin and, when asked, appends a new moving end.
+void PlaceOrigin(QORPolylinePreviewWrapper& preview, QORMathPoint2D const& origin, std::uint32_t& originSide,
+                 unsigned char firstPoint, unsigned char add) {
+  int const count = preview.GetNumberOfPoints();
+  if (firstPoint != 0 && count > 0) {
+    static_cast<void>(preview.ModifyPoint(1, origin, static_cast<int>(originSide)));
+    return;
+  }
+  if (originSide == DirectionUnresolved || originSide == DirectionNone) originSide = DirectionDown;
+  if (count > 1) {
+    static_cast<void>(preview.ModifyLastPoint(origin, DirectionFree));
+  } else if (count == 1) {
+    static_cast<void>(preview.ModifyLastPoint(origin, static_cast<int>(originSide)));
+  }
+  if (add == 1) preview.AddPoint(origin, static_cast<int>(originSide));
+}
+
+}  // namespace
 
 QORPathElement* QORRFLPLMLinkAgentObject::PrecheckPath(QORPathElement* path) {
-  return QORPathElementAgent::PrecheckPath(path);
+  QORPathElement* const picked = QORPathElementAgent::PrecheckPath(path);
+  _TargetObject = nullptr;
+  if (picked == nullptr) return nullptr;
+  picked->InitToLeafElement();
+  // A handler under the pointer stands for the object it designates, even
+  // when it designates none: the occurrence rule is not tried then.
+  if (QORBaseUnknown_var const leaf = picked->NextFatherElement()) {
+    void* out = nullptr;
+    if (QORSucceeded(leaf->QueryInterface(IID_QORIRFLPLMGphHandlerSelection, &out)) && out != nullptr) {
+      auto const selection = QORAdopt(static_cast<QORIRFLPLMGphHandlerSelection*>(out));
+      QORBaseUnknown* object = nullptr;
+      HRESULT const status = selection->GetSelectedObject(&object);
+      QORBaseUnknown_var const selected = QORAdopt(object);
+      if (QORSucceeded(status)) _TargetObject = selected;
+      return picked;
+    }
+  }
+  _TargetObject = OccurrenceOfPath(*picked);
+  return picked;
 }
 
 QORPathElement* QORRFLPLMLinkAgentObject::CheckPath(QORPathElement* path, int value) {
   return QORPathElementAgent::CheckPath(path, value);
 }
 
-void QORRFLPLMLinkAgentObject::SetOrigin(float /*x*/, float /*y*/, unsigned char /*viewMode*/,
-                                         unsigned char /*firstPoint*/, QORBaseUnknown_var /*object*/,
-                                         unsigned char /*add*/) {}
+void QORRFLPLMLinkAgentObject::SetOrigin(float x, float y, unsigned char viewMode, unsigned char firstPoint,
+                                         QORBaseUnknown_var object, unsigned char add) {
+  _ViewMode = viewMode;
+  _OriginPoint = QORMathPoint2D(static_cast<double>(x), static_cast<double>(y));
+  if (_Preview != nullptr) {
+    if (object) {
+      _OriginObject = object;
+      _Preview->SetStartObject(_OriginObject);
+      float ax = 0.0f;
+      float ay = 0.0f;
+      // Status not looked at: a failed resolution leaves (0, 0) and
+      // DirectionUnresolved, which the origin then takes.
+      static_cast<void>(GetCoordinates(_OriginObject, 0, _OriginPoint, ax, ay, _OriginSide));
+      _OriginPoint = QORMathPoint2D(static_cast<double>(ax), static_cast<double>(ay));
+    }
+    PlaceOrigin(*_Preview, _OriginPoint, _OriginSide, firstPoint, add);
+  }
+  _OriginSet = 1;
+}
 
-void QORRFLPLMLinkAgentObject::SetOrigin(QORPathElement* /*path*/, unsigned char /*positionFlag*/,
-                                         QORMathPoint2D const& /*position*/, unsigned char /*viewMode*/) {}
+void QORRFLPLMLinkAgentObject::SetOrigin(QORPathElement* path, unsigned char positionFlag,
+                                         QORMathPoint2D const& position, unsigned char viewMode) {
+  if (path == nullptr || _Preview == nullptr) return;
+  _ViewMode = viewMode;
+  _OriginObject = OccurrenceOfPath(*path);
+  float ax = 0.0f;
+  float ay = 0.0f;
+  if (QORFailed(GetCoordinates(_OriginObject, positionFlag, position, ax, ay, _OriginSide))) return;
+  if (_OriginObject) _Preview->SetStartObject(_OriginObject);
+  if (positionFlag != 0 && _ViewMode == 1) {
+    // An anchor chosen by the position lies in the occurrence's reference
+    // frame; the rubber band lives in global coordinates, on the grid.
+    QORMathPoint global(0.0, 0.0, 0.0);
+    // Status not looked at: the point tells, and stays (0, 0) without a conversion.
+    static_cast<void>(QORRFLPLMVisuTools::ConvertPointReferenceToGlobal(
+        _OriginObject, QORMathPoint2D(static_cast<double>(ax), static_cast<double>(ay)), global));
+    ax = static_cast<float>(global.GetX());
+    ay = static_cast<float>(global.GetY());
+    // Result not looked at: the snapped position is written in place either way.
+    static_cast<void>(QORRFLPLMBaseUIServices::GetPositionSnapToGrid(ax, ay, ax, ay, -100000.0f, 100000.0f, -100000.0f,
+                                                                     100000.0f, 0));
+  }
+  // A null object: the anchor is resolved already and _OriginObject stays the occurrence.
+  SetOrigin(ax, ay, _ViewMode, 0, QORBaseUnknown_var(), 1);
+}

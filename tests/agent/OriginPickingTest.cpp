@@ -1,0 +1,290 @@
+// Origin picking: the object under the pointer (PrecheckPath, CheckPath) and
+// the link's origin in its point and path forms.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "QORLinkScenes.h"
+#include "QORTestFixture.h"
+#include "qorsim/QORSimFaults.h"
+
+namespace {
+
+using Points = std::vector<QORPreviewPoint>;
+
+class OriginPickingTest : public QORHostTest {
+ protected:
+  void TearDown() override {
+    _gesture.reset();
+    QORHostTest::TearDown();
+  }
+  // The gesture is made on first use, in the host as the test has set it up.
+  QORLinkGesture& Gesture() {
+    if (!_gesture) _gesture.emplace();
+    return *_gesture;
+  }
+  QORRFLPLMLinkAgentObject& Agent() { return Gesture().Agent(); }
+  QORRFLPLMLinkAgentInspector State() { return Gesture().State(); }
+  QORPolylinePreviewWrapper& Preview() { return *State().Preview(); }
+  Points PreviewPoints() { return Gesture().Preview(); }
+  void Fill(Points const& points) {
+    for (QORPreviewPoint const& p : points) Preview().AddPoint({p.x, p.y}, static_cast<int>(p.direction));
+  }
+
+ private:
+  std::optional<QORLinkGesture> _gesture;
+};
+
+// The point form on a preview as it stands, with no object.
+struct PointFormCase {
+  char const* name;
+  Points before;
+  unsigned char firstPoint;
+  unsigned char add;
+  Points after;
+  std::uint32_t originSide;
+};
+
+TEST_F(OriginPickingTest, PointFormPutsTheOriginIntoThePreview) {
+  Points const two{{0, 0, DirectionRight}, {5, 5, DirectionFree}};
+  Points const one{{0, 0, DirectionRight}};
+  PointFormCase const cases[] = {
+      {"empty, add", {}, 0, 1, {{10, 20, DirectionDown}}, DirectionDown},
+      {"empty, no add", {}, 0, 0, {}, DirectionDown},
+      {"empty, add 2 adds nothing", {}, 0, 2, {}, DirectionDown},
+      {"empty, first point has nothing to move", {}, 1, 1, {{10, 20, DirectionDown}}, DirectionDown},
+      {"two, first point moves the origin as it is",
+       two,
+       1,
+       1,
+       {{10, 20, DirectionNone}, {5, 5, DirectionFree}},
+       DirectionNone},
+      {"first point 2 counts as set", one, 2, 1, {{10, 20, DirectionNone}}, DirectionNone},
+      {"two, fixes the end and appends",
+       two,
+       0,
+       1,
+       {{0, 0, DirectionRight}, {10, 20, DirectionFree}, {10, 20, DirectionDown}},
+       DirectionDown},
+      {"one, replaces it and appends", one, 0, 1, {{10, 20, DirectionDown}, {10, 20, DirectionDown}}, DirectionDown},
+      {"one, no add", one, 0, 0, {{10, 20, DirectionDown}}, DirectionDown},
+  };
+  for (PointFormCase const& c : cases) {
+    SCOPED_TRACE(c.name);
+    QORLinkGesture gesture;
+    QORPolylinePreviewWrapper& preview = *gesture.State().Preview();
+    for (QORPreviewPoint const& p : c.before) preview.AddPoint({p.x, p.y}, static_cast<int>(p.direction));
+    gesture.Agent().SetOrigin(10.0f, 20.0f, 0, c.firstPoint, NULL_var, c.add);
+    EXPECT_EQ(gesture.Preview(), c.after);
+    EXPECT_EQ(gesture.State().OriginSide(), c.originSide);
+    EXPECT_EQ(gesture.State().OriginPoint(), QORMathPoint2D(10, 20));
+    EXPECT_EQ(gesture.State().OriginSet(), 1);
+    EXPECT_EQ(gesture.State().ViewMode(), 0);
+    EXPECT_FALSE(gesture.State().OriginObject());
+  }
+}
+
+TEST_F(OriginPickingTest, PointFormResolvesTheAnchorOnTheObject) {
+  QORHandle<QORSimSchPort> const port = MakeOrientedPort({30, 40}, {0, 1});
+  Agent().SetOrigin(1.0f, 2.0f, 0, 0, port, 1);
+  EXPECT_EQ(PreviewPoints(), (Points{{30, 40, DirectionUp}}));
+  EXPECT_EQ(State().OriginPoint(), QORMathPoint2D(30, 40));
+  EXPECT_EQ(State().OriginObject().GetPointer(), port.GetPointer());
+  EXPECT_EQ(Preview().GetStartObject().GetPointer(), port.GetPointer());
+}
+
+TEST_F(OriginPickingTest, UnresolvedObjectGivesTheSheetOriginGoingDown) {
+  Agent().SetOrigin(10.0f, 20.0f, 1, 0, QORAdopt(new QORBaseUnknown), 1);
+  EXPECT_EQ(PreviewPoints(), (Points{{0, 0, DirectionDown}}));
+  EXPECT_EQ(State().OriginSide(), DirectionDown);
+}
+
+TEST_F(OriginPickingTest, UnresolvedDirectionReachesThePreviewThroughTheFirstPointFlag) {
+  Fill({{5, 5, DirectionRight}});
+  Agent().SetOrigin(10.0f, 20.0f, 1, 1, QORAdopt(new QORBaseUnknown), 1);
+  EXPECT_EQ(PreviewPoints(), (Points{{0, 0, DirectionUnresolved}}));
+  EXPECT_EQ(State().OriginSide(), DirectionUnresolved);
+}
+
+TEST_F(OriginPickingTest, WithoutAPreviewOnlyTheViewModePointAndFlagChange) {
+  QORSimFaults::FailCall("QORPolylinePreviewWrapper::new", 1, QORSimFaults::Mode::FromThenOn);
+  QORLinkGesture gesture;
+  ASSERT_EQ(gesture.State().Preview(), nullptr);
+  QORHandle<QORSimSchPort> const port = MakeOrientedPort({30, 40}, {0, 1});
+  gesture.Agent().SetOrigin(PathTo(port).GetPointer(), 0, {1, 2}, 0);
+  EXPECT_EQ(gesture.State().ViewMode(), 1);
+  EXPECT_FALSE(gesture.State().OriginObject());
+  gesture.Agent().SetOrigin(10.0f, 20.0f, 0, 0, port, 1);
+  EXPECT_EQ(gesture.State().ViewMode(), 0);
+  EXPECT_EQ(gesture.State().OriginPoint(), QORMathPoint2D(10, 20));
+  EXPECT_EQ(gesture.State().OriginSet(), 1);
+  EXPECT_FALSE(gesture.State().OriginObject());
+  EXPECT_EQ(gesture.State().OriginSide(), DirectionNone);
+}
+
+TEST_F(OriginPickingTest, PathFormWithoutAPathDoesNothing) {
+  Agent().SetOrigin(nullptr, 1, {1, 2}, 0);
+  EXPECT_EQ(State().ViewMode(), 1);
+  EXPECT_EQ(State().OriginSet(), 0);
+  EXPECT_TRUE(PreviewPoints().empty());
+}
+
+// A box instance 40 by 20 whose frame starts at (103, 57), picked at (40, 10)
+// in its own frame: the right side's middle, entered going left.
+struct PathFormCase {
+  char const* name;
+  unsigned char viewMode;
+  unsigned char positionFlag;
+  QORPreviewPoint origin;
+};
+
+TEST_F(OriginPickingTest, PathFormConvertsAndSnapsOnlyAPositionedAnchorInGlobalCoordinates) {
+  Host().settings.snapToGrid = 1;
+  PathFormCase const cases[] = {
+      {"global, positioned: converted and snapped", 1, 1, {140, 70, DirectionLeft}},
+      {"global, fixed: middle of the left side", 1, 0, {0, 10, DirectionDown}},
+      {"view coordinates, positioned: as resolved", 2, 1, {40, 10, DirectionLeft}},
+  };
+  for (PathFormCase const& c : cases) {
+    SCOPED_TRACE(c.name);
+    QORLinkGesture gesture;
+    QORHandle<QORSimInstanceOccurrence> const instance = MakeBoxInstance(103, 57, 40, 20);
+    gesture.Agent().SetOrigin(PathTo(instance).GetPointer(), c.positionFlag, {40, 10}, c.viewMode);
+    EXPECT_EQ(gesture.Preview(), Points{c.origin});
+    EXPECT_EQ(gesture.State().OriginObject().GetPointer(), instance.GetPointer());
+    EXPECT_EQ(gesture.State().OriginSide(), c.origin.direction);
+    EXPECT_EQ(gesture.State().ViewMode(), c.viewMode);
+    EXPECT_EQ(gesture.State().OriginSet(), 1);
+    EXPECT_EQ(gesture.State().Preview()->GetStartObject().GetPointer(), instance.GetPointer());
+  }
+}
+
+TEST_F(OriginPickingTest, PathFormInASchematicAnchorsOnThePort) {
+  QORHandle<QORSimSchPort> const port = MakeOrientedPort({30, 40}, {-1, 0});
+  Agent().SetOrigin(QORSimMakePath({MakeComponent(0, 30, 30, 50), port}).GetPointer(), 0, {25, 38}, 0);
+  EXPECT_EQ(PreviewPoints(), (Points{{30, 40, DirectionLeft}}));
+  EXPECT_EQ(State().OriginObject().GetPointer(), port.GetPointer());
+  EXPECT_EQ(State().ViewMode(), 0);
+}
+
+TEST_F(OriginPickingTest, RouteOriginPickedFirstRecordsItsSegment) {
+  QORHandle<QORSimSchRoute> const route = MakeRoute({{0, 0}, {100, 0}});
+  Agent().SetOrigin(PathTo(route).GetPointer(), 0, {50, 3}, 0);
+  EXPECT_EQ(PreviewPoints(), (Points{{50, 0, DirectionDown}}));
+  EXPECT_EQ(State().OriginOnHorizontalSegment(), 1);
+  EXPECT_EQ(State().OriginOnVerticalSegment(), 0);
+}
+
+TEST_F(OriginPickingTest, PathFormWhoseAnchorFailsStopsAfterTheResolution) {
+  QORHandle<QORSimPortOccurrence> const notANode = MakePortOccurrence(5, 5, DirectionUp);
+  notANode.GetPointer()->isNode = false;
+  struct Case {
+    char const* name;
+    QORHandle<QORPathElement> path;
+    QORBaseUnknown* occurrence;
+  } const cases[] = {
+      {"no occurrence", QORSimMakePath({QORAdopt(new QORBaseUnknown)}), nullptr},
+      {"occurrence that is no node", PathTo(notANode), notANode.GetPointer()},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    QORLinkGesture gesture;
+    gesture.Agent().SetOrigin(10.0f, 20.0f, 0, 0, NULL_var, 1);
+    gesture.Agent().SetOrigin(c.path.GetPointer(), 1, {1, 2}, 2);
+    EXPECT_EQ(gesture.State().ViewMode(), 2);
+    EXPECT_EQ(gesture.State().OriginObject().GetPointer(), c.occurrence);
+    EXPECT_EQ(gesture.State().OriginSide(), DirectionUnresolved);
+    EXPECT_EQ(gesture.State().OriginPoint(), QORMathPoint2D(10, 20));
+    EXPECT_EQ(gesture.Preview(), (Points{{10, 20, DirectionDown}}));
+    EXPECT_FALSE(gesture.State().Preview()->GetStartObject());
+  }
+}
+
+TEST_F(OriginPickingTest, PrecheckPathTargetsTheOccurrenceAndHandsThePathBack) {
+  QORHandle<QORSimInstanceOccurrence> const instance = MakeBoxInstance(0, 0, 40, 20);
+  QORHandle<QORPathElement> const path = PathTo(instance);
+  EXPECT_EQ(Agent().PrecheckPath(path.GetPointer()), path.GetPointer());
+  EXPECT_EQ(State().TargetObject().GetPointer(), instance.GetPointer());
+}
+
+TEST_F(OriginPickingTest, RefusedPathClearsTheTarget) {
+  QORHandle<QORSimInstanceOccurrence> const instance = MakeBoxInstance(0, 0, 40, 20);
+  QORHandle<QORPathElement> const path = PathTo(instance);
+  static_cast<void>(Agent().PrecheckPath(path.GetPointer()));
+  Agent().SetAcceptPaths(false);
+  EXPECT_EQ(Agent().PrecheckPath(path.GetPointer()), nullptr);
+  EXPECT_FALSE(State().TargetObject());
+}
+
+TEST_F(OriginPickingTest, PathWithoutAnOccurrenceTargetsNothing) {
+  QORHandle<QORPathElement> const path = QORSimMakePath({QORAdopt(new QORBaseUnknown), MakePlainGraphObject()});
+  EXPECT_EQ(Agent().PrecheckPath(path.GetPointer()), path.GetPointer());
+  EXPECT_FALSE(State().TargetObject());
+}
+
+TEST_F(OriginPickingTest, HandlerSelectionDecidesTheTargetWhateverItGives) {
+  QORHandle<QORSimInstanceOccurrence> const above = MakeBoxInstance(0, 0, 40, 20);
+  QORHandle<QORSimPortOccurrence> const designated = MakePortOccurrence(5, 5, DirectionUp);
+  struct Case {
+    char const* name;
+    QORBaseUnknown_var selected;
+    HRESULT status;
+    QORBaseUnknown* target;
+  } const cases[] = {
+      {"designated object", designated, S_OK, designated.GetPointer()},
+      {"nothing designated", NULL_var, S_OK, nullptr},
+      {"selection fails", designated, E_FAIL, nullptr},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    QORHandle<QORSimGphHandlerSelection> const handler = QORAdopt(new QORSimGphHandlerSelection);
+    handler->selected = c.selected;
+    handler->status = c.status;
+    QORHandle<QORPathElement> const path = QORSimMakePath({above, handler});
+    EXPECT_EQ(Agent().PrecheckPath(path.GetPointer()), path.GetPointer());
+    EXPECT_EQ(State().TargetObject().GetPointer(), c.target);
+  }
+}
+
+TEST_F(OriginPickingTest, FlitfModeTakesTheOccurrenceOfTheTypeExposition) {
+  QORHandle<QORSimInstanceOccurrence> const outer = MakeBoxInstance(0, 0, 40, 20);
+  QORHandle<QORSimInstanceOccurrence> const inner = MakeBoxInstance(0, 0, 10, 10);
+  QORBaseUnknown_var const exposition = QORAdopt(new QORSimFLTypeExpositionInstance);
+  struct Case {
+    char const* name;
+    unsigned char flitf;
+    QORBaseUnknown_var leaf;
+    QORBaseUnknown* target;
+  } const cases[] = {
+      {"type instance, mode on", 1, QORAdopt(new QORSimFLTypeInstance), outer.GetPointer()},
+      {"type instance, mode off", 0, QORAdopt(new QORSimFLTypeInstance), inner.GetPointer()},
+      {"other leaf, mode on", 1, QORAdopt(new QORBaseUnknown), inner.GetPointer()},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    Host().settings.flitfMode = c.flitf;
+    QORHandle<QORPathElement> const path = QORSimMakePath({outer, exposition, inner, c.leaf});
+    static_cast<void>(Agent().PrecheckPath(path.GetPointer()));
+    EXPECT_EQ(State().TargetObject().GetPointer(), c.target);
+  }
+}
+
+TEST_F(OriginPickingTest, FlitfModeWithoutATypeExpositionTargetsNothing) {
+  Host().settings.flitfMode = 1;
+  QORHandle<QORPathElement> const path =
+      QORSimMakePath({MakeBoxInstance(0, 0, 40, 20), QORAdopt(new QORSimFLTypeInstance)});
+  static_cast<void>(Agent().PrecheckPath(path.GetPointer()));
+  EXPECT_FALSE(State().TargetObject());
+}
+
+TEST_F(OriginPickingTest, CheckPathIsTheBaseAgentsAnswer) {
+  QORHandle<QORPathElement> const path = PathTo(MakeBoxInstance(0, 0, 40, 20));
+  EXPECT_EQ(Agent().CheckPath(path.GetPointer(), 3), path.GetPointer());
+  Agent().SetAcceptPaths(false);
+  EXPECT_EQ(Agent().CheckPath(path.GetPointer(), 3), nullptr);
+  EXPECT_EQ(Agent().GetCheckCount(), 2);
+  EXPECT_FALSE(State().TargetObject());
+}
+
+}  // namespace
