@@ -83,8 +83,8 @@ void SnapToConnectionPoint(QORIDifSymbol_var const& symbol, unsigned char snap, 
   ViewToSheet(QORMathPoint2D(cx, cy), x, y);
 }
 
-HRESULT AnchorOnComponent(QORISch2DComponent_var const& component, QORMathPoint2D const& position, float& x,
-                          float& y, std::uint32_t& direction) {
+HRESULT AnchorOnComponent(QORISch2DComponent_var const& component, QORMathPoint2D const& position, float& x, float& y,
+                          std::uint32_t& direction) {
   x = Narrow(position.GetX());
   y = Narrow(position.GetY());
   QORIDifSymbol* raw = nullptr;
@@ -99,8 +99,7 @@ HRESULT AnchorOnComponent(QORISch2DComponent_var const& component, QORMathPoint2
   if (symbol) {
     QORMathPoint2D const view = SheetToView(x, y);
     // status not looked at: the orientation keeps its default
-    QORSchematic2DGraphTools::GetDefaultOrientationInSymbol(symbol, Narrow(view.GetX()), Narrow(view.GetY()), ox,
-                                                            oy);
+    QORSchematic2DGraphTools::GetDefaultOrientationInSymbol(symbol, Narrow(view.GetX()), Narrow(view.GetY()), ox, oy);
   }
   GetDirectionFromOrientation(ox, oy, direction);
   return S_OK;
@@ -141,8 +140,7 @@ void MarkOriginSegment(SegmentAxis axis, unsigned char& onVertical, unsigned cha
 
 // Once an origin is set, the end on an axis segment faces the origin's side
 // of the anchor (x, y); a tie faces left or down.
-void DirectionFromOrigin(SegmentAxis axis, QORMathPoint2D const& origin, float x, float y,
-                         std::uint32_t& direction) {
+void DirectionFromOrigin(SegmentAxis axis, QORMathPoint2D const& origin, float x, float y, std::uint32_t& direction) {
   if (axis == SegmentAxis::Vertical) {
     direction = origin.GetX() > static_cast<double>(x) ? DirectionRight : DirectionLeft;
   } else if (axis == SegmentAxis::Horizontal) {
@@ -193,8 +191,8 @@ int NearestSegment(QORRawColldouble const& coordinates, float& x, float& y) {
   bool found = false;
   double best = 0.0;
   double bestSquared = 0.0;
-  for (int k = 1; k < points; ++k) {
-    double const* ends = value + 2 * (k - 1);
+  double const* ends = value;
+  for (int k = 1; k < points; ++k, ends += 2) {
     QORMathLine2D line;
     if (QORFailed(line.Set(QORMathPoint2D(ends[0], ends[1]), QORMathPoint2D(ends[2], ends[3])))) continue;
     double t = 0.0;
@@ -218,8 +216,8 @@ int NearestSegment(QORRawColldouble const& coordinates, float& x, float& y) {
 
 }  // namespace
 
-HRESULT QORRFLPLMLinkAgentObject::GetSchematicCoordinates(QORBaseUnknown_var object, QORMathPoint2D position,
-                                                          float& x, float& y, std::uint32_t& direction) {
+HRESULT QORRFLPLMLinkAgentObject::GetSchematicCoordinates(QORBaseUnknown_var object, QORMathPoint2D position, float& x,
+                                                          float& y, std::uint32_t& direction) {
   QORISch2DPort_var const port(object);
   QORISch2DComponent_var const component(object);
   QORISch2DRoute_var const route(object);

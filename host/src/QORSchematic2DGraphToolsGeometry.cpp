@@ -72,8 +72,8 @@ HRESULT QORSchematic2DGraphTools::GetPortPositionInCtx(QORHandle<QORIDifPort> co
   return S_OK;
 }
 
-HRESULT QORSchematic2DGraphTools::GetPortOrientationInCtx(QORHandle<QORIDifPort> const& port, double& x,
-                                                          double& y, unsigned char /*flag*/) {
+HRESULT QORSchematic2DGraphTools::GetPortOrientationInCtx(QORHandle<QORIDifPort> const& port, double& x, double& y,
+                                                          unsigned char /*flag*/) {
   auto const* simPort = dynamic_cast<QORSimDifPort const*>(port.GetPointer());
   if (simPort == nullptr || QORSimFaults::ShouldFail("GetPortOrientationInCtx")) return E_FAIL;
   x = simPort->orientation.GetX();
@@ -82,8 +82,7 @@ HRESULT QORSchematic2DGraphTools::GetPortOrientationInCtx(QORHandle<QORIDifPort>
 }
 
 HRESULT QORSchematic2DGraphTools::GetDefaultOrientationInSymbol(QORHandle<QORIDifSymbol> const& symbol, float x,
-                                                                float y, double& orientationX,
-                                                                double& orientationY) {
+                                                                float y, double& orientationX, double& orientationY) {
   QORSimJournal::Call("GetDefaultOrientationInSymbol", symbol, x, y);
   auto const* box = dynamic_cast<QORSimDifSymbol const*>(symbol.GetPointer());
   if (box == nullptr || QORSimFaults::ShouldFail("GetDefaultOrientationInSymbol")) return E_FAIL;
@@ -153,8 +152,8 @@ HRESULT QORSchematic2DGraphTools::GetRouteDescription(QORHandle<QORIDifRoute> ro
 int QORSchematic2DGraphTools::GetProjectedPointForAngledRoute(QORMathPoint2D const& previous,
                                                               QORRawColldouble const& coordinates, int angle,
                                                               QORMathPoint2D& point) {
-  QORSimJournal::Call("GetProjectedPointForAngledRoute", previous.GetX(), previous.GetY(), coordinates.Size(),
-                      angle, point.GetX(), point.GetY());
+  QORSimJournal::Call("GetProjectedPointForAngledRoute", previous.GetX(), previous.GetY(), coordinates.Size(), angle,
+                      point.GetX(), point.GetY());
   double const px = point.GetX() - previous.GetX();
   double const py = point.GetY() - previous.GetY();
   if (angle <= 0 || (px == 0.0 && py == 0.0)) return 1;

@@ -78,9 +78,9 @@ TEST_F(SchematicGeometryTest, DefaultOrientationIsTheOutwardNormalOfTheNearestSi
     float x, y;
     double nx, ny;
   } const cases[] = {
-      {5.0f, 25.0f, -1.0, 0.0},   {95.0f, 25.0f, 1.0, 0.0},   {50.0f, 3.0f, 0.0, -1.0},
-      {50.0f, 48.0f, 0.0, 1.0},   {120.0f, 25.0f, 1.0, 0.0},  {50.0f, -30.0f, 0.0, -1.0},
-      {0.0f, 0.0f, -1.0, 0.0},    // a corner: the left side wins the tie
+      {5.0f, 25.0f, -1.0, 0.0},  {95.0f, 25.0f, 1.0, 0.0},   {50.0f, 3.0f, 0.0, -1.0}, {50.0f, 48.0f, 0.0, 1.0},
+      {120.0f, 25.0f, 1.0, 0.0}, {50.0f, -30.0f, 0.0, -1.0}, {0.0f, 0.0f, -1.0, 0.0},  // a corner: the left side wins
+                                                                                       // the tie
       {100.0f, 50.0f, 1.0, 0.0},  // the right side wins over the top
   };
   QORIDifSymbol_var const symbol = MakeSymbol(0.0, 100.0, 0.0, 50.0);
@@ -120,8 +120,8 @@ TEST_F(SchematicGeometryTest, BoundingBoxIsTheSymbolsBox) {
   double maxX = 0.0;
   double minY = 0.0;
   double maxY = 0.0;
-  EXPECT_S_OK(QORSchematic2DSymbolTools::GetSymbolBoundingBox(MakeSymbol(100.0, 200.0, 50.0, 75.0), minX, maxX,
-                                                              minY, maxY));
+  EXPECT_S_OK(
+      QORSchematic2DSymbolTools::GetSymbolBoundingBox(MakeSymbol(100.0, 200.0, 50.0, 75.0), minX, maxX, minY, maxY));
   EXPECT_EQ(minX, 100.0);
   EXPECT_EQ(maxX, 200.0);
   EXPECT_EQ(minY, 50.0);
@@ -149,8 +149,8 @@ TEST_F(SchematicGeometryTest, ConnectionPointLiesOnTheOutlineOnTheGridOrAtASideM
     SCOPED_TRACE(c.what);
     double x = c.x;
     double y = c.y;
-    EXPECT_S_OK(QORSchSymbolViewServices::CheckAndUpdateConnectionPointPosition(
-        MakeSymbol(0.0, 100.0, c.minY, c.maxY), x, y, c.flag, c.grid));
+    EXPECT_S_OK(QORSchSymbolViewServices::CheckAndUpdateConnectionPointPosition(MakeSymbol(0.0, 100.0, c.minY, c.maxY),
+                                                                                x, y, c.flag, c.grid));
     EXPECT_EQ(x, c.expectedX);
     EXPECT_EQ(y, c.expectedY);
   }
@@ -178,15 +178,15 @@ TEST_F(SchematicGeometryTest, SnappedProjectionLandsOnTheNearestSegmentOnTheGrid
 TEST_F(SchematicGeometryTest, SnappedProjectionWorksOnTheRouteInTheView) {
   Host().sheetToView = {2.0, 2.0, 5.0, 5.0};
   QORMathPoint2D point(33.0, 9.0);  // the route runs from (5, 5) to (105, 5) in the view
-  EXPECT_S_OK(QORSchematic2DGraphTools::GetSnappedProjectedPointOnDifRoute(MakeRoute({{0.0, 0.0}, {50.0, 0.0}}),
-                                                                           point));
+  EXPECT_S_OK(
+      QORSchematic2DGraphTools::GetSnappedProjectedPointOnDifRoute(MakeRoute({{0.0, 0.0}, {50.0, 0.0}}), point));
   EXPECT_EQ(point, QORMathPoint2D(30.0, 5.0));
 }
 
 TEST_F(SchematicGeometryTest, SnappedProjectionOnAnObliqueSegmentOrALonePoint) {
   QORMathPoint2D point(50.0, 40.0);
-  EXPECT_S_OK(QORSchematic2DGraphTools::GetSnappedProjectedPointOnDifRoute(
-      MakeRoute({{0.0, 0.0}, {100.0, 100.0}}), point));
+  EXPECT_S_OK(
+      QORSchematic2DGraphTools::GetSnappedProjectedPointOnDifRoute(MakeRoute({{0.0, 0.0}, {100.0, 100.0}}), point));
   EXPECT_EQ(point, QORMathPoint2D(45.0, 45.0));
   EXPECT_S_OK(QORSchematic2DGraphTools::GetSnappedProjectedPointOnDifRoute(MakeRoute({{7.0, 8.0}}), point));
   EXPECT_EQ(point, QORMathPoint2D(7.0, 8.0));
@@ -197,8 +197,8 @@ TEST_F(SchematicGeometryTest, SnappedProjectionLeavesThePointWithoutARouteOrWhen
   EXPECT_E_FAIL(QORSchematic2DGraphTools::GetSnappedProjectedPointOnDifRoute(QORIDifRoute_var(), point));
   EXPECT_E_FAIL(QORSchematic2DGraphTools::GetSnappedProjectedPointOnDifRoute(MakeRoute({}), point));
   QORSimFaults::FailCall("GetSnappedProjectedPointOnDifRoute", 1);
-  EXPECT_E_FAIL(QORSchematic2DGraphTools::GetSnappedProjectedPointOnDifRoute(
-      MakeRoute({{0.0, 0.0}, {100.0, 0.0}}), point));
+  EXPECT_E_FAIL(
+      QORSchematic2DGraphTools::GetSnappedProjectedPointOnDifRoute(MakeRoute({{0.0, 0.0}, {100.0, 0.0}}), point));
   EXPECT_EQ(point, QORMathPoint2D(3.0, 4.0));
 }
 
@@ -224,11 +224,11 @@ TEST_F(SchematicGeometryTest, BothCoordinateSourcesOfARouteDescribeTheSamePoints
 
 TEST_F(SchematicGeometryTest, RouteDescriptionAppendsNothingWithoutARouteOrWhenMadeToFail) {
   QORRawColldouble coordinates;
-  EXPECT_E_FAIL(QORSchematic2DGraphTools::GetRouteDescription(QORIDifRoute_var(), coordinates,
-                                                             QORBaseUnknown_var(), 0));
+  EXPECT_E_FAIL(
+      QORSchematic2DGraphTools::GetRouteDescription(QORIDifRoute_var(), coordinates, QORBaseUnknown_var(), 0));
   QORSimFaults::FailCall("GetRouteDescription", 1);
-  EXPECT_E_FAIL(QORSchematic2DGraphTools::GetRouteDescription(MakeRoute({{1.0, 2.0}}), coordinates,
-                                                             QORBaseUnknown_var(), 0));
+  EXPECT_E_FAIL(
+      QORSchematic2DGraphTools::GetRouteDescription(MakeRoute({{1.0, 2.0}}), coordinates, QORBaseUnknown_var(), 0));
   EXPECT_EQ(coordinates.Size(), 0);
 }
 

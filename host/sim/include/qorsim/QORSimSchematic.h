@@ -72,6 +72,9 @@ class QORSimSchComponent : public QORComponent<QORISch2DComponent> {
 //   position (each X minus the view position's X, each Y minus its Y), so that
 //   adding the view position, as the nearest-segment search does, gives them
 //   back.
+// GetSnappedProjectedPointOnDifRoute and GetProjectedPointForAngledRoute work
+// on these same points too (the first takes them into the active view), so a
+// point snapped onto the route lies on the segments the search looks at.
 // With `hasDescription` false the route refuses QORIDifRouteDescription.
 class QORSimDifRoute : public QORComponent<QORIDifRoute, QORIDifRouteDescription> {
  public:
