@@ -1,7 +1,6 @@
 // Origin picking: the object under the pointer (PrecheckPath) and the link's
 // origin (SetOrigin, point and path forms). Relies on the host's picked paths,
-// graph handler selections, FL typing services and view services to find the
-// occurrence a path designates, and on the preview to hold the origin.
+// handler selections, FL typing and view services, and the preview.
 #include "QORIFLTypeExpositionInstance.h"
 #include "QORIFLTypeInstance.h"
 #include "QORIRFLPLMGphHandlerSelection.h"

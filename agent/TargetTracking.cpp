@@ -1,9 +1,6 @@
-// Target tracking: the stretch of a pointer event with an object under the
-// pointer. It anchors the rubber band on the target (schematic objects, or
-// graph objects and occurrences of diagrams), lets the origin's direction
-// follow the target in schematics, and feeds the FL editor's auto-routing
-// preview. Relies on the host's graph interfaces, visualisation tools, grid
-// snapping and the editor's 3D viewpoint setting.
+// Target tracking: a pointer event over an object anchors the rubber band on
+// it, turns a schematic origin towards it and feeds the auto-routing preview.
+// Relies on the host's graph interfaces, visualisation tools and grid snap.
 #include "AUTIGphObject.h"
 #include "QORAutoRoutePreview.h"
 #include "QORPLMEditorServices.h"

@@ -104,6 +104,21 @@ TEST_F(TargetTrackingTest, BoxTargetInGlobalCoordinatesIsResolvedInItsOwnFrameAn
                DirectionRight);
 }
 
+TEST_F(TargetTrackingTest, IntersectionIsAGlobalPositionWhateverTheViewOffsets) {
+  Host().settings.snapToGrid = 1;
+  Host().settings.use3DViewpoint = 1;
+  Host().viewPositionX = 50;
+  Host().viewPositionY = 30;
+  DiagramLink link;
+  QORHandle<QORSimInstanceOccurrence> const target = MakeBoxInstance(303, 100, 40, 20);
+  QORSimJournal::Enable(true);
+  link.gesture.Move(PathTo(target).GetPointer(), MakeIntersectionNotification(308, 113, 7).GetPointer());
+  std::vector<QORSimJournalEntry> const toReference = QORSimJournal::EntriesOf("ConvertPointGlobalToReference");
+  ASSERT_EQ(toReference.size(), 1u);
+  EXPECT_EQ(toReference[0].args, (std::vector<std::string>{"QORRFLPLMInstanceOccurrence", "308", "113", "0"}));
+  EXPECT_EQ(link.gesture.Preview().back(), (QORPreviewPoint{300, 110, DirectionRight}));
+}
+
 TEST_F(TargetTrackingTest, TargetThatIsNotPositionedKeepsItsOwnAnchorUnconverted) {
   Host().settings.snapToGrid = 1;
   QORHandle<QORSimInstanceOccurrence> const minimized = MakeMinimizedInstance(11, 33, 21, 43);
