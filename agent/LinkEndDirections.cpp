@@ -45,7 +45,7 @@ void QORRFLPLMLinkAgentObject::CheckPosition(float x, float y, float width, floa
     anchorX = width;
     anchorY = LimitAlongSide(y, height);
   }
-  // Result not looked at: the anchor is written in place either way.
+  // result not looked at: the anchor is written in place either way.
   QORRFLPLMBaseUIServices::GetPositionSnapToGrid(anchorX, anchorY, anchorX, anchorY, -100000.0f, 100000.0f, -100000.0f,
                                                  100000.0f, 0);
 }

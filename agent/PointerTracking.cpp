@@ -31,18 +31,18 @@ constexpr double kAngledSnapTolerance = 0.05;
 constexpr double kFirstAngleBeyondInt = static_cast<double>(std::numeric_limits<int>::max()) + 1.0;
 
 void ToView(QORMathPoint2D& point) {
-  // Status not looked at: the point goes on as the conversion left it.
+  // status not looked at: the point goes on as the conversion left it.
   QORSchematic2DGraphTools::ConvertCoordinatesFromActiveSheetToActiveView(&point);
 }
 
 void ToSheet(QORMathPoint2D& point) {
-  // Status not looked at: the point goes on as the conversion left it.
+  // status not looked at: the point goes on as the conversion left it.
   QORSchematic2DGraphTools::ConvertCoordinatesFromActiveViewToActiveSheet(&point);
 }
 
 bool SnapGridIsOn() {
   unsigned char snap = 0;
-  // Status not looked at: the value stays 0 when nothing is written.
+  // status not looked at: the value stays 0 when nothing is written.
   QORRFLPLMBaseSettingsReader::GetSnapGrid(snap);
   return snap != 0;
 }
@@ -112,7 +112,7 @@ void ReadMousePosition(QORCommand* command, QORNotification* notification, doubl
 // with an angle keeps it off the grid, as the angle projection snaps later.
 void SnapFreeAnchor(unsigned char viewMode, bool angledWithAngle, float& x, float& y) {
   if (viewMode == 1) {
-    // Result not looked at: the anchor is written in place.
+    // result not looked at: the anchor is written in place.
     QORRFLPLMBaseUIServices::GetPositionSnapToGrid(x, y, x, y, kNoLimitLow, kNoLimitHigh, kNoLimitLow, kNoLimitHigh, 0);
     return;
   }
@@ -121,7 +121,7 @@ void SnapFreeAnchor(unsigned char viewMode, bool angledWithAngle, float& x, floa
   if (!angledWithAngle) {
     float a = 0.0f;
     float b = 0.0f;
-    // Result not looked at: a and b hold the position to use.
+    // result not looked at: a and b hold the position to use.
     QORRFLPLMBaseUIServices::GetPositionSnapToGrid(static_cast<float>(point.GetX()), static_cast<float>(point.GetY()),
                                                    a, b, 1, nullptr, nullptr, nullptr, nullptr);
     point.SetCoord(static_cast<double>(a), static_cast<double>(b));
@@ -238,12 +238,12 @@ bool QORRFLPLMLinkAgentObject::ApplyPortRule(float x, float y, std::uint32_t& or
   QORISch2DPort_var port(_OriginObject);
   if (!port) return false;
   QORIDifPort* raw = nullptr;
-  // Status not looked at: the pointer tells.
+  // status not looked at: the pointer tells.
   port->GetDifPort(&raw);
   QORIDifPort_var difPort = QORAdopt(raw);
   if (!difPort) return false;
   QORListValQORBaseUnknown_var connections;
-  // Status not looked at: the list tells.
+  // status not looked at: the list tells.
   difPort->GetConnections(connections);
   if (connections.Size() <= 0) return false;
   if (QORSchSymbolModelServices::IsRouteExtremityOrientationToBeManaged(difPort, connections) != 1) return false;
@@ -251,7 +251,7 @@ bool QORRFLPLMLinkAgentObject::ApplyPortRule(float x, float y, std::uint32_t& or
   ToView(point);
   double orientationX = 0.0;
   double orientationY = 0.0;
-  // Status not looked at: a call that writes nothing leaves (0, 0), which reads as DirectionRight.
+  // status not looked at: a call that writes nothing leaves (0, 0), which reads as DirectionRight.
   QORSchSymbolModelServices::GetOrientationAtRouteExtremityJunction(connections, difPort, QORIDifPort_var(), point,
                                                                     orientationX, orientationY);
   return GetDirectionFromOrientation(orientationX, orientationY, originSide);
@@ -315,9 +315,9 @@ void QORRFLPLMLinkAgentObject::DetectAngledMode() {
 void QORRFLPLMLinkAgentObject::ProjectMovingEndOnAngle(int previousPosition, QORMathPoint2D point) {
   QORMathPoint2D previous(0.0, 0.0);
   int direction = DirectionDown;
-  // Status and direction not looked at: the point stays (0, 0) when nothing is written.
+  // status and direction not looked at: the point stays (0, 0) when nothing is written.
   _Preview->GetPoint(previousPosition, previous, direction);
-  // Status not looked at: the point stays where it was when nothing is written.
+  // status not looked at: the point stays where it was when nothing is written.
   QORSchematic2DGraphTools::ProjectPointOnAngle(previous, _RouteAngle, point);
   if (!SnapGridIsOn()) {
     _Preview->ModifyLastPoint(point, static_cast<int>(_TargetSide));
@@ -329,7 +329,7 @@ void QORRFLPLMLinkAgentObject::ProjectMovingEndOnAngle(int previousPosition, QOR
   ToView(pointInView);
   QORMathLine2D line;
   if (QORFailed(line.Set(previousInView, pointInView))) return;
-  // Status not looked at: the point stays on the projection when nothing is written.
+  // status not looked at: the point stays on the projection when nothing is written.
   QORSchematic2DGraphTools::GetNearestGridPointsOnLine(line, pointInView);
   ToSheet(pointInView);
   _RubberBandEnd = pointInView;

@@ -63,13 +63,13 @@ QORRFLPLMLinkAgentObject::QORRFLPLMLinkAgentObject(QORString const& /*unused*/, 
   _ViewOffsetY = 0.0f;
   _AutoRoutePreview = nullptr;
 
-  // Status not looked at: the offsets stay 0 when nothing is written.
+  // status not looked at: the offsets stay 0 when nothing is written.
   QORRFLPLMBaseUIServices::GetViewPosition(NULL_var, _ViewOffsetX, _ViewOffsetY);
 
   unsigned char autoRoute = 0;
   if (QORSucceeded(QORRFLPLMBaseSettingsReader::UseAutoRoutingForNewConnection(autoRoute)) && autoRoute == 1) {
     if (QORIFLEditorWindow_var editor(CurrentWindow()); editor) {
-      // Result not looked at: the slot tells whether a preview was given.
+      // result not looked at: the slot tells whether a preview was given.
       editor->RegisterAutoRoutingPreview(&_AutoRoutePreview, 1);
     }
   }
@@ -84,7 +84,7 @@ QORRFLPLMLinkAgentObject::~QORRFLPLMLinkAgentObject() {
   }
   if (_AutoRoutePreview != nullptr) {
     if (QORIFLEditorWindow_var editor(CurrentWindow()); editor) {
-      // Result not looked at: the window owns its preview either way.
+      // result not looked at: the window owns its preview either way.
       editor->UnregisterAutoRoutingPreview();
     }
     _AutoRoutePreview = nullptr;
@@ -153,7 +153,7 @@ void QORRFLPLMLinkAgentObject::GetPointsForOrthoMode(QORListValQORMathPoint2D& p
   _Preview->GetPointsForOrthoMode(orthoPoints);
   for (int i = 1; i <= orthoPoints.Size(); ++i) {
     QORMathPoint2D point = orthoPoints[i];
-    // Status not looked at: the point is appended as the conversion left it.
+    // status not looked at: the point is appended as the conversion left it.
     QORSchematic2DGraphTools::ConvertCoordinatesFromActiveSheetToActiveView(&point);
     points.Append(point);
   }
