@@ -39,6 +39,27 @@ inline BoostNearest BoostNearestSegment(std::vector<BoostPoint> const& polyline,
   return nearest;
 }
 
+// The same over coordinates as the host hands them out (X, Y pairs, a lone
+// last value ignored), with (offsetX, offsetY) added to every point, the way a
+// user would feed Boost from the host's list: a segment model per pair of
+// points.
+inline BoostNearest BoostNearestSegmentOfCoordinates(double const* xy, std::size_t values, double offsetX,
+                                                     double offsetY, BoostPoint const& point) {
+  using Segment = boost::geometry::model::segment<BoostPoint>;
+  BoostNearest nearest;
+  std::size_t const points = values / 2;
+  for (std::size_t k = 1; k < points; ++k) {
+    Segment const segment(BoostPoint(xy[2 * k - 2] + offsetX, xy[2 * k - 1] + offsetY),
+                          BoostPoint(xy[2 * k] + offsetX, xy[2 * k + 1] + offsetY));
+    double const d = boost::geometry::comparable_distance(point, segment);
+    if (nearest.segment == 0 || d < nearest.comparable) {
+      nearest.segment = static_cast<int>(k);
+      nearest.comparable = d;
+    }
+  }
+  return nearest;
+}
+
 // Whether Boost's nearest point on segment k (from 1) lies strictly inside it:
 // the segment is strictly nearer than both of its ends.
 inline bool BoostNearestPointIsInside(std::vector<BoostPoint> const& polyline, BoostPoint const& point, int k) {
