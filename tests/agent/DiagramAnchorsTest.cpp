@@ -1,0 +1,280 @@
+// Anchors on diagram occurrences: the outputs every failure leaves, the
+// schematic hand-over, boxes with and without the position, and nodes by
+// their own anchor, minimized extent, default anchor, scaled box and
+// symbol-placed box.
+#include <gtest/gtest.h>
+
+#include "QORAgentScenes.h"
+#include "QORRFLPLMLinkAgentInspector.h"
+#include "QORTestFixture.h"
+#include "qorsim/QORSimDiagram.h"
+#include "qorsim/QORSimFaults.h"
+#include "qorsim/QORSimJournal.h"
+#include "qorsim/QORSimSchematic.h"
+
+namespace {
+
+constexpr std::uint32_t kUntouched = 77;
+constexpr unsigned char kBothFlags[] = {0, 1};
+constexpr unsigned char kDiagramViewModes[] = {1, 2};
+
+QORHandle<QORSimGphObject> MakeBox(float width, float height) {
+  QORHandle<QORSimGphObject> box = QORAdopt(new QORSimGphObject);
+  box->box = 1;
+  box->width = width;
+  box->height = height;
+  return box;
+}
+
+QORHandle<QORSimInstanceOccurrence> MakeInstance(float width, float height) {
+  QORHandle<QORSimInstanceOccurrence> instance = QORAdopt(new QORSimInstanceOccurrence);
+  instance->width = width;
+  instance->height = height;
+  return instance;
+}
+
+QORBaseUnknown_var MakeSymbol(double minX, double minY) {
+  QORHandle<QORSimDifSymbol> symbol = QORAdopt(new QORSimDifSymbol);
+  symbol->minX = minX;
+  symbol->maxX = minX + 100.0;
+  symbol->minY = minY;
+  symbol->maxY = minY + 50.0;
+  return symbol;
+}
+
+// An instance whose implementation cannot be reached.
+class InstanceWithoutImplementation : public QORSimInstanceOccurrence {
+ public:
+  QORBaseUnknown* GetImpl(int /*which*/) const override { return nullptr; }
+};
+
+struct Anchor {
+  HRESULT status;
+  float x;
+  float y;
+  std::uint32_t direction;
+};
+
+void ExpectAnchor(Anchor const& actual, HRESULT status, float x, float y, std::uint32_t direction) {
+  EXPECT_STATUS(actual.status, status);
+  EXPECT_EQ(actual.x, x);
+  EXPECT_EQ(actual.y, y);
+  EXPECT_EQ(actual.direction, direction);
+}
+
+class DiagramAnchorsTest : public QORHostTest {
+ protected:
+  void SetUp() override {
+    QORHostTest::SetUp();
+    _agent = MakeAgent();
+  }
+  void TearDown() override {
+    _agent = nullptr;
+    QORHostTest::TearDown();
+  }
+
+  // The agent starts in view mode 1; an origin with no object sets another.
+  void UseViewMode(unsigned char viewMode) { _agent->SetOrigin(0.0f, 0.0f, viewMode, 0, QORBaseUnknown_var(), 0); }
+
+  // Resolves on `object`, the outputs starting at (-1, -1) and kUntouched.
+  Anchor Resolve(QORBaseUnknown_var const& object, unsigned char positionFlag, QORMathPoint2D position) {
+    Anchor anchor{E_NOTIMPL, -1.0f, -1.0f, kUntouched};
+    anchor.status = QORRFLPLMLinkAgentInspector(*_agent.GetPointer())
+                        .GetCoordinates(object, positionFlag, position, anchor.x, anchor.y, anchor.direction);
+    return anchor;
+  }
+
+ private:
+  QORLinkAgent_var _agent;
+};
+
+TEST_F(DiagramAnchorsTest, EveryFailureGivesZeroAndUnresolved) {
+  QORHandle<QORSimGphObject> const link = MakeBox(100.0f, 50.0f);
+  link->isNode = false;
+  QORHandle<QORSimGphObject> const hidden = MakeBox(100.0f, 50.0f);
+  hidden->hasVisu = false;
+  QORHandle<QORSimGphObject> const unshown = MakeBox(100.0f, 50.0f);
+  unshown->representation = nullptr;
+  struct Case {
+    char const* what;
+    QORBaseUnknown_var object;
+  } const cases[] = {
+      {"no object", QORBaseUnknown_var()},      {"no graph object", QORAdopt(new QORBaseUnknown)},
+      {"a graph object that is no node", link}, {"no 2D visualisation", hidden},
+      {"no representation", unshown},
+  };
+  for (unsigned char viewMode : kDiagramViewModes) {
+    UseViewMode(viewMode);
+    for (Case const& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << ", view mode " << int{viewMode});
+      ExpectAnchor(Resolve(c.object, 1, {10.0, 25.0}), E_FAIL, 0.0f, 0.0f, DirectionUnresolved);
+    }
+  }
+}
+
+TEST_F(DiagramAnchorsTest, InASchematicTheSchematicResolutionDecides) {
+  UseViewMode(0);
+  QORHandle<QORSimDifPort> const difPort = QORAdopt(new QORSimDifPort);
+  difPort->position = {12.5, -3.0};
+  difPort->orientation = {0.0, 1.0};
+  QORHandle<QORSimSchPort> const port = QORAdopt(new QORSimSchPort);
+  port->difPort = difPort;
+  for (unsigned char flag : kBothFlags) {
+    SCOPED_TRACE(int{flag});
+    ExpectAnchor(Resolve(port, flag, {500.0, 500.0}), S_OK, 12.5f, -3.0f, DirectionUp);
+  }
+  // What the schematic resolution does not write keeps the values set first.
+  ExpectAnchor(Resolve(QORAdopt(new QORSimSchPort), 1, {5.0, 6.0}), S_OK, 0.0f, 0.0f, DirectionUnresolved);
+  ExpectAnchor(Resolve(QORAdopt(new QORSimSchRoute), 1, {5.0, 6.0}), E_FAIL, 5.0f, 6.0f, DirectionUnresolved);
+  ExpectAnchor(Resolve(MakeBox(100.0f, 50.0f), 1, {5.0, 6.0}), E_FAIL, 0.0f, 0.0f, DirectionUnresolved);
+}
+
+TEST_F(DiagramAnchorsTest, BoxWithThePositionTakesTheNearestSideFacingOutwards) {
+  struct Case {
+    double x, y;
+    float anchorX, anchorY;
+    std::uint32_t direction;
+  } const cases[] = {{10.0, 25.0, 0.0f, 25.0f, DirectionRight},
+                     {50.0, 25.0, 50.0f, 0.0f, DirectionUp},
+                     {99.0, 40.0, 100.0f, 40.0f, DirectionLeft},
+                     {75.0, 37.5, 75.0f, 50.0f, DirectionDown}};
+  for (unsigned char viewMode : kDiagramViewModes) {
+    UseViewMode(viewMode);
+    for (Case const& c : cases) {
+      SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << "), view mode " << int{viewMode});
+      ExpectAnchor(Resolve(MakeBox(100.0f, 50.0f), 1, {c.x, c.y}), S_OK, c.anchorX, c.anchorY, c.direction);
+    }
+  }
+}
+
+TEST_F(DiagramAnchorsTest, BoxWithoutThePositionTakesTheMiddleOfItsLeftSide) {
+  for (QORMathPoint2D const& position : {QORMathPoint2D(99.0, 40.0), QORMathPoint2D(-7.0, 300.0)}) {
+    SCOPED_TRACE(testing::Message() << "(" << position.GetX() << ", " << position.GetY() << ")");
+    ExpectAnchor(Resolve(MakeBox(100.0f, 50.0f), 0, position), S_OK, 0.0f, 25.0f, DirectionUnresolved);
+  }
+}
+
+TEST_F(DiagramAnchorsTest, NodeWithAnAnchorOfItsOwnGivesItFirst) {
+  for (unsigned char flag : kBothFlags) {
+    SCOPED_TRACE(int{flag});
+    QORHandle<QORSimInstanceOccurrence> const instance = MakeInstance(100.0f, 50.0f);
+    instance->hasAnchor = true;
+    instance->anchorX = 7.0f;
+    instance->anchorY = 8.0f;
+    instance->anchorDirection = DirectionLeft;
+    instance->minimized = true;
+    ExpectAnchor(Resolve(instance, flag, {50.0, 25.0}), S_OK, 7.0f, 8.0f, DirectionLeft);
+  }
+}
+
+TEST_F(DiagramAnchorsTest, MinimizedInstanceIsAnchoredAtTheCentreOfItsExtent) {
+  QORHandle<QORSimInstanceOccurrence> const instance = MakeInstance(100.0f, 50.0f);
+  instance->minimized = true;
+  instance->extentXMin = 10.0f;
+  instance->extentXMax = 30.0f;
+  instance->extentYMin = 20.0f;
+  instance->extentYMax = 40.0f;
+  for (unsigned char flag : kBothFlags) {
+    SCOPED_TRACE(int{flag});
+    ExpectAnchor(Resolve(instance, flag, {50.0, 25.0}), S_OK, 20.0f, 30.0f, DirectionUnresolved);
+  }
+  instance->extentStatus = E_FAIL;
+  ExpectAnchor(Resolve(instance, 1, {50.0, 25.0}), S_OK, 0.0f, 0.0f, DirectionUnresolved);
+}
+
+TEST_F(DiagramAnchorsTest, WithoutThePositionANodeTakesItsDefaultAnchor) {
+  QORHandle<QORSimInstanceOccurrence> const instance = MakeInstance(100.0f, 50.0f);
+  instance->defaultAnchorX = 3.0f;
+  instance->defaultAnchorY = 4.0f;
+  QORSimJournal::Enable(true);
+  ExpectAnchor(Resolve(instance, 0, {50.0, 25.0}), S_OK, 3.0f, 4.0f, DirectionUnresolved);
+  auto const asked = QORSimJournal::EntriesOf("GetAnchorPoint");
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].args, (std::vector<std::string>{"0", "0"}));
+  EXPECT_EQ(asked[1].args, (std::vector<std::string>{"0", "-1"}));
+  instance->defaultAnchorStatus = E_FAIL;
+  ExpectAnchor(Resolve(instance, 0, {50.0, 25.0}), S_OK, 0.0f, 0.0f, DirectionUnresolved);
+}
+
+// Scaled by (2, 2), the box of 100 by 50 is measured as 50 by 25: (45, 12.5)
+// lies right of its falling diagonal, where the unscaled box has its bottom.
+TEST_F(DiagramAnchorsTest, InGlobalCoordinatesTheBoxIsScaledByItsReference) {
+  struct Case {
+    char const* what;
+    float scale;
+    bool scaleFails;
+    double x, y;
+    float anchorX, anchorY;
+    std::uint32_t direction;
+  } const cases[] = {
+      {"scaled: right side", 2.0f, false, 45.0, 12.5, 50.0f, 12.5f, DirectionRight},
+      {"scaled: left side, no opposite", 2.0f, false, 10.0, 12.5, 0.0f, 12.5f, DirectionLeft},
+      {"the scale fails: unscaled", 2.0f, true, 45.0, 12.5, 45.0f, 0.0f, DirectionDown},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    QORSimFaults::Reset();
+    if (c.scaleFails) QORSimFaults::FailCall("GetScalingInstanceReference", 1);
+    QORHandle<QORSimInstanceOccurrence> const instance = MakeInstance(100.0f, 50.0f);
+    instance->placement = {1000.0, 1000.0, c.scale, c.scale};
+    ExpectAnchor(Resolve(instance, 1, {c.x, c.y}), S_OK, c.anchorX, c.anchorY, c.direction);
+  }
+}
+
+TEST_F(DiagramAnchorsTest, InViewCoordinatesTheBoxStartsAtTheSymbolsCorner) {
+  UseViewMode(2);
+  QORHandle<QORSimInstanceOccurrence> const instance = MakeInstance(100.0f, 50.0f);
+  instance->symbol = MakeSymbol(100.0, 200.0);
+  ExpectAnchor(Resolve(instance, 1, {110.0, 225.0}), S_OK, 100.0f, 225.0f, DirectionLeft);
+}
+
+// The local anchor (0, 22) snaps to (0, 20) in the symbol's frame; moved by
+// the corner (105, 203) it is off the grid.
+TEST_F(DiagramAnchorsTest, TheSymbolPlacedAnchorIsSnappedBeforeItIsMoved) {
+  UseViewMode(2);
+  Host().settings.snapToGrid = 1;
+  QORHandle<QORSimInstanceOccurrence> const instance = MakeInstance(100.0f, 50.0f);
+  instance->symbol = MakeSymbol(105.0, 203.0);
+  ExpectAnchor(Resolve(instance, 1, {115.0, 225.0}), S_OK, 105.0f, 223.0f, DirectionLeft);
+}
+
+TEST_F(DiagramAnchorsTest, InViewCoordinatesWithoutASymbolBoxThePositionIsNotUsed) {
+  UseViewMode(2);
+  QORHandle<QORSimInstanceOccurrence> const noSymbol = MakeInstance(100.0f, 50.0f);
+  QORHandle<QORSimInstanceOccurrence> const plainSymbol = MakeInstance(100.0f, 50.0f);
+  plainSymbol->symbol = QORAdopt(new QORBaseUnknown);
+  QORHandle<InstanceWithoutImplementation> const unreachable = QORAdopt(new InstanceWithoutImplementation);
+  unreachable->width = 100.0f;
+  unreachable->height = 50.0f;
+  unreachable->symbol = MakeSymbol(100.0, 200.0);
+  QORHandle<QORSimPortOccurrence> const port = QORAdopt(new QORSimPortOccurrence);
+  port->width = 100.0f;
+  port->height = 50.0f;
+  QORHandle<QORSimGphObject> const node = QORAdopt(new QORSimGphObject);
+  node->width = 100.0f;
+  node->height = 50.0f;
+  struct Case {
+    char const* what;
+    QORBaseUnknown_var object;
+  } const cases[] = {
+      {"an instance without symbol", noSymbol},
+      {"a symbol that is no diagram symbol", plainSymbol},
+      {"an instance whose implementation is out of reach", unreachable},
+      {"a port occurrence", port},
+      {"a node that is no occurrence", node},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectAnchor(Resolve(c.object, 1, {110.0, 225.0}), S_OK, 0.0f, 0.0f, DirectionDown);
+  }
+}
+
+TEST_F(DiagramAnchorsTest, ASymbolBoxThatFailsLeavesTheCornerAtTheOrigin) {
+  UseViewMode(2);
+  QORSimFaults::FailCall("GetSymbolBoundingBox", 1);
+  QORHandle<QORSimInstanceOccurrence> const instance = MakeInstance(100.0f, 50.0f);
+  instance->symbol = MakeSymbol(100.0, 200.0);
+  ExpectAnchor(Resolve(instance, 1, {10.0, 25.0}), S_OK, 0.0f, 25.0f, DirectionLeft);
+}
+
+}  // namespace
