@@ -218,9 +218,15 @@ TEST_F(OriginPickingTest, RefusedPathClearsTheTarget) {
 }
 
 TEST_F(OriginPickingTest, PathWithoutAnOccurrenceTargetsNothing) {
-  QORHandle<QORPathElement> const path = QORSimMakePath({QORAdopt(new QORBaseUnknown), MakePlainGraphObject()});
-  EXPECT_EQ(Agent().PrecheckPath(path.GetPointer()), path.GetPointer());
-  EXPECT_FALSE(State().TargetObject());
+  QORHandle<QORPathElement> const paths[] = {
+      QORSimMakePath({QORAdopt(new QORBaseUnknown), MakePlainGraphObject()}),
+      QORSimMakePath({}),
+  };
+  for (QORHandle<QORPathElement> const& path : paths) {
+    static_cast<void>(Agent().PrecheckPath(PathTo(MakeBoxInstance(0, 0, 40, 20)).GetPointer()));
+    EXPECT_EQ(Agent().PrecheckPath(path.GetPointer()), path.GetPointer());
+    EXPECT_FALSE(State().TargetObject());
+  }
 }
 
 TEST_F(OriginPickingTest, HandlerSelectionDecidesTheTargetWhateverItGives) {

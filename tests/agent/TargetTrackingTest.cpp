@@ -10,6 +10,7 @@
 
 #include "QORLinkScenes.h"
 #include "QORTestFixture.h"
+#include "qorsim/QORSimFaults.h"
 #include "qorsim/QORSimJournal.h"
 
 namespace {
@@ -305,6 +306,21 @@ TEST_F(TargetTrackingTest, SchematicTargetFeedsTheAutoRoutingPreviewToo) {
   std::vector<QORAutoRoutePreview::Update> const updates = AutoRouteUpdates(window);
   ASSERT_EQ(updates.size(), 1u);
   ExpectUpdate(updates[0], nullptr, 0, 0, DirectionDown, port.GetPointer(), 50, 20, DirectionUp);
+}
+
+TEST_F(TargetTrackingTest, WithoutAPreviewTheTargetIsStillResolvedAndFed) {
+  QORSimFLEditorWindow& window = MakeAutoRoutingEditorCurrent();
+  QORSimFaults::FailCall("QORPolylinePreviewWrapper::new", 1, QORSimFaults::Mode::FromThenOn);
+  QORLinkGesture gesture;
+  ASSERT_EQ(gesture.State().Preview(), nullptr);
+  gesture.Agent().SetOrigin(0.0f, 0.0f, 0, 0, NULL_var, 1);
+  QORHandle<QORSimSchPort> const port = MakeOrientedPort({50, 20}, {0, 1});
+  gesture.MoveOver(port, 47, 23);
+  EXPECT_EQ(gesture.State().CurrentPoint(), QORMathPoint2D(50, 20));
+  std::vector<QORAutoRoutePreview::Update> const updates = AutoRouteUpdates(window);
+  ASSERT_EQ(updates.size(), 1u);
+  // No preview: the origin's direction is neither defaulted nor turned.
+  ExpectUpdate(updates[0], nullptr, 0, 0, DirectionNone, port.GetPointer(), 50, 20, DirectionUp);
 }
 
 }  // namespace
