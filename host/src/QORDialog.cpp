@@ -3,6 +3,7 @@
 #include "QORDialog.h"
 
 #include "QORMetaClass.h"
+#include "qorsim/QORSimFaults.h"
 
 QOR_IMPLEMENT_CLASS(QORNotification, QORBaseUnknown, "qorhost")
 QOR_IMPLEMENT_CLASS(QORCommand, QORBaseUnknown, "qorhost")
@@ -11,6 +12,7 @@ QOR_IMPLEMENT_CLASS(QORDialogAgent, QORBaseUnknown, "qorhost")
 QOR_IMPLEMENT_CLASS(QORPathElementAgent, QORDialogAgent, "qorhost")
 
 QORBaseUnknown* QORCommand::SendObject(char const* className, QORNotification* notification) {
+  if (QORSimFaults::ShouldFail("SendObject")) return nullptr;
   if (className == nullptr || notification == nullptr) return nullptr;
   for (QORBaseUnknown_var const& event : notification->GetEvents()) {
     if (!event) continue;
@@ -33,11 +35,11 @@ QORBaseUnknown* QORPathElement::NextFatherElement() {
 }
 
 QORPathElement* QORPathElement::GetSubPath(char const* className) {
+  if (QORSimFaults::ShouldFail("GetSubPath")) return nullptr;
   for (std::size_t i = _elements.size(); i-- > 0;) {
     QORBaseUnknown_var const& element = _elements[i];
     if (element && element->IsAKindOf(className) == 1) {
-      std::vector<QORBaseUnknown_var> prefix(_elements.begin(),
-                                             _elements.begin() + static_cast<std::ptrdiff_t>(i + 1));
+      std::vector<QORBaseUnknown_var> prefix(_elements.begin(), _elements.begin() + static_cast<std::ptrdiff_t>(i + 1));
       return new QORPathElement(std::move(prefix));
     }
   }
@@ -61,6 +63,7 @@ QORPathElementAgent::~QORPathElementAgent() = default;
 
 QORPathElement* QORPathElementAgent::PrecheckPath(QORPathElement* path) {
   ++_precheckCount;
+  if (QORSimFaults::ShouldFail("PrecheckPath")) return nullptr;
   return _acceptPaths ? path : nullptr;
 }
 

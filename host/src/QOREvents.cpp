@@ -3,6 +3,7 @@
 
 #include "QORAutoRoutePreview.h"
 #include "QORMetaClass.h"
+#include "qorsim/QORSimFaults.h"
 
 QOR_IMPLEMENT_CLASS(QOR2DIndication, QORBaseUnknown, "qorhost")
 QOR_IMPLEMENT_CLASS(QORGraphicElementIntersection, QORBaseUnknown, "qorhost")
@@ -12,7 +13,8 @@ QOR_IMPLEMENT_CLASS(QORAutoRoutePreview, QORBaseUnknown, "qorhost")
 HRESULT QORAutoRoutePreview::UpdatePreview(QORBaseUnknown_var const& origin, float originX, float originY,
                                            unsigned originSide, QORBaseUnknown_var const& target, float targetX,
                                            float targetY, unsigned targetSide) {
-  _updates.push_back(Update{origin.GetPointer(), originX, originY, originSide, target.GetPointer(), targetX,
-                            targetY, targetSide});
+  if (QORSimFaults::ShouldFail("UpdatePreview")) return E_FAIL;
+  _updates.push_back(
+      Update{origin.GetPointer(), originX, originY, originSide, target.GetPointer(), targetX, targetY, targetSide});
   return S_OK;
 }

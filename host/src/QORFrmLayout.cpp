@@ -3,6 +3,7 @@
 #include "QORFrmLayout.h"
 
 #include "QORMetaClass.h"
+#include "qorsim/QORSimFaults.h"
 #include "qorsim/QORSimHost.h"
 
 QOR_IMPLEMENT_CLASS(QORFrmWindow, QORBaseUnknown, "qorhost")
@@ -10,8 +11,12 @@ QOR_IMPLEMENT_CLASS(QORFrmWindow, QORBaseUnknown, "qorhost")
 QORViewer* QORFrmWindow::GetViewer() const { return nullptr; }
 
 QORFrmLayout* QORFrmLayout::GetCurrentLayout() {
+  if (QORSimFaults::ShouldFail("GetCurrentLayout")) return nullptr;
   static QORFrmLayout layout;
   return QORSimHost::State().hasLayout ? &layout : nullptr;
 }
 
-QORFrmWindow* QORFrmLayout::GetCurrentWindow() const { return QORSimHost::State().currentWindow.GetPointer(); }
+QORFrmWindow* QORFrmLayout::GetCurrentWindow() const {
+  if (QORSimFaults::ShouldFail("GetCurrentWindow")) return nullptr;
+  return QORSimHost::State().currentWindow.GetPointer();
+}

@@ -44,6 +44,7 @@ HRESULT QORRFLPLMBaseUIServices::GetViewPosition(QORBaseUnknown_var view, float&
 unsigned char QORRFLPLMBaseUIServices::GetPositionSnapToGrid(float x, float y, float& outX, float& outY, float minX,
                                                              float maxX, float minY, float maxY, unsigned char flag) {
   QORSimJournal::Call("GetPositionSnapToGrid(limits)", x, y, minX, maxX, minY, maxY, flag);
+  if (QORSimFaults::ShouldFail("GetPositionSnapToGrid(limits)")) return 0;
   QORSimHostState const& host = QORSimHost::State();
   bool const snap = host.settings.snapToGrid != 0 || flag == 1;
   float const snappedX = Limit(snap ? SnapToPitch(x, host.gridPitch) : x, minX, maxX);
@@ -59,6 +60,7 @@ unsigned char QORRFLPLMBaseUIServices::GetPositionSnapToGrid(float x, float y, f
                                                              float* lowerY, float* upperY) {
   QORSimJournal::Call("GetPositionSnapToGrid(pointers)", x, y, force, PointerText(lowerX), PointerText(upperX),
                       PointerText(lowerY), PointerText(upperY));
+  if (QORSimFaults::ShouldFail("GetPositionSnapToGrid(pointers)")) return 0;
   QORSimHostState const& host = QORSimHost::State();
   bool const snap = host.settings.snapToGrid != 0 || force == 1;
   GridLinesAround(x, host.gridPitch, lowerX, upperX);

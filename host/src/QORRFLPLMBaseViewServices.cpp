@@ -10,6 +10,7 @@
 #include "QORISch2DRoute.h"
 #include "QORRFLPLMInstanceOccurrence.h"
 #include "QORRFLPLMPortOccurrence.h"
+#include "qorsim/QORSimFaults.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ bool IsOccurrence(QORBaseUnknown_var const& element) {
 }  // namespace
 
 QORBaseUnknown_var QORRFLPLMBaseViewServices::GiveOccurenceFromPLMObject(QORPathElement* path) {
+  if (QORSimFaults::ShouldFail("GiveOccurenceFromPLMObject")) return QORBaseUnknown_var();
   if (path == nullptr) return QORBaseUnknown_var();
   std::vector<QORBaseUnknown_var> const& elements = path->GetElements();
   for (std::size_t i = elements.size(); i-- > 0;) {

@@ -16,6 +16,7 @@ QORSimDifPort* SimPort(QORIDifPort_var const& port) { return dynamic_cast<QORSim
 int QORSchSymbolModelServices::IsRouteExtremityOrientationToBeManaged(QORIDifPort_var port,
                                                                       QORListValQORBaseUnknown_var connections) {
   QORSimJournal::Call("IsRouteExtremityOrientationToBeManaged", port, connections.Size());
+  if (QORSimFaults::ShouldFail("IsRouteExtremityOrientationToBeManaged")) return 0;
   QORSimDifPort const* sim = SimPort(port);
   if (sim == nullptr || connections.Size() == 0) return 0;
   return sim->manageRouteExtremityOrientation;

@@ -1,6 +1,7 @@
 // Scene objects of the simulated diagram editors.
 #include "qorsim/QORSimDiagram.h"
 
+#include "qorsim/QORSimFaults.h"
 #include "qorsim/QORSimJournal.h"
 
 QORSimGphObject::QORSimGphObject() : representation(QORAdopt(new QORSimGphRepresentation)) {}
@@ -16,6 +17,7 @@ HRESULT QORSimGphObject::QueryInterface(QORGuid const& iid, void** out) {
 }
 
 HRESULT QORSimGphObject::GetExtent(float& xMin, float& xMax, float& yMin, float& yMax) {
+  if (QORSimFaults::ShouldFail("GetExtent")) return E_FAIL;
   if (QORFailed(extentStatus)) return extentStatus;
   xMin = extentXMin;
   xMax = extentXMax;
@@ -26,6 +28,7 @@ HRESULT QORSimGphObject::GetExtent(float& xMin, float& xMax, float& yMin, float&
 
 HRESULT QORSimGphObject::GetAnchorPoint(int connector, int which, float& x, float& y) {
   QORSimJournal::Call("GetAnchorPoint", connector, which);
+  if (QORSimFaults::ShouldFail("GetAnchorPoint")) return E_FAIL;
   if (connector != 0) return E_INVALIDARG;
   if (which == -1) {
     if (QORFailed(defaultAnchorStatus)) return defaultAnchorStatus;
@@ -46,6 +49,7 @@ HRESULT QORSimGphObject::GetAnchorDirection(int connector, std::uint32_t& direct
 }
 
 HRESULT QORSimInstanceOccurrence::GetSymbol(QORBaseUnknown_var& out) {
+  if (QORSimFaults::ShouldFail("GetSymbol")) return E_FAIL;
   out = symbol;
   return !symbol ? E_FAIL : S_OK;
 }

@@ -2,6 +2,7 @@
 #include "qorsim/QORSimMetadata.h"
 
 #include "QORMetaClass.h"
+#include "qorsim/QORSimFaults.h"
 
 QOR_IMPLEMENT_CLASS(QORSimVrmParm, QORBaseUnknown, "qorhost")
 QOR_IMPLEMENT_CLASS(QORSimMetaDataFrameModel, QORPLMMetaDataFrameModel, "qorhost")
@@ -23,14 +24,17 @@ HRESULT QORSimVrmParm::QueryInterface(QORGuid const& iid, void** out) {
 }
 
 HRESULT QORSimMetaDataFrameModel::GetListOfAttributes(QORListValQORString& names) const {
+  if (QORSimFaults::ShouldFail("GetListOfAttributes")) return E_FAIL;
   return AppendNames(attributes, names, attributesStatus);
 }
 
 HRESULT QORSimMetaDataFrameModel::GetListOfModifiedAttributes(QORListValQORString& names) const {
+  if (QORSimFaults::ShouldFail("GetListOfModifiedAttributes")) return E_FAIL;
   return AppendNames(modified, names, modifiedStatus);
 }
 
 HRESULT QORSimMetaDataFrameModel::GetParameter(QORString const& name, QORIVrmParm_var& parameter) const {
+  if (QORSimFaults::ShouldFail("GetParameter")) return E_FAIL;
   auto const found = parameters.find(name.Str());
   if (found != parameters.end()) parameter = found->second;
   auto const status = lookupStatuses.find(name.Str());

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "QORMetaClass.h"
+#include "qorsim/QORSimFaults.h"
 #include "qorsim/QORSimJournal.h"
 
 QOR_IMPLEMENT_CLASS(QORSimFLTypeExpositionInstance, QORIFLTypeExpositionInstance, "qorhost")
@@ -12,6 +13,7 @@ HRESULT QORSimGphHandlerSelection::GetSelectedObject(QORBaseUnknown** object) {
   QORSimJournal::Call("GetSelectedObject", selected);
   if (object == nullptr) return E_INVALIDARG;
   *object = nullptr;
+  if (QORSimFaults::ShouldFail("GetSelectedObject")) return E_FAIL;
   if (QORFailed(status)) return status;
   *object = selected.GetPointer();
   if (*object != nullptr) (*object)->AddRef();

@@ -1,15 +1,18 @@
 // Scene objects of the simulated schematic editor.
 #include "qorsim/QORSimSchematic.h"
 
+#include "qorsim/QORSimFaults.h"
 #include "qorsim/QORSimHost.h"
 
 HRESULT QORSimDifPort::GetConnections(QORListValQORBaseUnknown_var& list) {
+  if (QORSimFaults::ShouldFail("GetConnections")) return E_FAIL;
   for (QORBaseUnknown_var const& connection : connections) list.Append(connection);
   return S_OK;
 }
 
 HRESULT QORSimSchPort::GetDifPort(QORIDifPort** port) {
   if (port == nullptr) return E_INVALIDARG;
+  if (QORSimFaults::ShouldFail("GetDifPort")) return *port = nullptr, E_FAIL;
   *port = difPort.GetPointer();
   if (*port == nullptr) return E_FAIL;
   (*port)->AddRef();
@@ -18,6 +21,7 @@ HRESULT QORSimSchPort::GetDifPort(QORIDifPort** port) {
 
 HRESULT QORSimSchComponent::GetDifSymbol(QORIDifSymbol** out) {
   if (out == nullptr) return E_INVALIDARG;
+  if (QORSimFaults::ShouldFail("GetDifSymbol")) return *out = nullptr, E_FAIL;
   *out = symbol.GetPointer();
   if (*out == nullptr) return E_FAIL;
   (*out)->AddRef();
@@ -44,6 +48,7 @@ HRESULT QORSimDifRoute::GetCoordinates(QORRawColldouble& coordinates) {
 HRESULT QORSimSchRoute::GetDifRoute(QORIDifRoute** route) {
   if (route == nullptr) return E_INVALIDARG;
   *route = nullptr;
+  if (QORSimFaults::ShouldFail("GetDifRoute")) return E_FAIL;
   if (QORFailed(difRouteStatus)) return difRouteStatus;
   *route = difRoute.GetPointer();
   if (*route != nullptr) (*route)->AddRef();

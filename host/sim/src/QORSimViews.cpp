@@ -2,6 +2,7 @@
 #include "qorsim/QORSimViews.h"
 
 #include "QORMetaClass.h"
+#include "qorsim/QORSimFaults.h"
 
 QOR_IMPLEMENT_CLASS(QORSimDifView, QORBaseUnknown, "qorhost")
 QOR_IMPLEMENT_CLASS(QORSimDifViewInstance, QORBaseUnknown, "qorhost")
@@ -18,11 +19,13 @@ HRESULT QORSimDifView::QueryInterface(QORGuid const& iid, void** out) {
 }
 
 HRESULT QORSimDifView::GetPresentedObject(QORIDifPresentedObject_var& out) {
+  if (QORSimFaults::ShouldFail("GetPresentedObject")) return E_FAIL;
   out = presented;
   return presentedStatus;
 }
 
 HRESULT QORSimDifPresentation::GetPresentedObject(QORIDifPresentedObject_var& out) {
+  if (QORSimFaults::ShouldFail("GetPresentedObject")) return E_FAIL;
   out = presented;
   return presentedStatus;
 }
@@ -30,6 +33,7 @@ HRESULT QORSimDifPresentation::GetPresentedObject(QORIDifPresentedObject_var& ou
 HRESULT QORSimPresentedObject::GetComponent(void** out, QORGuid const& clsid) {
   if (out == nullptr) return E_INVALIDARG;
   *out = nullptr;
+  if (QORSimFaults::ShouldFail("GetComponent")) return E_FAIL;
   if (!component) return E_FAIL;
   HRESULT const found = component->QueryInterface(clsid, out);
   return QORFailed(found) ? found : componentStatus;

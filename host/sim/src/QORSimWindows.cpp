@@ -2,6 +2,7 @@
 #include "qorsim/QORSimWindows.h"
 
 #include "QORMetaClass.h"
+#include "qorsim/QORSimFaults.h"
 #include "qorsim/QORSimJournal.h"
 
 QOR_IMPLEMENT_CLASS_NAMED(QORSimSchematicWindow, "QOREleSchematic2DWindow", QORFrmWindow, "qorhost")
@@ -10,6 +11,7 @@ QOR_IMPLEMENT_CLASS_NAMED(QORSimOtherWindow, "QORSimOtherWindow", QORFrmWindow, 
 
 HRESULT QORSimSchematicWindow::GetViewObject(QORViewObject** out) {
   if (out == nullptr) return E_INVALIDARG;
+  if (QORSimFaults::ShouldFail("GetViewObject")) return *out = nullptr, E_FAIL;
   *out = viewObject.GetPointer();
   return viewObjectStatus;
 }
@@ -19,6 +21,7 @@ HRESULT QORSimFLEditorWindow::RegisterAutoRoutingPreview(QORAutoRoutePreview** s
   ++registerCalls;
   lastShow = show;
   if (slot == nullptr) return E_INVALIDARG;
+  if (QORSimFaults::ShouldFail("RegisterAutoRoutingPreview")) return E_FAIL;
   if (!autoRoutePreview) autoRoutePreview = QORAdopt(new QORAutoRoutePreview);
   ++registrations;
   *slot = autoRoutePreview.GetPointer();
