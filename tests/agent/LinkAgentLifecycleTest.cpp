@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 #include "QORAgentScenes.h"
 #include "QORAutoRoutePreview.h"
@@ -191,15 +192,35 @@ TEST_F(LinkAgentLifecycleTest, DestructionHidesAndReleasesThePreviewAndTheHandle
   // references on the preview and on the route.
 }
 
+// Every field but the preview, as ResetAgent must leave it.
+auto FieldsBesideThePreview(Inspector const& s) {
+  return std::make_tuple(
+      s.CurrentPoint().GetX(), s.CurrentPoint().GetY(), s.OriginPoint().GetX(), s.OriginPoint().GetY(),
+      s.RubberBandEnd().GetX(), s.RubberBandEnd().GetY(), s.OriginObject().GetPointer(), s.TargetObject().GetPointer(),
+      s.RepresentedRoute().GetPointer(), s.OriginSide(), s.TargetSide(), s.ViewMode(), s.AngledMode(), s.RouteAngle(),
+      s.StraightMode(), s.ViewOffsetX(), s.ViewOffsetY(), s.AutoRoutePreview(), s.OriginOnHorizontalSegment(),
+      s.OriginOnVerticalSegment(), s.OriginSet(), s.HorizontalSnap(), s.SnappingMode(), s.UpperSnapTolerance(),
+      s.LowerSnapTolerance());
+}
+
 TEST_F(LinkAgentLifecycleTest, ResetAgentSwapsInAnEmptyPreviewOfTheSameTypeAndKeepsEveryField) {
   MakeSchematicWindowCurrent();
   QORLinkAgent_var agent = MakeAgent();
   Inspector const state(*agent);
-  agent->SetStraightRouteMode(1, 0, 0, 0, QORRFLPLMLinkAgentObject::SnapByAngle, 0.0, 0.0);
+  agent->SetStraightRouteMode(1, 1, 30, 1, QORRFLPLMLinkAgentObject::SnapByDistance, 2.0, 1.0);
   state.Preview()->SetStraightRouteMode(0);  // the new preview takes _StraightMode, not the old one's
-  state.Preview()->AddPoint(QORMathPoint2D(1.0, 2.0), DirectionDown);
-  agent->DecodeNotification(MakeCommand().GetPointer(), MakeIndicationNotification(3.0, 4.0).GetPointer());
+  QORHandle<QORSimSchRoute> origin = QORAdopt(new QORSimSchRoute);
+  QORHandle<QORSimDifRoute> originRoute = QORAdopt(new QORSimDifRoute);
+  originRoute->points = {{-100.0, 0.0}, {100.0, 0.0}};
+  origin->difRoute = originRoute;
+  agent->SetOrigin(5.0f, 0.0f, 0, 0, origin, 1);
+  agent->UpdateRepresentedRoute(MakeRoutable(-1.0).GetPointer());
+  agent->DecodeNotification(MakeCommand().GetPointer(), MakeIndicationNotification(30.0, 40.0).GetPointer());
+  ASSERT_EQ(state.OriginSet(), 1);
+  ASSERT_EQ(state.OriginOnHorizontalSegment(), 1);
+  auto const before = FieldsBesideThePreview(state);
   QORHandle<QORPolylinePreviewWrapper> old(state.Preview());
+  ASSERT_EQ(old->GetNumberOfPoints(), 2);
 
   EXPECT_S_OK(agent->ResetAgent());
 
@@ -209,11 +230,7 @@ TEST_F(LinkAgentLifecycleTest, ResetAgentSwapsInAnEmptyPreviewOfTheSameTypeAndKe
   EXPECT_EQ(state.Preview()->MyType(), 2);
   EXPECT_EQ(state.Preview()->GetNumberOfPoints(), 0);
   EXPECT_EQ(state.Preview()->GetStraightRouteMode(), 1);
-  EXPECT_EQ(state.OriginSide(), DirectionNone);
-  EXPECT_EQ(state.TargetSide(), DirectionFree);
-  EXPECT_EQ(state.CurrentPoint(), QORMathPoint2D(3.0, 4.0));
-  EXPECT_EQ(agent->GetLastPointOfRubberBand(), QORMathPoint2D(3.0, 4.0));
-  EXPECT_EQ(state.StraightMode(), 1);
+  EXPECT_TRUE(FieldsBesideThePreview(state) == before);
 }
 
 TEST_F(LinkAgentLifecycleTest, ResetAgentWhoseNewPreviewIsRefusedLeavesNoPreview) {
