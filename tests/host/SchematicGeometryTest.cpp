@@ -78,9 +78,14 @@ TEST_F(SchematicGeometryTest, DefaultOrientationIsTheOutwardNormalOfTheNearestSi
     float x, y;
     double nx, ny;
   } const cases[] = {
-      {5.0f, 25.0f, -1.0, 0.0},  {95.0f, 25.0f, 1.0, 0.0},   {50.0f, 3.0f, 0.0, -1.0}, {50.0f, 48.0f, 0.0, 1.0},
-      {120.0f, 25.0f, 1.0, 0.0}, {50.0f, -30.0f, 0.0, -1.0}, {0.0f, 0.0f, -1.0, 0.0},  // a corner: the left side wins
-                                                                                       // the tie
+      {5.0f, 25.0f, -1.0, 0.0},
+      {95.0f, 25.0f, 1.0, 0.0},
+      {50.0f, 3.0f, 0.0, -1.0},
+      {50.0f, 48.0f, 0.0, 1.0},
+      {120.0f, 25.0f, 1.0, 0.0},
+      {50.0f, -30.0f, 0.0, -1.0},
+      {0.0f, 0.0f, -1.0, 0.0},    // a corner: the left side wins
+                                  // the tie
       {100.0f, 50.0f, 1.0, 0.0},  // the right side wins over the top
   };
   QORIDifSymbol_var const symbol = MakeSymbol(0.0, 100.0, 0.0, 50.0);
@@ -301,6 +306,14 @@ TEST_F(SchematicSceneTest, MixedObjectWithoutItsDiagramObjectsGivesNull) {
   QORIDifSymbol* symbol = other.GetPointer();
   EXPECT_E_FAIL(object->GetDifSymbol(&symbol));
   EXPECT_EQ(symbol, nullptr);
+}
+
+TEST_F(SchematicSceneTest, MixedObjectMadeToFailGivesNull) {
+  QORHandle<QORSimSchMultiObject> const object = MakeMixed();
+  QORSimFaults::FailCall("GetDifPort", 1);
+  QORIDifPort* port = object->difPort.GetPointer();
+  EXPECT_E_FAIL(object->GetDifPort(&port));
+  EXPECT_EQ(port, nullptr);
 }
 
 TEST_F(SchematicSceneTest, RouteHandleNamesTheSceneObjectOnly) {

@@ -58,10 +58,12 @@ HRESULT QORSimSchRoute::GetDifRoute(QORIDifRoute** route) {
 namespace {
 
 // Hands out what `held` holds with one reference for the caller; E_FAIL when
-// it holds nothing.
+// it holds nothing or the call `service` is made to fail.
 template <class T>
-HRESULT HandOut(QORHandle<T> const& held, T** out) {
+HRESULT HandOut(QORHandle<T> const& held, T** out, char const* service) {
   if (out == nullptr) return E_INVALIDARG;
+  *out = nullptr;
+  if (QORSimFaults::ShouldFail(service)) return E_FAIL;
   *out = held.GetPointer();
   if (*out == nullptr) return E_FAIL;
   (*out)->AddRef();
@@ -81,6 +83,6 @@ HRESULT QORSimSchMultiObject::QueryInterface(QORGuid const& iid, void** out) {
   return QORComponent::QueryInterface(iid, out);
 }
 
-HRESULT QORSimSchMultiObject::GetDifPort(QORIDifPort** port) { return HandOut(difPort, port); }
-HRESULT QORSimSchMultiObject::GetDifSymbol(QORIDifSymbol** out) { return HandOut(symbol, out); }
-HRESULT QORSimSchMultiObject::GetDifRoute(QORIDifRoute** route) { return HandOut(difRoute, route); }
+HRESULT QORSimSchMultiObject::GetDifPort(QORIDifPort** port) { return HandOut(difPort, port, "GetDifPort"); }
+HRESULT QORSimSchMultiObject::GetDifSymbol(QORIDifSymbol** out) { return HandOut(symbol, out, "GetDifSymbol"); }
+HRESULT QORSimSchMultiObject::GetDifRoute(QORIDifRoute** route) { return HandOut(difRoute, route, "GetDifRoute"); }
