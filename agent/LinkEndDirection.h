@@ -26,15 +26,11 @@ inline bool GetDirectionFromOrientation(double x, double y, std::uint32_t& direc
   double const a = QORMathVector2D(1.0, 0.0).GetAngleTo(QORMathVector2D(x, y));
   if (QORPIBY4 < a && a < QOR3PIBY4) {
     direction = DirectionUp;
-  } else if (QOR3PIBY4 <= a && a <= QORPI) {
-    direction = DirectionLeft;
-  } else if (-QORPI <= a && a <= -QOR3PIBY4) {
+  } else if ((QOR3PIBY4 <= a && a <= QORPI) || (-QORPI <= a && a <= -QOR3PIBY4)) {
     direction = DirectionLeft;
   } else if (-QOR3PIBY4 < a && a < -QORPIBY4) {
     direction = DirectionDown;
-  } else if (0.0 <= a && a <= QORPIBY4) {
-    direction = DirectionRight;
-  } else if (-QORPIBY4 <= a && a <= 0.0) {
+  } else if ((0.0 <= a && a <= QORPIBY4) || (-QORPIBY4 <= a && a <= 0.0)) {
     direction = DirectionRight;
   } else {
     return false;
