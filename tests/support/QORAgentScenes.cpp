@@ -66,7 +66,7 @@ QORHandle<QORSimSchPort> MakeSchematicPort(QORMathPoint2D const& position, QORMa
   difPort->position = position;
   difPort->orientation = orientation;
   difPort->manageRouteExtremityOrientation = manageRouteExtremityOrientation;
-  for (int i = 0; i < connections; ++i) difPort->connections.push_back(QORAdopt(new QORSimSchRoute));
+  for (int i = 0; i < connections; ++i) difPort->connections.emplace_back(QORAdopt(new QORSimSchRoute));
   QORHandle<QORSimSchPort> port = QORAdopt(new QORSimSchPort);
   port->difPort = difPort;
   return port;
