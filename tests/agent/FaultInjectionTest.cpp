@@ -1,0 +1,173 @@
+// Every gesture, replayed with one host failure injected at each call it
+// makes: each counted service (QueryInterface included) at each of its call
+// indices, failing once and failing from then on. After each run: nothing
+// raised, every invariant of the agent held, and every object the run made
+// released.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "QORGestures.h"
+#include "QORTestFixture.h"
+#include "qorsim/QORSimFaults.h"
+
+namespace {
+
+struct Outcome {
+  std::vector<std::string> violations;
+  long leaked = 0;
+};
+
+// The injectable host services a run called, in first-call order, and how
+// often.
+struct Census {
+  std::vector<std::string> services;
+  std::map<std::string, long> calls;
+};
+
+// Plays `gesture` in a fresh host; `arm` runs where the gesture begins. With
+// `census`, the calls counted up to the agent's destruction are kept there.
+Outcome Play(QORGesture const& gesture, std::function<void()> const& arm, Census* census = nullptr) {
+  QORSimHost::Reset();
+  long const live = QORSimLedger::LiveObjects();
+  Outcome outcome;
+  {
+    QORGestureRun run(arm);
+    gesture.play(run);
+    run.End();
+    outcome.violations = run.Violations();
+    if (census != nullptr) {
+      census->services = QORSimFaults::CountedServices();
+      for (std::string const& s : census->services) census->calls[s] = QORSimFaults::CallCount(s.c_str());
+    }
+  }
+  QORSimHost::Reset();
+  outcome.leaked = QORSimLedger::LiveObjects() - live;
+  return outcome;
+}
+
+class FaultInjectionTest : public QORHostTestWithParam<QORGesture> {};
+
+TEST_P(FaultInjectionTest, EveryFailurePointKeepsTheContract) {
+  QORGesture const& gesture = GetParam();
+  Census census;
+  Outcome const clean = Play(
+      gesture, [] { QORSimFaults::StartCounting(); }, &census);
+  EXPECT_TRUE(clean.violations.empty()) << "without faults: " << ::testing::PrintToString(clean.violations);
+  EXPECT_EQ(clean.leaked, 0) << "without faults";
+  ASSERT_FALSE(census.services.empty()) << "the gesture calls no injectable host service";
+
+  long runs = 0;
+  long failedRuns = 0;
+  for (std::string const& service : census.services) {
+    for (long nth = 1; nth <= census.calls.at(service); ++nth) {
+      for (QORSimFaults::Mode mode : {QORSimFaults::Mode::Once, QORSimFaults::Mode::FromThenOn}) {
+        Outcome const outcome =
+            Play(gesture, [&service, nth, mode] { QORSimFaults::FailCall(service.c_str(), nth, mode); });
+        ++runs;
+        if (outcome.violations.empty() && outcome.leaked == 0) continue;
+        if (++failedRuns > 20) continue;  // enough to diagnose
+        ADD_FAILURE() << service << " call " << nth << (mode == QORSimFaults::Mode::Once ? " once" : " onwards")
+                      << ": leaked " << outcome.leaked << ", " << ::testing::PrintToString(outcome.violations);
+      }
+    }
+  }
+  // And a host where every one of these services fails from its first call.
+  Outcome const dead = Play(gesture, [&census] {
+    for (std::string const& service : census.services) {
+      QORSimFaults::FailCall(service.c_str(), 1, QORSimFaults::Mode::FromThenOn);
+    }
+  });
+  ++runs;
+  EXPECT_TRUE(dead.violations.empty()) << "every service failing: " << ::testing::PrintToString(dead.violations);
+  EXPECT_EQ(dead.leaked, 0) << "every service failing";
+  EXPECT_EQ(failedRuns, 0) << "of " << runs << " runs";
+  RecordProperty("injected_faults", static_cast<int>(runs));
+  std::cout << "[ faults   ] " << gesture.name << ": " << census.services.size() << " services, " << runs
+            << " injected runs\n";
+}
+
+std::string GestureName(::testing::TestParamInfo<QORGesture> const& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(EveryGesture, FaultInjectionTest, ::testing::ValuesIn(QORGestures()), GestureName);
+
+}  // namespace
+
+namespace {
+
+// The gestures between them reach every injectable host service that the
+// library calls, so that the sweep leaves none untried.
+class FaultCoverageTest : public QORHostTest {};
+
+TEST_F(FaultCoverageTest, GesturesReachEveryInjectableService) {
+  std::set<std::string> reached;
+  for (QORGesture const& gesture : QORGestures()) {
+    Census census;
+    static_cast<void>(Play(gesture, [] { QORSimFaults::StartCounting(); }, &census));
+    reached.insert(census.services.begin(), census.services.end());
+  }
+  std::set<std::string> const expected = {
+      "CheckAndUpdateConnectionPointPosition",
+      "CheckSchRouteAngledModeCreationSetting",
+      "CheckSchRouteAngledModeEditionSetting",
+      "CheckViewForLinkedRef",
+      "ConvertCoordinatesFromActiveSheetToActiveView",
+      "ConvertCoordinatesFromActiveViewToActiveSheet",
+      "ConvertPointGlobalToReference",
+      "ConvertPointReferenceToGlobal",
+      "GetAllConnectedReferences",
+      "GetAnchorPoint",
+      "GetComponent",
+      "GetConnections",
+      "GetCurrentLayout",
+      "GetCurrentWindow",
+      "GetDefaultOrientationInSymbol",
+      "GetDifPort",
+      "GetDifRoute",
+      "GetDifSymbol",
+      "GetExtent",
+      "GetListOfAttributes",
+      "GetListOfModifiedAttributes",
+      "GetNearestGridPointsOnLine",
+      "GetOrientationAtRouteExtremityJunction",
+      "GetParameter",
+      "GetPortOrientationInCtx",
+      "GetPortPositionInCtx",
+      "GetPositionSnapToGrid(limits)",
+      "GetPositionSnapToGrid(pointers)",
+      "GetPresentedObject",
+      "GetRouteDescription",
+      "GetScalingInstanceReference",
+      "GetSelectedObject",
+      "GetSnapGrid",
+      "GetSnappedProjectedPointOnDifRoute",
+      "GetSubPath",
+      "GetSymbol",
+      "GetSymbolBoundingBox",
+      "GetViewObject",
+      "GetViewPosition",
+      "GiveOccurenceFromPLMObject",
+      "IsRouteExtremityOrientationToBeManaged",
+      "PrecheckPath",
+      "ProjectPointOnAngle",
+      "QORPolylinePreviewWrapper::new",
+      "QueryInterface",
+      "RegisterAutoRoutingPreview",
+      "SendObject",
+      "SetAttributes",
+      "UpdatePreview",
+      "UseAutoRoutingForNewConnection",
+  };
+  std::vector<std::string> missing;
+  for (std::string const& service : expected) {
+    if (reached.count(service) == 0) missing.push_back(service);
+  }
+  EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// Representative link gestures and service calls, each a function that
+// builds its scene, then calls QORGestureRun::Begin and drives the library
+// through checked calls. The fault sweep plays every one of them once to
+// count the host calls it makes and then again with a failure injected at
+// each of those calls in turn; Begin is where counting or the fault starts,
+// so that the scene builders themselves are never disturbed.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QORAgentInvariants.h"
+
+class QORGestureRun {
+ public:
+  // `begin` runs at Begin: it arms the fault, or starts counting.
+  explicit QORGestureRun(std::function<void()> begin);
+  ~QORGestureRun();
+  QORGestureRun(QORGestureRun const&) = delete;
+  QORGestureRun& operator=(QORGestureRun const&) = delete;
+
+  void Begin();
+  // The checked agent, constructed at the first call, in the host as the
+  // gesture has set it up.
+  QORCheckedAgent& Agent();
+  // Destroys the agent, if any (the sweep does it before disarming).
+  void End();
+
+  void Violation(std::string what) { _violations.push_back(std::move(what)); }
+  // Runs `call`; an exception that comes out of it is a violation: no
+  // entry point of the library raises one.
+  void Guard(char const* what, std::function<void()> const& call);
+  std::vector<std::string> const& Violations() const noexcept { return _violations; }
+
+ private:
+  std::function<void()> _begin;
+  std::vector<std::string> _violations;
+  std::unique_ptr<QORCheckedAgent> _agent;
+};
+
+struct QORGesture {
+  char const* name;
+  void (*play)(QORGestureRun& run);
+};
+
+// Every gesture: schematic and diagram links in each kind of window, with
+// each way of reading the pointer, each kind of origin and target, angled
+// and height-snapped routing, and the view and metadata-frame services.
+std::vector<QORGesture> const& QORGestures();
