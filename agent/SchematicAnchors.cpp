@@ -3,6 +3,7 @@
 // services, the grid snap and the sheet/view conversions.
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "LinkEndDirection.h"
 #include "QORIDifPort.h"
@@ -162,56 +163,133 @@ void ProjectForAngledRoute(QORPolylinePreviewWrapper const& preview, QORRawColld
   y = Narrow(anchor.GetY());
 }
 
-// Adds the view position to every X, Y pair of `coordinates`; a lone last
-// value takes the X.
-void ShiftByViewPosition(QORRawColldouble& coordinates, float vx, float vy) {
-  double const shift[2] = {static_cast<double>(vx), static_cast<double>(vy)};
-  double* value = coordinates.begin();
-  for (int i = 0; i < coordinates.Size(); ++i) value[i] += shift[i % 2];
-}
+// The nearest-segment search. Every value that decides its answer is
+// computed by the host's inline line math (Set, Projection, DistanceTo) or by
+// the same operations in the same order, so the answer is the one a plain
+// segment-by-segment reading gives, to the bit. What makes it fast:
+// - the distance (a square root) is taken only when a segment comes within
+//   rounding of the best so far; squared distances decide everything else,
+//   with a guard far wider than any rounding error;
+// - a long route is scanned without any branch that depends on one segment's
+//   geometry: such a branch is mispredicted about every other segment, which
+//   costs more than the arithmetic it would skip;
+// - a short route is scanned with early exits, whose pattern the processor
+//   learns while the pointer moves over the same few segments.
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// Relative guard on squared distances; a few units of 2^-53 would do.
+constexpr double kSquaredGuard = 0x1p-40;
+// Below this the relative error bound of a square fails (subnormals): there
+// the distances themselves decide.
+constexpr double kSmallestGuarded = 0x1p-900;
+// Routes of at most this many points are scanned with early exits.
+constexpr int kShortRoute = 128;
 
-// True when a point whose squared distance is `squared` cannot be nearer
-// than the best so far: it exceeds the best square by far more than the
-// rounding of either, so the exact distance would not be smaller. Outside the
-// safe range the exact distance decides.
-bool CertainlyFarther(double squared, double bestSquared) {
-  constexpr double kMargin = 1.0 + 1e-9;
-  constexpr double kSafeLow = 1e-280;
-  constexpr double kSafeHigh = 1e280;
-  return bestSquared > kSafeLow && squared < kSafeHigh && squared > bestSquared * kMargin;
-}
+// The best segment so far: its number and its foot. Its distance from the
+// point is taken only when a later segment comes within rounding of it.
+class NearestSoFar {
+ public:
+  explicit NearestSoFar(QORMathPoint2D const& point) noexcept : _point(point) {}
 
-// The nearest segment of `coordinates` to (x, y) among those whose foot lies
-// on them, (x, y) moved onto it; 1 and (x, y) left when none qualifies.
-int NearestSegment(QORRawColldouble const& coordinates, float& x, float& y) {
-  QORMathPoint2D const p(static_cast<double>(x), static_cast<double>(y));
-  double const* value = coordinates.begin();
-  int const points = coordinates.Size() / 2;
-  int result = 1;
-  bool found = false;
-  double best = 0.0;
-  double bestSquared = 0.0;
-  double const* ends = value;
-  for (int k = 1; k < points; ++k, ends += 2) {
-    QORMathLine2D line;
-    if (QORFailed(line.Set(QORMathPoint2D(ends[0], ends[1]), QORMathPoint2D(ends[2], ends[3])))) continue;
-    double t = 0.0;
-    QORMathPoint2D const q = line.Projection(p, t);
-    if (!(t >= 0.0 && t <= 1.0)) continue;
-    double const dx = q.GetX() - p.GetX();
-    double const dy = q.GetY() - p.GetY();
-    double const squared = dx * dx + dy * dy;
-    if (found && CertainlyFarther(squared, bestSquared)) continue;
-    double const d = p.DistanceTo(q);
-    if (found && !(d < best)) continue;
-    found = true;
-    best = d;
-    bestSquared = squared;
-    x = Narrow(q.GetX());
-    y = Narrow(q.GetY());
-    result = k;
+  QORMathPoint2D const& Point() const noexcept { return _point; }
+  // A squared distance above this cannot win.
+  double PruneAbove() const noexcept { return _pruneAbove; }
+  bool Found() const noexcept { return _found; }
+  int Segment() const noexcept { return _segment; }
+  QORMathPoint2D const& Foot() const noexcept { return _foot; }
+
+  // Segment k, whose foot lies on it at the squared distance `squared`.
+  void Offer(int k, QORMathPoint2D const& foot, double squared) noexcept {
+    if (_found && !(squared < _winsBelow)) {
+      // Within rounding of the best: the distances decide; a tie keeps the best.
+      if (!_distanceKnown) _distance = _point.DistanceTo(_foot);
+      _distanceKnown = true;
+      double const d = _point.DistanceTo(foot);
+      if (!(d < _distance)) return;
+      _distance = d;
+    } else {
+      _distanceKnown = false;
+    }
+    _found = true;
+    _segment = k;
+    _foot = foot;
+    bool const guarded = squared >= kSmallestGuarded;
+    _pruneAbove = guarded ? squared * (1.0 + kSquaredGuard) : kInfinity;
+    _winsBelow = guarded ? squared * (1.0 - kSquaredGuard) : -kInfinity;
   }
-  return result;
+
+ private:
+  QORMathPoint2D _point;
+  bool _found = false;
+  bool _distanceKnown = false;
+  int _segment = 1;
+  QORMathPoint2D _foot;
+  double _distance = 0.0;
+  double _pruneAbove = kInfinity;
+  double _winsBelow = kInfinity;  // a squared distance below this wins on its own
+};
+
+// Segment k from a to b against the point: whether a line can be set, the
+// foot and its parameter, and the squared distance from the point to the foot.
+struct SegmentFoot {
+  bool isLine;
+  double t;
+  QORMathPoint2D foot;
+  double squared;
+};
+
+// Inlined into both scans: a call per segment would cost as much as its work.
+[[gnu::always_inline]] inline SegmentFoot FootOnSegment(QORMathPoint2D const& a, QORMathPoint2D const& b,
+                                                        QORMathPoint2D const& point) {
+  SegmentFoot f{};
+  QORMathLine2D line;
+  f.isLine = QORSucceeded(line.Set(a, b));
+  f.foot = line.Projection(point, f.t);
+  double const dx = f.foot.GetX() - point.GetX();
+  double const dy = f.foot.GetY() - point.GetY();
+  f.squared = dx * dx + dy * dy;
+  return f;
+}
+
+// Scans the segments of `coordinates` shifted by (ox, oy). With early exits,
+// a segment leaves as soon as it cannot win; without, every test folds into
+// one flag (bitwise &, so NaN fails each test and no test branches).
+template <bool kEarlyExits>
+void ScanSegments(QORRawColldouble const& coordinates, double ox, double oy, NearestSoFar& nearest) {
+  int const points = coordinates.Size() / 2;
+  double const* value = coordinates.begin();
+  QORMathPoint2D a(value[0] + ox, value[1] + oy);
+  for (int k = 1; k < points; ++k) {
+    value += 2;
+    QORMathPoint2D const b(value[0] + ox, value[1] + oy);
+    SegmentFoot const f = FootOnSegment(a, b, nearest.Point());
+    a = b;
+    if constexpr (kEarlyExits) {
+      if (!f.isLine || !(f.t >= 0.0 && f.t <= 1.0) || f.squared > nearest.PruneAbove()) continue;
+      nearest.Offer(k, f.foot, f.squared);
+    } else {
+      bool const mayWin = f.isLine & (f.t >= 0.0) & (f.t <= 1.0) & !(f.squared > nearest.PruneAbove());
+      if (__builtin_expect(mayWin, 0)) nearest.Offer(k, f.foot, f.squared);
+    }
+  }
+}
+
+// The nearest segment of the route whose points are `coordinates` (X, Y
+// pairs) plus the view position (vx, vy), among those whose foot lies on
+// them; (x, y) moved onto it; 1 and (x, y) left when none qualifies.
+int NearestSegment(QORRawColldouble const& coordinates, float vx, float vy, float& x, float& y) {
+  if (coordinates.Size() < 4) return 1;
+  NearestSoFar nearest(QORMathPoint2D(static_cast<double>(x), static_cast<double>(y)));
+  double const ox = static_cast<double>(vx);
+  double const oy = static_cast<double>(vy);
+  if (coordinates.Size() / 2 <= kShortRoute) {
+    ScanSegments<true>(coordinates, ox, oy, nearest);
+  } else {
+    ScanSegments<false>(coordinates, ox, oy, nearest);
+  }
+  if (!nearest.Found()) return 1;
+  x = Narrow(nearest.Foot().GetX());
+  y = Narrow(nearest.Foot().GetY());
+  return nearest.Segment();
 }
 
 }  // namespace
@@ -264,6 +342,5 @@ int QORRFLPLMLinkAgentObject::GetIntersectingSegmentOfRoute(QORIDifRoute_var rou
   float vy = 0.0f;
   // status not looked at: the view position starts at 0
   QORRFLPLMBaseUIServices::GetViewPosition(QORBaseUnknown_var(), vx, vy);
-  ShiftByViewPosition(coordinates, vx, vy);
-  return NearestSegment(coordinates, x, y);
+  return NearestSegment(coordinates, vx, vy, x, y);
 }
