@@ -1,0 +1,221 @@
+#include "JsonText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "ScenarioError.h"
+
+namespace replay {
+namespace {
+
+// Builds the document from SAX events, so that a syntax error comes with its
+// offset in the text, duplicate keys are caught and nesting is bounded. The
+// open containers are kept on a stack: nothing recurses on the input.
+class StrictBuilder {
+ public:
+  using string_t = Json::string_t;
+  using binary_t = Json::binary_t;
+
+  bool null() { return Put(nullptr); }
+  bool boolean(bool value) { return Put(value); }
+  bool number_integer(Json::number_integer_t value) { return Put(value); }
+  bool number_unsigned(Json::number_unsigned_t value) { return Put(value); }
+  bool number_float(Json::number_float_t value, string_t const& /*text*/) { return Put(value); }
+  bool string(string_t& value) { return Put(std::move(value)); }
+  bool binary(binary_t& /*value*/) { return Put(nullptr); }  // JSON text has no binary values
+
+  bool start_object(std::size_t /*elements*/) { return Open(Json::object()); }
+  bool start_array(std::size_t /*elements*/) { return Open(Json::array()); }
+  bool end_object() { return Close(); }
+  bool end_array() { return Close(); }
+
+  bool key(string_t& name) {
+    Json& object = *_open.back();
+    if (object.contains(name)) {
+      _error = ScenarioError(PointerTo(name), "duplicate field " + Quote(name));
+      return false;
+    }
+    _key = std::move(name);
+    return true;
+  }
+
+  bool parse_error(std::size_t offset, std::string const& /*token*/, nlohmann::detail::exception const& error) {
+    _errorOffset = offset;
+    _errorText = error.what();
+    return false;
+  }
+
+  Json TakeRoot() { return std::move(_root); }
+  std::optional<ScenarioError> const& StructureError() const noexcept { return _error; }
+  std::size_t ErrorOffset() const noexcept { return _errorOffset; }
+  std::string const& ErrorText() const noexcept { return _errorText; }
+
+ private:
+  template <class V>
+  bool Put(V&& value) {
+    Place(Json(std::forward<V>(value)));
+    return true;
+  }
+
+  Json* Place(Json value) {
+    if (_open.empty()) {
+      _root = std::move(value);
+      return &_root;
+    }
+    Json& parent = *_open.back();
+    if (parent.is_array()) {
+      parent.push_back(std::move(value));
+      return &parent.back();
+    }
+    Json& slot = parent[_key];
+    slot = std::move(value);
+    return &slot;
+  }
+
+  bool Open(Json container) {
+    if (_open.size() >= kMaxJsonDepth) {
+      _error = ScenarioError(PointerTo(""), "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+      return false;
+    }
+    std::string token = _open.empty() ? std::string() : ChildToken();
+    Json* placed = Place(std::move(container));
+    _open.push_back(placed);
+    _tokens.push_back(std::move(token));
+    return true;
+  }
+
+  bool Close() {
+    _open.pop_back();
+    _tokens.pop_back();
+    return true;
+  }
+
+  // The token naming the child about to be placed in the innermost container.
+  std::string ChildToken() const {
+    Json const& parent = *_open.back();
+    if (parent.is_array()) return std::to_string(parent.size());
+    return _key;
+  }
+
+  // A JSON pointer to `leaf` inside the innermost open container ("" for the
+  // container itself).
+  std::string PointerTo(std::string const& leaf) const {
+    std::string pointer;
+    for (std::size_t i = 1; i < _tokens.size(); ++i) pointer += "/" + Escape(_tokens[i]);
+    if (!_open.empty()) pointer += "/" + Escape(leaf.empty() ? ChildToken() : leaf);
+    return pointer;
+  }
+
+  static std::string Escape(std::string const& token) {
+    std::string escaped;
+    for (char c : token) {
+      if (c == '~') {
+        escaped += "~0";
+      } else if (c == '/') {
+        escaped += "~1";
+      } else {
+        escaped += c;
+      }
+    }
+    return escaped;
+  }
+
+  Json _root;
+  std::vector<Json*> _open;
+  std::vector<std::string> _tokens;
+  std::string _key;
+  std::optional<ScenarioError> _error;
+  std::size_t _errorOffset = 0;
+  std::string _errorText;
+};
+
+// nlohmann's messages start with "[json.exception.x.n] " and, for syntax
+// errors, "parse error at line l, column c: "; the place is reported apart.
+std::string SyntaxMessage(std::string text) {
+  std::size_t const bracket = text.find("] ");
+  if (bracket != std::string::npos) text.erase(0, bracket + 2);
+  if (text.rfind("parse error", 0) == 0) {
+    std::size_t const colon = text.find(": ");
+    if (colon != std::string::npos) text.erase(0, colon + 2);
+  }
+  for (char& c : text) {
+    auto const byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7f) c = '?';
+  }
+  return "invalid JSON: " + text;
+}
+
+// Syntax errors name their place as "at line l, column c"; the other errors
+// (a number too large) only give the offset after the token.
+bool PositionInMessage(std::string const& text, long& line, long& column) {
+  std::size_t const at = text.find("at line ");
+  if (at == std::string::npos) return false;
+  char* end = nullptr;
+  line = std::strtol(text.c_str() + at + 8, &end, 10);
+  if (std::strncmp(end, ", column ", 9) != 0) return false;
+  column = std::strtol(end + 9, nullptr, 10);
+  return true;
+}
+
+void PositionOfOffset(std::string_view text, std::size_t offset, long& line, long& column) {
+  std::size_t const stop = std::min(offset, text.size());
+  std::size_t lineStart = 0;
+  for (std::size_t i = 0; i + 1 < stop; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      lineStart = i + 1;
+    }
+  }
+  column = static_cast<long>(stop - lineStart);
+}
+
+}  // namespace
+
+Json ParseJsonStrict(std::string_view text) {
+  StrictBuilder builder;
+  bool const ok = Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json, true);
+  if (ok) return builder.TakeRoot();
+  if (builder.StructureError()) throw *builder.StructureError();
+  long line = 1;
+  long column = 1;
+  if (!PositionInMessage(builder.ErrorText(), line, column)) PositionOfOffset(text, builder.ErrorOffset(), line, column);
+  throw ScenarioError(line, column, SyntaxMessage(builder.ErrorText()));
+}
+
+char const* NonFiniteName(double value) {
+  if (std::isnan(value)) return "NaN";
+  return value > 0.0 ? "Infinity" : "-Infinity";
+}
+
+OrderedJson Number(double value) {
+  if (std::isfinite(value)) return OrderedJson(value);
+  return OrderedJson(NonFiniteName(value));
+}
+
+std::string DumpLine(OrderedJson const& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string DumpForScript(OrderedJson const& value) {
+  std::string const text = DumpLine(value);
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '<': escaped += "\\u003c"; break;
+      case '>': escaped += "\\u003e"; break;
+      case '&': escaped += "\\u0026"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string Quote(std::string_view text) { return DumpLine(OrderedJson(std::string(text))); }
+
+}  // namespace replay

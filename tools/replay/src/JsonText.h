@@ -1,0 +1,37 @@
+// JSON in and out for the replay tool.
+//
+// In: a strict parse that reports the line and column of a syntax error,
+// refuses duplicate keys and deep nesting, and never recurses on the input.
+// Out: numbers with round-trip precision, the non-finite ones as the strings
+// "NaN", "Infinity" and "-Infinity", and text safe to embed in a page.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace replay {
+
+using Json = nlohmann::json;               // what the parser builds
+using OrderedJson = nlohmann::ordered_json;  // what the tool writes, keys in the order they were set
+
+inline constexpr std::size_t kMaxJsonDepth = 64;
+
+// Throws ScenarioError (line and column) on malformed text.
+Json ParseJsonStrict(std::string_view text);
+
+// A number for output: finite values as they are, the others as strings.
+OrderedJson Number(double value);
+// "Infinity", "-Infinity", "NaN" for the non-finite ones.
+char const* NonFiniteName(double value);
+
+// One line of JSON, no spaces; bad UTF-8 in strings is replaced, not thrown on.
+std::string DumpLine(OrderedJson const& value);
+// The same, with <, > and & escaped so that it can sit inside a <script>.
+std::string DumpForScript(OrderedJson const& value);
+// A JSON string literal for `text`, for quoting user text in one-line messages.
+std::string Quote(std::string_view text);
+
+}  // namespace replay

@@ -1,0 +1,511 @@
+#include "Player.h"
+
+#include <exception>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "QORAutoRoutePreview.h"
+#include "QORDialog.h"
+#include "QOREvents.h"
+#include "QORPolylinePreviewWrapper.h"
+#include "QORRFLPLMLinkAgentInspector.h"
+#include "QORRFLPLMLinkAgentObject.h"
+#include "QORViewer.h"
+#include "Scene.h"
+#include "qorsim/QORSimHost.h"
+#include "qorsim/QORSimJournal.h"
+#include "qorsim/QORSimWindows.h"
+
+namespace replay {
+
+OrderedJson DirectionJson(std::uint32_t direction) {
+  switch (direction) {
+    case DirectionFree: return "DirectionFree";
+    case DirectionNone: return "DirectionNone";
+    case DirectionLeft: return "DirectionLeft";
+    case DirectionUp: return "DirectionUp";
+    case DirectionRight: return "DirectionRight";
+    case DirectionDown: return "DirectionDown";
+    case DirectionUnresolved: return "DirectionUnresolved";
+    default: return direction;
+  }
+}
+
+namespace {
+
+template <class... Ts>
+struct Overloaded : Ts... {
+  using Ts::operator()...;
+};
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
+
+OrderedJson PointJson(Point const& point) { return OrderedJson::array({Number(point.x), Number(point.y)}); }
+OrderedJson PointJson(QORMathPoint2D const& point) { return PointJson(Point{point.GetX(), point.GetY()}); }
+Point FromHost(QORMathPoint2D const& point) { return Point{point.GetX(), point.GetY()}; }
+
+OrderedJson StatusJson(HRESULT status) {
+  static std::map<HRESULT, char const*> const names = {
+      {S_OK, "S_OK"},           {S_FALSE, "S_FALSE"},           {E_FAIL, "E_FAIL"},
+      {E_INVALIDARG, "E_INVALIDARG"}, {E_NOINTERFACE, "E_NOINTERFACE"}, {E_NOTIMPL, "E_NOTIMPL"},
+      {E_OUTOFMEMORY, "E_OUTOFMEMORY"}};
+  auto const it = names.find(status);
+  if (it != names.end()) return it->second;
+  return status;
+}
+
+OrderedJson SnappingModeJson(int mode) {
+  if (mode == QORRFLPLMLinkAgentObject::SnapByAngle) return "SnapByAngle";
+  if (mode == QORRFLPLMLinkAgentObject::SnapByDistance) return "SnapByDistance";
+  return mode;
+}
+
+OrderedJson IdJson(std::string const& id) { return id.empty() ? OrderedJson(nullptr) : OrderedJson(id); }
+
+OrderedJson PathJson(PathSpec const& path) {
+  if (path.isNull) return nullptr;
+  OrderedJson elements = OrderedJson::array();
+  for (std::string const& id : path.elements) elements.push_back(id);
+  return elements;
+}
+
+char const* WindowKindName(WindowKind kind) {
+  switch (kind) {
+    case WindowKind::Schematic: return "schematic";
+    case WindowKind::FLEditor: return "fl";
+    case WindowKind::Other: return "other";
+    case WindowKind::None: break;
+  }
+  return "none";
+}
+
+template <class T, class Convert>
+void Put(OrderedJson& json, char const* key, std::optional<T> const& value, Convert convert) {
+  if (value) json[key] = convert(*value);
+}
+
+// The changes a host spec makes, in the scenario's own terms.
+OrderedJson HostJson(HostSpec const& host) {
+  OrderedJson json = OrderedJson::object();
+  auto const same = [](auto value) { return OrderedJson(value); };
+  auto const number = [](auto value) { return Number(static_cast<double>(value)); };
+  auto const flag = [](unsigned char value) { return OrderedJson(static_cast<unsigned>(value)); };
+  Put(json, "layout", host.layout, same);
+  Put(json, "window", host.window, [](WindowSpec const& w) { return OrderedJson(WindowKindName(w.kind)); });
+  Put(json, "snapToGrid", host.snapToGrid, flag);
+  Put(json, "snapToGridStatus", host.snapToGridStatus, StatusJson);
+  Put(json, "autoRoutingForNewConnection", host.autoRoutingForNewConnection, flag);
+  Put(json, "autoRoutingStatus", host.autoRoutingStatus, StatusJson);
+  Put(json, "straightConnectionByDefault", host.straightConnectionByDefault, flag);
+  Put(json, "use3DViewpoint", host.use3DViewpoint, flag);
+  Put(json, "flitfMode", host.flitfMode, flag);
+  Put(json, "gridPitch", host.gridPitch, number);
+  Put(json, "viewPositionX", host.viewPositionX, number);
+  Put(json, "viewPositionY", host.viewPositionY, number);
+  Put(json, "sheetScaleX", host.sheetScaleX, number);
+  Put(json, "sheetScaleY", host.sheetScaleY, number);
+  Put(json, "sheetOffsetX", host.sheetOffsetX, number);
+  Put(json, "sheetOffsetY", host.sheetOffsetY, number);
+  Put(json, "lengthTolerance", host.lengthTolerance, number);
+  Put(json, "heightSnapGuard", host.heightSnapGuard, number);
+  Put(json, "toleranceReportsError", host.toleranceReportsError, same);
+  if (!host.faults.empty()) {
+    OrderedJson faults = OrderedJson::array();
+    for (FaultSpec const& fault : host.faults) {
+      faults.push_back({{"service", fault.service}, {"nth", fault.nth}, {"mode", fault.fromThenOn ? "fromThenOn" : "once"}});
+    }
+    json["faults"] = faults;
+  }
+  return json;
+}
+
+// The arguments of a step as the player passes them, defaults filled in.
+OrderedJson ArgsJson(StepAction const& action) {
+  return std::visit(
+      Overloaded{
+          [](ConstructStep const& s) -> OrderedJson {
+            return {{"identifier", s.identifier}, {"text", s.text}, {"behaviour", s.behaviour}};
+          },
+          [](SetStraightRouteModeStep const& s) -> OrderedJson {
+            return {{"straight", s.straight},
+                    {"angled", s.angled},
+                    {"angle", s.angle},
+                    {"heightSnap", s.heightSnap},
+                    {"snappingMode", SnappingModeJson(s.snappingMode)},
+                    {"upperTolerance", Number(s.upperTolerance)},
+                    {"lowerTolerance", Number(s.lowerTolerance)}};
+          },
+          [](SetOriginStep const& s) -> OrderedJson {
+            return {{"x", Number(static_cast<double>(s.x))}, {"y", Number(static_cast<double>(s.y))},
+                    {"viewMode", s.viewMode},  {"firstPoint", s.firstPoint},
+                    {"object", IdJson(s.object)}, {"add", s.add}};
+          },
+          [](SetOriginFromPathStep const& s) -> OrderedJson {
+            return {{"path", PathJson(s.path)},
+                    {"positionFlag", s.positionFlag},
+                    {"position", PointJson(s.position)},
+                    {"viewMode", s.viewMode}};
+          },
+          [](UpdateRepresentedRouteStep const& s) -> OrderedJson { return {{"route", IdJson(s.route)}}; },
+          [](PointerStep const& s) -> OrderedJson {
+            static char const* const names[] = {"indication", "intersection", "mouse", "none", "nullNotification"};
+            OrderedJson json = {{"event", names[static_cast<int>(s.event)]}};
+            if (s.atCount > 0) {
+              OrderedJson at = OrderedJson::array();
+              for (std::size_t i = 0; i < s.atCount; ++i) at.push_back(Number(s.at[i]));
+              json["at"] = at;
+            }
+            json["over"] = PathJson(s.over);
+            return json;
+          },
+          [](ModifyLastPointStep const& s) -> OrderedJson { return {{"point", PointJson(s.point)}}; },
+          [](GetPointsForOrthoModeStep const& s) -> OrderedJson {
+            OrderedJson initial = OrderedJson::array();
+            for (Point const& point : s.initial) initial.push_back(PointJson(point));
+            return {{"initial", initial}};
+          },
+          [](HostStep const& s) -> OrderedJson { return HostJson(s.host); },
+          [](auto const&) -> OrderedJson { return OrderedJson::object(); },
+      },
+      action);
+}
+
+class Player {
+ public:
+  Player(Scene& scene, PlayOptions const& options) : _scene(scene), _options(options) {
+    _command = QORAdopt(new QORCommand);
+  }
+  ~Player() { DestroyAgent(); }
+  Player(Player const&) = delete;
+  Player& operator=(Player const&) = delete;
+
+  void Run(std::vector<Step> const& script, Trace& trace) {
+    for (std::size_t i = 0; i < script.size(); ++i) {
+      trace.steps.push_back(RunStep(i + 1, script[i].op, script[i].note, script[i].action, false));
+    }
+    if (_agent != nullptr) trace.steps.push_back(RunStep(script.size() + 1, "destroy", "", DestroyStep{}, true));
+  }
+
+ private:
+  TraceStep RunStep(std::size_t number, std::string const& op, std::string const& note, StepAction const& action,
+                    bool implicit) {
+    TraceStep step;
+    step.op = op;
+    OrderedJson& line = step.line;
+    line["step"] = number;
+    line["op"] = op;
+    if (implicit) line["implicit"] = true;
+    if (!note.empty()) line["note"] = note;
+    line["args"] = ArgsJson(action);
+    QORSimJournal::Clear();
+    _pointer.reset();
+    OrderedJson result;
+    try {
+      result = Perform(action);
+    } catch (std::exception const& error) {
+      line["exception"] = error.what();
+    } catch (...) {
+      line["exception"] = "an exception of unknown type";
+    }
+    OrderedJson journal = JournalJson();
+    if (!result.is_null()) line["result"] = result;
+    Record(step);
+    if (_options.journal) line["journal"] = journal;
+    QORSimJournal::Clear();
+    return step;
+  }
+
+  OrderedJson Perform(StepAction const& action) {
+    if (std::holds_alternative<HostStep>(action)) {
+      _scene.ApplyHost(std::get<HostStep>(action).host);
+      return nullptr;
+    }
+    if (std::holds_alternative<ConstructStep>(action)) return Construct(std::get<ConstructStep>(action));
+    // The parser has checked the order of the steps; a construct step that
+    // threw leaves no agent, and what needs one is skipped.
+    if (_agent == nullptr) return {{"skipped", "no agent: the construct step failed"}};
+    return std::visit(
+        Overloaded{
+            [&](SetStraightRouteModeStep const& s) -> OrderedJson {
+              _agent->SetStraightRouteMode(s.straight, s.angled, s.angle, s.heightSnap,
+                                           static_cast<QORRFLPLMLinkAgentObject::LinkAgentSnappingMode>(s.snappingMode),
+                                           s.upperTolerance, s.lowerTolerance);
+              return nullptr;
+            },
+            [&](SetOriginStep const& s) -> OrderedJson {
+              _agent->SetOrigin(s.x, s.y, s.viewMode, s.firstPoint, _scene.Object(s.object), s.add);
+              return nullptr;
+            },
+            [&](SetOriginFromPathStep const& s) -> OrderedJson {
+              QORHandle<QORPathElement> path = _scene.MakePath(s.path);
+              _agent->SetOrigin(path.GetPointer(), s.positionFlag, QORMathPoint2D(s.position.x, s.position.y),
+                                s.viewMode);
+              return nullptr;
+            },
+            [&](UpdateRepresentedRouteStep const& s) -> OrderedJson {
+              QORBaseUnknown_var route = _scene.Object(s.route);
+              return {{"status", StatusJson(_agent->UpdateRepresentedRoute(route.GetPointer()))}};
+            },
+            [&](PointerStep const& s) { return Pointer(s); },
+            [&](ModifyLastPointStep const& s) -> OrderedJson {
+              _agent->ModifyLastPointOfRubberBand(QORMathPoint2D(s.point.x, s.point.y));
+              return nullptr;
+            },
+            [&](ResetAgentStep const&) -> OrderedJson { return {{"status", StatusJson(_agent->ResetAgent())}}; },
+            [&](GetLastPointStep const&) -> OrderedJson {
+              return {{"point", PointJson(_agent->GetLastPointOfRubberBand())}};
+            },
+            [&](GetPointsForOrthoModeStep const& s) -> OrderedJson {
+              QORListValQORMathPoint2D points;
+              for (Point const& point : s.initial) points.Append(QORMathPoint2D(point.x, point.y));
+              _agent->GetPointsForOrthoMode(points);
+              OrderedJson list = OrderedJson::array();
+              for (QORMathPoint2D const& point : points) list.push_back(PointJson(point));
+              return {{"points", list}};
+            },
+            [&](DestroyStep const&) -> OrderedJson {
+              DestroyAgent();
+              return nullptr;
+            },
+            [](auto const&) -> OrderedJson { return nullptr; },
+        },
+        action);
+  }
+
+  OrderedJson Construct(ConstructStep const& s) {
+    _agent = new QORRFLPLMLinkAgentObject(QORString("LinkAgentCommand"), QORString(s.identifier), s.text.c_str(),
+                                          s.behaviour);
+    return nullptr;
+  }
+
+  void DestroyAgent() {
+    if (_agent == nullptr) return;
+    QORRFLPLMLinkAgentObject* agent = _agent;
+    _agent = nullptr;
+    agent->Release();
+  }
+
+  // The host's dialog engine: the path under the pointer goes through
+  // PrecheckPath, then the notification through DecodeNotification.
+  OrderedJson Pointer(PointerStep const& s) {
+    OrderedJson result = OrderedJson::object();
+    if (!s.over.isNull) {
+      QORHandle<QORPathElement> path = _scene.MakePath(s.over);
+      QORPathElement* returned = _agent->PrecheckPath(path.GetPointer());
+      result["precheckPath"] = returned == nullptr ? "null" : returned == path.GetPointer() ? "the path" : "another path";
+      result["targetAfterPrecheck"] = ObjectJson(QORRFLPLMLinkAgentInspector(*_agent).TargetObject().GetPointer());
+    }
+    QORHandle<QORNotification> notification = QORAdopt(new QORNotification);
+    switch (s.event) {
+      case PointerEvent::Indication:
+        notification->AddEvent(QORAdopt(new QOR2DIndication(QORMathPoint2D(s.at[0], s.at[1]))));
+        break;
+      case PointerEvent::Intersection:
+        notification->AddEvent(QORAdopt(new QORGraphicElementIntersection(QORMathPoint(s.at[0], s.at[1], s.at[2]))));
+        break;
+      case PointerEvent::Mouse:
+        notification->AddEvent(QORAdopt(
+            new QORMouseEvent(QORMathPoint2Df{static_cast<float>(s.at[0]), static_cast<float>(s.at[1])})));
+        break;
+      case PointerEvent::NoEvent:
+      case PointerEvent::NullNotification: break;
+    }
+    QORNotification* passed = s.event == PointerEvent::NullNotification ? nullptr : notification.GetPointer();
+    void* decoded = _agent->DecodeNotification(_command.GetPointer(), passed);
+    result["decodeNotification"] = decoded == _agent->GetDecodeResult() ? "the base agent's result" : "another value";
+    _pointer = PointerPosition(s);
+    return result;
+  }
+
+  // Where the event puts the pointer, as the agent would read it; drawn in
+  // the pictures only.
+  std::optional<Point> PointerPosition(PointerStep const& s) const {
+    QORRFLPLMLinkAgentInspector const inspector(*_agent);
+    switch (s.event) {
+      case PointerEvent::Indication:
+        return Point{s.at[0] + static_cast<double>(inspector.ViewOffsetX()),
+                     s.at[1] + static_cast<double>(inspector.ViewOffsetY())};
+      case PointerEvent::Intersection: return Point{s.at[0], s.at[1]};
+      case PointerEvent::Mouse: return MappedMouse(s);
+      default: return std::nullopt;
+    }
+  }
+
+  static std::optional<Point> MappedMouse(PointerStep const& s) {
+    QORFrmWindow* window = QORSimHost::State().currentWindow.GetPointer();
+    if (window == nullptr || window->GetViewer() == nullptr) return std::nullopt;
+    QORViewObject const* viewObject = nullptr;
+    if (auto* schematic = dynamic_cast<QORSimSchematicWindow*>(window)) viewObject = schematic->viewObject.GetPointer();
+    if (auto* fl = dynamic_cast<QORSimFLEditorWindow*>(window)) viewObject = fl->viewObject.GetPointer();
+    if (viewObject == nullptr) return std::nullopt;
+    QORViewer const& viewer = *window->GetViewer();
+    QORMathPointf nearPoint;
+    QORMathPointf farPoint;
+    viewObject->PointerToModel(static_cast<float>(s.at[0]), static_cast<float>(s.at[1]), nearPoint, farPoint,
+                               viewer.graphicWidth, viewer.graphicHeight, viewer.mmInSupportUnit,
+                               viewer.support.GetSupportScale());
+    return Point{static_cast<double>(nearPoint.x), static_cast<double>(nearPoint.y)};
+  }
+
+  // A scene object by its name; another live object by its class.
+  OrderedJson ObjectJson(QORBaseUnknown const* object) const {
+    if (object == nullptr) return nullptr;
+    std::string name = _scene.NameOf(object);
+    if (!name.empty()) return name;
+    return std::string("(") + object->IsA() + ")";
+  }
+
+  static OrderedJson JournalJson() {
+    OrderedJson entries = OrderedJson::array();
+    for (QORSimJournalEntry const& entry : QORSimJournal::Entries()) {
+      entries.push_back({{"service", entry.service}, {"args", entry.args}});
+    }
+    return entries;
+  }
+
+  void Record(TraceStep& step) {
+    Frame& frame = step.frame;
+    frame.pointer = _pointer;
+    OrderedJson& line = step.line;
+    line["agent"] = nullptr;
+    line["preview"] = nullptr;
+    if (_agent != nullptr) {
+      line["agent"] = AgentJson(frame);
+      line["preview"] = PreviewJson(frame);
+    }
+    line["autoRoute"] = AutoRouteJson(frame);
+  }
+
+  OrderedJson AgentJson(Frame& frame) const {
+    QORRFLPLMLinkAgentInspector const agent(*_agent);
+    frame.agentAlive = true;
+    frame.origin = FromHost(agent.OriginPoint());
+    frame.originSide = agent.OriginSide();
+    frame.originSet = agent.OriginSet() != 0;
+    frame.rubberBandEnd = FromHost(agent.RubberBandEnd());
+    frame.targetSide = agent.TargetSide();
+    return {{"_CurrentPoint", PointJson(agent.CurrentPoint())},
+            {"_OriginPoint", PointJson(agent.OriginPoint())},
+            {"_RubberBandEnd", PointJson(agent.RubberBandEnd())},
+            {"_OriginObject", ObjectJson(agent.OriginObject().GetPointer())},
+            {"_TargetObject", ObjectJson(agent.TargetObject().GetPointer())},
+            {"_RepresentedRoute", ObjectJson(agent.RepresentedRoute().GetPointer())},
+            {"_OriginSide", DirectionJson(agent.OriginSide())},
+            {"_TargetSide", DirectionJson(agent.TargetSide())},
+            {"_ViewMode", agent.ViewMode()},
+            {"_AngledMode", agent.AngledMode()},
+            {"_RouteAngle", agent.RouteAngle()},
+            {"_StraightMode", agent.StraightMode()},
+            {"_ViewOffsetX", Number(static_cast<double>(agent.ViewOffsetX()))},
+            {"_ViewOffsetY", Number(static_cast<double>(agent.ViewOffsetY()))},
+            {"_AutoRoutePreview", agent.AutoRoutePreview() != nullptr},
+            {"_OriginOnHorizontalSegment", agent.OriginOnHorizontalSegment()},
+            {"_OriginOnVerticalSegment", agent.OriginOnVerticalSegment()},
+            {"_OriginSet", agent.OriginSet()},
+            {"_HorizontalSnap", agent.HorizontalSnap()},
+            {"_SnappingMode", SnappingModeJson(agent.SnappingMode())},
+            {"_UpperSnapTolerance", Number(agent.UpperSnapTolerance())},
+            {"_LowerSnapTolerance", Number(agent.LowerSnapTolerance())}};
+  }
+
+  OrderedJson PreviewJson(Frame& frame) const {
+    QORPolylinePreviewWrapper const* preview = QORRFLPLMLinkAgentInspector(*_agent).Preview();
+    if (preview == nullptr) return nullptr;
+    frame.hasPreview = true;
+    OrderedJson points = OrderedJson::array();
+    for (int position = 1; position <= preview->GetNumberOfPoints(); ++position) {
+      QORMathPoint2D point;
+      int direction = 0;
+      if (QORFailed(preview->GetPoint(position, point, direction))) continue;
+      frame.preview.push_back(PreviewPoint{FromHost(point), direction});
+      points.push_back({{"at", PointJson(point)}, {"direction", DirectionJson(static_cast<std::uint32_t>(direction))}});
+    }
+    QORListValQORMathPoint2D ortho;
+    preview->GetPointsForOrthoMode(ortho);
+    OrderedJson orthoJson = OrderedJson::array();
+    for (QORMathPoint2D const& point : ortho) {
+      frame.orthoMode.push_back(FromHost(point));
+      orthoJson.push_back(PointJson(point));
+    }
+    return {{"type", preview->MyType()},
+            {"visible", preview->GetVisibility()},
+            {"straightRouteMode", preview->GetStraightRouteMode()},
+            {"startObject", ObjectJson(preview->GetStartObject().GetPointer())},
+            {"endObject", ObjectJson(preview->GetEndObject().GetPointer())},
+            {"points", points},
+            {"orthoMode", orthoJson}};
+  }
+
+  // What the FL editors' auto-routing previews received during the step.
+  // Their object pointers are identities only: named, never called.
+  OrderedJson AutoRouteJson(Frame& frame) {
+    OrderedJson feeds = OrderedJson::array();
+    std::vector<QORAutoRoutePreview*> const previews = _scene.AutoRoutePreviews();
+    _autoRouteSeen.resize(previews.size(), 0);
+    for (std::size_t i = 0; i < previews.size(); ++i) {
+      auto const& updates = previews[i]->GetUpdates();
+      for (std::size_t u = _autoRouteSeen[i]; u < updates.size(); ++u) {
+        QORAutoRoutePreview::Update const& update = updates[u];
+        Point const origin{static_cast<double>(update.originX), static_cast<double>(update.originY)};
+        Point const target{static_cast<double>(update.targetX), static_cast<double>(update.targetY)};
+        frame.autoRoute.push_back(AutoRouteFeed{origin, update.originSide, target, update.targetSide});
+        feeds.push_back({{"origin", IdentityJson(update.origin)},
+                         {"originPoint", PointJson(origin)},
+                         {"originSide", DirectionJson(update.originSide)},
+                         {"target", IdentityJson(update.target)},
+                         {"targetPoint", PointJson(target)},
+                         {"targetSide", DirectionJson(update.targetSide)}});
+      }
+      _autoRouteSeen[i] = updates.size();
+    }
+    return feeds;
+  }
+
+  OrderedJson IdentityJson(QORBaseUnknown const* object) const {
+    if (object == nullptr) return nullptr;
+    std::string name = _scene.NameOf(object);
+    return name.empty() ? OrderedJson("(an object outside the scene)") : OrderedJson(name);
+  }
+
+  Scene& _scene;
+  PlayOptions _options;
+  QORHandle<QORCommand> _command;
+  QORRFLPLMLinkAgentObject* _agent = nullptr;
+  std::optional<Point> _pointer;
+  std::vector<std::size_t> _autoRouteSeen;
+};
+
+DrawingSpace CaptureSpace() {
+  QORSimHostState const& state = QORSimHost::State();
+  DrawingSpace space;
+  space.gridPitch = static_cast<double>(state.gridPitch);
+  space.scaleX = state.sheetToView.scaleX;
+  space.scaleY = state.sheetToView.scaleY;
+  space.offsetX = state.sheetToView.offsetX;
+  space.offsetY = state.sheetToView.offsetY;
+  space.snapToGrid = state.settings.snapToGrid;
+  return space;
+}
+
+}  // namespace
+
+Trace Play(Scenario const& scenario, PlayOptions const& options) {
+  QORSimHost::Reset();
+  Trace trace;
+  {
+    Scene scene(scenario.scene);
+    scene.ApplyHost(scenario.host);
+    QORSimJournal::Enable(options.journal);
+    Player player(scene, options);
+    player.Run(scenario.script, trace);
+    trace.space = CaptureSpace();
+  }
+  QORSimHost::Reset();
+  return trace;
+}
+
+}  // namespace replay

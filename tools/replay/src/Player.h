@@ -1,0 +1,20 @@
+// Runs a scenario's script against the link agent in the simulated host,
+// the way a host command and its dialog engine would, and records after each
+// step what the agent holds and what the host received.
+#pragma once
+
+#include "Scenario.h"
+#include "Trace.h"
+
+namespace replay {
+
+struct PlayOptions {
+  bool journal = false;  // record the host calls of each step
+};
+
+// Resets the simulated host, builds the scene, runs every step and tears it
+// all down again, leaving the host reset. An agent still alive after the last
+// step is destroyed in an extra step marked "implicit".
+Trace Play(Scenario const& scenario, PlayOptions const& options);
+
+}  // namespace replay

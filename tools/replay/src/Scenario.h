@@ -1,0 +1,254 @@
+// A replay scenario as the parser hands it to the player: the host state, the
+// scene and the script of steps. Every object reference has been checked
+// against the scene, every number against its field's range, and the script
+// against the agent's lifetime, so the player never meets a bad value.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "QORStatus.h"
+
+namespace replay {
+
+struct Point {
+  double x = 0.0;
+  double y = 0.0;
+};
+
+// --- host ---------------------------------------------------------------
+
+enum class WindowKind { None, Schematic, FLEditor, Other };
+
+struct ViewerSpec {
+  float width = 800.0f;
+  float height = 600.0f;
+  float mmInSupportUnit = 1.0f;
+  float supportScale = 1.0f;
+};
+
+struct ViewObjectSpec {
+  double centreX = 0.0;
+  double centreY = 0.0;
+  double zoom = 1.0;
+};
+
+struct WindowSpec {
+  WindowKind kind = WindowKind::None;
+  std::optional<ViewerSpec> viewer = ViewerSpec{};
+  std::optional<ViewObjectSpec> viewObject = ViewObjectSpec{};
+  HRESULT viewObjectStatus = S_OK;
+};
+
+struct FaultSpec {
+  std::string service;
+  long nth = 1;
+  bool fromThenOn = false;
+};
+
+// Every member is optional so that the same spec describes the initial host
+// (applied over the host's defaults) and a later change (applied over the
+// state the script has reached).
+struct HostSpec {
+  std::optional<bool> layout;
+  std::optional<WindowSpec> window;
+  std::optional<unsigned char> snapToGrid;
+  std::optional<HRESULT> snapToGridStatus;
+  std::optional<unsigned char> autoRoutingForNewConnection;
+  std::optional<HRESULT> autoRoutingStatus;
+  std::optional<unsigned char> straightConnectionByDefault;
+  std::optional<unsigned char> use3DViewpoint;
+  std::optional<unsigned char> flitfMode;
+  std::optional<float> gridPitch;
+  std::optional<float> viewPositionX;
+  std::optional<float> viewPositionY;
+  std::optional<double> sheetScaleX;
+  std::optional<double> sheetScaleY;
+  std::optional<double> sheetOffsetX;
+  std::optional<double> sheetOffsetY;
+  std::optional<double> lengthTolerance;
+  std::optional<double> heightSnapGuard;
+  std::optional<bool> toleranceReportsError;
+  std::vector<FaultSpec> faults;
+};
+
+// --- scene ----------------------------------------------------------------
+
+struct SchPortSpec {
+  std::string id;
+  bool hasDifPort = true;
+  Point position;              // active view
+  Point orientation{1.0, 0.0};  // active view
+  std::vector<std::string> connections;
+  int manageRouteExtremityOrientation = 1;
+};
+
+struct SymbolSpec {
+  std::string name = "symbol";
+  Point min;  // active view
+  Point max;
+};
+
+struct SchComponentSpec {
+  std::string id;
+  std::optional<SymbolSpec> symbol;
+};
+
+struct SchRouteSpec {
+  std::string id;
+  bool hasDifRoute = true;
+  HRESULT difRouteStatus = S_OK;
+  std::vector<Point> points;  // active sheet
+  int kind = 1;
+  bool hasDescription = true;
+  double angledEditionSetting = -1.0;
+};
+
+struct RoutableSpec {
+  std::string id;
+  std::string kind = "cable";
+  double angledCreationSetting = -1.0;
+};
+
+// A graph object of a functional or logical diagram: a plain node, an
+// instance occurrence or a port occurrence.
+enum class GphKind { Node, Instance, Port };
+
+struct GphObjectSpec {
+  std::string id;
+  GphKind kind = GphKind::Node;
+  bool isNode = true;
+  bool hasVisu = true;
+  bool represented = true;
+  int box = 0;
+  float width = 0.0f;
+  float height = 0.0f;
+  float extent[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // xMin, xMax, yMin, yMax
+  HRESULT extentStatus = S_OK;
+  bool hasAnchor = false;
+  float anchorX = 0.0f;
+  float anchorY = 0.0f;
+  std::uint32_t anchorDirection = 1;
+  float defaultAnchorX = 0.0f;
+  float defaultAnchorY = 0.0f;
+  HRESULT defaultAnchorStatus = S_OK;
+  bool minimized = false;
+  double placementOriginX = 0.0;
+  double placementOriginY = 0.0;
+  float placementScaleX = 1.0f;
+  float placementScaleY = 1.0f;
+  std::optional<SymbolSpec> symbol;  // instances only
+};
+
+// Objects that only appear in picked paths.
+enum class PathObjectKind { HandlerSelection, FLTypeInstance, FLTypeExpositionInstance, Plain };
+
+struct PathObjectSpec {
+  std::string id;
+  PathObjectKind kind = PathObjectKind::Plain;
+  std::string selected;  // handler selections: the designated object, empty for none
+  HRESULT status = S_OK;
+};
+
+struct SceneSpec {
+  std::vector<SchPortSpec> ports;
+  std::vector<SchComponentSpec> components;
+  std::vector<SchRouteSpec> routes;
+  std::vector<RoutableSpec> routables;
+  std::vector<GphObjectSpec> graphObjects;
+  std::vector<PathObjectSpec> pathObjects;
+};
+
+// --- script -----------------------------------------------------------------
+
+struct ConstructStep {
+  std::string identifier = "LinkAgent";
+  std::string text;
+  std::uint64_t behaviour = 0;
+};
+
+struct SetStraightRouteModeStep {
+  unsigned char straight = 0;
+  unsigned char angled = 0;
+  int angle = 0;
+  unsigned char heightSnap = 0;
+  int snappingMode = 0;
+  double upperTolerance = 0.0;
+  double lowerTolerance = 0.0;
+};
+
+struct SetOriginStep {
+  float x = 0.0f;
+  float y = 0.0f;
+  unsigned char viewMode = 0;
+  unsigned char firstPoint = 0;
+  std::string object;  // empty: null
+  unsigned char add = 0;
+};
+
+// A picked path, root first; an empty list with `isNull` is no path at all.
+struct PathSpec {
+  bool isNull = true;
+  std::vector<std::string> elements;
+};
+
+struct SetOriginFromPathStep {
+  PathSpec path;
+  unsigned char positionFlag = 0;
+  Point position;
+  unsigned char viewMode = 0;
+};
+
+struct UpdateRepresentedRouteStep {
+  std::string route;  // empty: null
+};
+
+enum class PointerEvent { Indication, Intersection, Mouse, NoEvent, NullNotification };
+
+struct PointerStep {
+  PointerEvent event = PointerEvent::Indication;
+  double at[3] = {0.0, 0.0, 0.0};
+  std::size_t atCount = 0;  // how many of `at` the scenario gave
+  PathSpec over;  // null: nothing under the pointer, PrecheckPath is not called
+};
+
+struct ModifyLastPointStep {
+  Point point;
+};
+
+struct ResetAgentStep {};
+struct GetLastPointStep {};
+
+struct GetPointsForOrthoModeStep {
+  std::vector<Point> initial;  // what the caller's list already holds
+};
+
+struct DestroyStep {};
+
+struct HostStep {
+  HostSpec host;
+};
+
+using StepAction = std::variant<ConstructStep, SetStraightRouteModeStep, SetOriginStep, SetOriginFromPathStep,
+                                UpdateRepresentedRouteStep, PointerStep, ModifyLastPointStep, ResetAgentStep,
+                                GetLastPointStep, GetPointsForOrthoModeStep, DestroyStep, HostStep>;
+
+struct Step {
+  std::string op;    // as written in the scenario
+  std::string note;  // free text shown with the step
+  StepAction action;
+};
+
+struct Scenario {
+  std::string name;
+  std::string description;
+  HostSpec host;
+  SceneSpec scene;
+  std::vector<Step> script;
+};
+
+}  // namespace replay

@@ -1,0 +1,15 @@
+#include "ScenarioError.h"
+
+namespace replay {
+
+ScenarioError::ScenarioError(std::string pointer, std::string const& message)
+    : std::runtime_error(message), _field(pointer.empty() ? "at the top level: " : "at " + pointer + ": ") {}
+
+ScenarioError::ScenarioError(long line, long column, std::string const& message)
+    : std::runtime_error(message), _position(":" + std::to_string(line) + ":" + std::to_string(column)) {}
+
+std::string ScenarioError::Describe(std::string const& file) const {
+  return file + _position + ": error: " + _field + what();
+}
+
+}  // namespace replay

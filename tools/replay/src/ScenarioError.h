@@ -1,0 +1,27 @@
+// What is wrong with a scenario, and where: a line and column of the text for
+// a JSON syntax error, a field path (a JSON pointer such as /script/3/x) for
+// everything found after parsing.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace replay {
+
+class ScenarioError : public std::runtime_error {
+ public:
+  // At a field: `pointer` is a JSON pointer, "" for the whole document.
+  ScenarioError(std::string pointer, std::string const& message);
+  // At a place in the text, counted from 1.
+  ScenarioError(long line, long column, std::string const& message);
+
+  // The one line reported for `file`: "<file>:3:14: error: <message>" for a
+  // place in the text, "<file>: error: at /script/3/x: <message>" for a field.
+  std::string Describe(std::string const& file) const;
+
+ private:
+  std::string _position;  // ":3:14", or empty
+  std::string _field;     // "at /script/3/x: ", or empty
+};
+
+}  // namespace replay

@@ -1,0 +1,213 @@
+#include "Scene.h"
+
+#include <utility>
+
+#include "QORAutoRoutePreview.h"
+#include "QORViewer.h"
+#include "qorsim/QORSimFaults.h"
+#include "qorsim/QORSimHost.h"
+#include "qorsim/QORSimSchematic.h"
+#include "qorsim/QORSimWindows.h"
+
+namespace replay {
+namespace {
+
+QORMathPoint2D ToHost(Point const& point) { return QORMathPoint2D(point.x, point.y); }
+
+QORHandle<QORSimDifSymbol> MakeSymbol(SymbolSpec const& spec) {
+  QORHandle<QORSimDifSymbol> symbol = QORAdopt(new QORSimDifSymbol);
+  symbol->name = spec.name;
+  symbol->minX = spec.min.x;
+  symbol->maxX = spec.max.x;
+  symbol->minY = spec.min.y;
+  symbol->maxY = spec.max.y;
+  return symbol;
+}
+
+template <class Window>
+void Equip(Window& window, WindowSpec const& spec) {
+  if (spec.viewer) {
+    QORHandle<QORViewer> viewer = QORAdopt(new QORViewer);
+    viewer->graphicWidth = spec.viewer->width;
+    viewer->graphicHeight = spec.viewer->height;
+    viewer->mmInSupportUnit = spec.viewer->mmInSupportUnit;
+    viewer->support.SetSupportScale(spec.viewer->supportScale);
+    window.viewer = viewer;
+  }
+}
+
+template <class Window>
+void EquipViewObject(Window& window, WindowSpec const& spec) {
+  if (!spec.viewObject) return;
+  QORHandle<QORViewObject> viewObject = QORAdopt(new QORViewObject);
+  viewObject->centreX = spec.viewObject->centreX;
+  viewObject->centreY = spec.viewObject->centreY;
+  viewObject->zoom = spec.viewObject->zoom;
+  window.viewObject = viewObject;
+}
+
+}  // namespace
+
+Scene::Scene(SceneSpec const& spec) {
+  BuildSchematic(spec);
+  BuildDiagram(spec);
+  BuildPathObjects(spec);
+  Connect(spec);
+  ConnectHandlers(spec);
+}
+
+// Objects that refer to other scene objects (a port's connections, a
+// handler's selection) may form a cycle; those references are dropped first.
+Scene::~Scene() {
+  for (auto const& unlink : _unlinks) unlink();
+}
+
+void Scene::Name(QORBaseUnknown_var const& object, std::string const& name) {
+  _names[object.GetPointer()] = name;
+}
+
+void Scene::Add(std::string const& id, QORBaseUnknown_var object) {
+  Name(object, id);
+  _objects[id] = std::move(object);
+}
+
+void Scene::BuildSchematic(SceneSpec const& spec) {
+  for (SchPortSpec const& port : spec.ports) {
+    QORHandle<QORSimSchPort> schPort = QORAdopt(new QORSimSchPort);
+    if (port.hasDifPort) {
+      QORHandle<QORSimDifPort> difPort = QORAdopt(new QORSimDifPort);
+      difPort->position = ToHost(port.position);
+      difPort->orientation = QORMathVector2D(port.orientation.x, port.orientation.y);
+      difPort->manageRouteExtremityOrientation = port.manageRouteExtremityOrientation;
+      schPort->difPort = difPort;
+      Name(difPort, port.id + ".difPort");
+    }
+    Add(port.id, schPort);
+  }
+  for (SchComponentSpec const& component : spec.components) {
+    QORHandle<QORSimSchComponent> schComponent = QORAdopt(new QORSimSchComponent);
+    if (component.symbol) {
+      QORHandle<QORSimDifSymbol> symbol = MakeSymbol(*component.symbol);
+      schComponent->symbol = symbol;
+      Name(symbol, component.id + ".symbol");
+    }
+    Add(component.id, schComponent);
+  }
+  for (SchRouteSpec const& route : spec.routes) {
+    QORHandle<QORSimSchRoute> schRoute = QORAdopt(new QORSimSchRoute);
+    schRoute->difRouteStatus = route.difRouteStatus;
+    if (route.hasDifRoute) {
+      QORHandle<QORSimDifRoute> difRoute = QORAdopt(new QORSimDifRoute);
+      for (Point const& point : route.points) difRoute->points.push_back(ToHost(point));
+      difRoute->kind = route.kind;
+      difRoute->hasDescription = route.hasDescription;
+      difRoute->angledEditionSetting = route.angledEditionSetting;
+      schRoute->difRoute = difRoute;
+      Name(difRoute, route.id + ".difRoute");
+    }
+    Add(route.id, schRoute);
+  }
+  for (RoutableSpec const& routable : spec.routables) {
+    QORHandle<QORSimRoutable> simRoutable = QORAdopt(new QORSimRoutable);
+    simRoutable->kind = routable.kind;
+    simRoutable->angledCreationSetting = routable.angledCreationSetting;
+    Add(routable.id, simRoutable);
+  }
+}
+
+// A diagram port's connections name other scene objects; they are filled in
+// once every object exists.
+void Scene::Connect(SceneSpec const& spec) {
+  for (SchPortSpec const& port : spec.ports) {
+    QORHandle<QORSimSchPort> schPort(dynamic_cast<QORSimSchPort*>(_objects[port.id].GetPointer()));
+    auto* difPort = dynamic_cast<QORSimDifPort*>(schPort->difPort.GetPointer());
+    if (difPort == nullptr) continue;
+    for (std::string const& id : port.connections) difPort->connections.push_back(Object(id));
+    _unlinks.emplace_back([difPort] { difPort->connections.clear(); });
+  }
+}
+
+QORBaseUnknown_var Scene::Object(std::string const& id) const {
+  if (id.empty()) return QORBaseUnknown_var();
+  auto const it = _objects.find(id);
+  return it != _objects.end() ? it->second : QORBaseUnknown_var();
+}
+
+std::string Scene::NameOf(QORBaseUnknown const* object) const {
+  auto const it = _names.find(object);
+  return it != _names.end() ? it->second : std::string();
+}
+
+QORHandle<QORPathElement> Scene::MakePath(PathSpec const& path) const {
+  if (path.isNull) return QORHandle<QORPathElement>();
+  std::vector<QORBaseUnknown_var> elements;
+  for (std::string const& id : path.elements) elements.push_back(Object(id));
+  return QORAdopt(new QORPathElement(std::move(elements)));
+}
+
+QORHandle<QORFrmWindow> Scene::MakeWindow(WindowSpec const& spec) {
+  switch (spec.kind) {
+    case WindowKind::Schematic: {
+      QORHandle<QORSimSchematicWindow> window = QORAdopt(new QORSimSchematicWindow);
+      Equip(*window, spec);
+      EquipViewObject(*window, spec);
+      window->viewObjectStatus = spec.viewObjectStatus;
+      return window;
+    }
+    case WindowKind::FLEditor: {
+      QORHandle<QORSimFLEditorWindow> window = QORAdopt(new QORSimFLEditorWindow);
+      Equip(*window, spec);
+      EquipViewObject(*window, spec);
+      return window;
+    }
+    case WindowKind::Other: {
+      QORHandle<QORSimOtherWindow> window = QORAdopt(new QORSimOtherWindow);
+      Equip(*window, spec);
+      return window;
+    }
+    case WindowKind::None: break;
+  }
+  return QORHandle<QORFrmWindow>();
+}
+
+void Scene::ApplyHost(HostSpec const& host) {
+  QORSimHostState& state = QORSimHost::State();
+  if (host.layout) state.hasLayout = *host.layout;
+  if (host.window) {
+    QORHandle<QORFrmWindow> window = MakeWindow(*host.window);
+    if (window) _windows.push_back(window);
+    state.currentWindow = window;
+  }
+  if (host.snapToGrid) state.settings.snapToGrid = *host.snapToGrid;
+  if (host.snapToGridStatus) state.settings.snapToGridStatus = *host.snapToGridStatus;
+  if (host.autoRoutingForNewConnection) state.settings.autoRoutingForNewConnection = *host.autoRoutingForNewConnection;
+  if (host.autoRoutingStatus) state.settings.autoRoutingStatus = *host.autoRoutingStatus;
+  if (host.straightConnectionByDefault) state.settings.straightConnectionByDefault = *host.straightConnectionByDefault;
+  if (host.use3DViewpoint) state.settings.use3DViewpoint = *host.use3DViewpoint;
+  if (host.flitfMode) state.settings.flitfMode = *host.flitfMode;
+  if (host.gridPitch) state.gridPitch = *host.gridPitch;
+  if (host.viewPositionX) state.viewPositionX = *host.viewPositionX;
+  if (host.viewPositionY) state.viewPositionY = *host.viewPositionY;
+  if (host.sheetScaleX) state.sheetToView.scaleX = *host.sheetScaleX;
+  if (host.sheetScaleY) state.sheetToView.scaleY = *host.sheetScaleY;
+  if (host.sheetOffsetX) state.sheetToView.offsetX = *host.sheetOffsetX;
+  if (host.sheetOffsetY) state.sheetToView.offsetY = *host.sheetOffsetY;
+  if (host.lengthTolerance) state.tolerances.length = *host.lengthTolerance;
+  if (host.heightSnapGuard) state.tolerances.heightSnapGuard = *host.heightSnapGuard;
+  if (host.toleranceReportsError) state.tolerances.reportsError = *host.toleranceReportsError;
+  for (FaultSpec const& fault : host.faults) {
+    QORSimFaults::FailCall(fault.service.c_str(), fault.nth,
+                           fault.fromThenOn ? QORSimFaults::Mode::FromThenOn : QORSimFaults::Mode::Once);
+  }
+}
+
+std::vector<QORAutoRoutePreview*> Scene::AutoRoutePreviews() const {
+  std::vector<QORAutoRoutePreview*> previews;
+  for (QORHandle<QORFrmWindow> const& window : _windows) {
+    auto* fl = dynamic_cast<QORSimFLEditorWindow*>(window.GetPointer());
+    if (fl != nullptr && fl->autoRoutePreview) previews.push_back(fl->autoRoutePreview.GetPointer());
+  }
+  return previews;
+}
+
+}  // namespace replay

@@ -1,0 +1,60 @@
+// The simulated host's objects for one replay: the scene objects the scenario
+// names, the editor windows, and the host state they are put in.
+//
+// A Scene is made after QORSimHost::Reset and holds one reference on every
+// object it made; destroying it releases them all. Ids name the scenario's
+// objects; the objects behind them (a port's diagram port, a route's diagram
+// route, a symbol) are named "<id>.difPort", "<id>.difRoute", "<id>.symbol".
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "QORDialog.h"
+#include "QORFrmLayout.h"
+#include "QORHandle.h"
+#include "Scenario.h"
+
+class QORAutoRoutePreview;
+
+namespace replay {
+
+class Scene {
+ public:
+  explicit Scene(SceneSpec const& spec);
+  ~Scene();
+  Scene(Scene const&) = delete;
+  Scene& operator=(Scene const&) = delete;
+
+  // The object of a checked id; null for the empty id.
+  QORBaseUnknown_var Object(std::string const& id) const;
+  // The name of a scene object, or "" when `object` is none of them. Only
+  // compares addresses: `object` is never called.
+  std::string NameOf(QORBaseUnknown const* object) const;
+  // A picked path of scene objects, root first; null for a null path.
+  QORHandle<QORPathElement> MakePath(PathSpec const& path) const;
+
+  // Puts `host` into the simulated host's state, over what it holds now.
+  void ApplyHost(HostSpec const& host);
+  // The auto-routing previews of the FL editor windows made so far, in order.
+  std::vector<QORAutoRoutePreview*> AutoRoutePreviews() const;
+
+ private:
+  void Name(QORBaseUnknown_var const& object, std::string const& name);
+  void Add(std::string const& id, QORBaseUnknown_var object);
+  void BuildSchematic(SceneSpec const& spec);
+  void BuildDiagram(SceneSpec const& spec);
+  void BuildPathObjects(SceneSpec const& spec);
+  void Connect(SceneSpec const& spec);
+  void ConnectHandlers(SceneSpec const& spec);
+  QORHandle<QORFrmWindow> MakeWindow(WindowSpec const& window);
+
+  std::map<std::string, QORBaseUnknown_var> _objects;
+  std::map<QORBaseUnknown const*, std::string> _names;
+  std::vector<QORHandle<QORFrmWindow>> _windows;
+  std::vector<std::function<void()>> _unlinks;
+};
+
+}  // namespace replay

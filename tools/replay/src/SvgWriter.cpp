@@ -1,0 +1,451 @@
+#include "SvgWriter.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "LinkEndDirection.h"
+
+namespace replay {
+namespace {
+
+constexpr double kFar = 1e12;  // beyond this a point is not drawn
+constexpr int kMaxGridLines = 100;
+
+bool Drawable(Point const& point) {
+  return std::isfinite(point.x) && std::isfinite(point.y) && std::fabs(point.x) <= kFar &&
+         std::fabs(point.y) <= kFar;
+}
+
+std::string Fmt(double value) {
+  char buffer[32];
+  auto const result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7);
+  return std::string(buffer, result.ptr);
+}
+
+struct Bounds {
+  double minX = std::numeric_limits<double>::infinity();
+  double minY = std::numeric_limits<double>::infinity();
+  double maxX = -std::numeric_limits<double>::infinity();
+  double maxY = -std::numeric_limits<double>::infinity();
+
+  void Add(Point const& point) {
+    if (!Drawable(point)) return;
+    minX = std::min(minX, point.x);
+    minY = std::min(minY, point.y);
+    maxX = std::max(maxX, point.x);
+    maxY = std::max(maxY, point.y);
+  }
+  bool Empty() const { return !(minX <= maxX); }
+};
+
+// The sheet point shown at a point of the active view.
+Point SheetFromView(Point const& view, DrawingSpace const& space) {
+  return Point{(view.x - space.offsetX) / space.scaleX, (view.y - space.offsetY) / space.scaleY};
+}
+
+// Where each scene object is drawn, in the agent's coordinates.
+struct Shapes {
+  struct Box {
+    std::string label;
+    Point min;
+    Point max;
+    bool dashed = false;
+  };
+  struct Port {
+    std::string label;
+    Point at;
+    Point orientation;
+  };
+  struct Line {
+    std::string label;
+    std::vector<Point> points;
+  };
+  struct Anchor {
+    std::string label;
+    Point at;
+  };
+  std::vector<Box> boxes;
+  std::vector<Port> ports;
+  std::vector<Line> routes;
+  std::vector<Anchor> anchors;
+};
+
+Shapes::Box SheetBox(std::string label, SymbolSpec const& symbol, DrawingSpace const& space) {
+  Point const a = SheetFromView(symbol.min, space);
+  Point const b = SheetFromView(symbol.max, space);
+  return Shapes::Box{std::move(label), {std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
+}
+
+void AddOccurrence(GphObjectSpec const& object, Shapes& shapes) {
+  float const* e = object.extent;
+  if (e[0] != e[1] || e[2] != e[3]) {
+    shapes.boxes.push_back({object.id + " (extent)", {e[0], e[2]}, {e[1], e[3]}, true});
+  }
+  if (object.box != 0 && (object.width != 0.0f || object.height != 0.0f)) {
+    Point const origin{object.placementOriginX, object.placementOriginY};
+    Point const far{origin.x + static_cast<double>(object.width * object.placementScaleX),
+                    origin.y + static_cast<double>(object.height * object.placementScaleY)};
+    shapes.boxes.push_back({object.id, {std::min(origin.x, far.x), std::min(origin.y, far.y)},
+                            {std::max(origin.x, far.x), std::max(origin.y, far.y)}});
+  }
+  if (object.symbol) {
+    SymbolSpec const& s = *object.symbol;
+    shapes.boxes.push_back({object.id + " (" + s.name + ")", {std::min(s.min.x, s.max.x), std::min(s.min.y, s.max.y)},
+                            {std::max(s.min.x, s.max.x), std::max(s.min.y, s.max.y)}});
+  }
+  if (object.hasAnchor) shapes.anchors.push_back({object.id, {object.anchorX, object.anchorY}});
+}
+
+Shapes CollectShapes(SceneSpec const& scene, DrawingSpace const& space) {
+  Shapes shapes;
+  for (SchComponentSpec const& component : scene.components) {
+    if (component.symbol) shapes.boxes.push_back(SheetBox(component.id, *component.symbol, space));
+  }
+  for (SchPortSpec const& port : scene.ports) {
+    if (!port.hasDifPort) continue;
+    // The orientation is a direction in the view; only its signs matter here.
+    Point const orientation{port.orientation.x * (space.scaleX < 0 ? -1.0 : 1.0),
+                            port.orientation.y * (space.scaleY < 0 ? -1.0 : 1.0)};
+    shapes.ports.push_back({port.id, SheetFromView(port.position, space), orientation});
+  }
+  for (SchRouteSpec const& route : scene.routes) shapes.routes.push_back({route.id, route.points});
+  for (GphObjectSpec const& object : scene.graphObjects) AddOccurrence(object, shapes);
+  return shapes;
+}
+
+Bounds MeasureAll(Shapes const& shapes, Trace const& trace) {
+  Bounds bounds;
+  for (auto const& box : shapes.boxes) {
+    bounds.Add(box.min);
+    bounds.Add(box.max);
+  }
+  for (auto const& port : shapes.ports) bounds.Add(port.at);
+  for (auto const& route : shapes.routes) {
+    for (Point const& point : route.points) bounds.Add(point);
+  }
+  for (auto const& anchor : shapes.anchors) bounds.Add(anchor.at);
+  for (TraceStep const& step : trace.steps) {
+    Frame const& frame = step.frame;
+    for (PreviewPoint const& point : frame.preview) bounds.Add(point.at);
+    if (frame.agentAlive) {
+      bounds.Add(frame.origin);
+      bounds.Add(frame.rubberBandEnd);
+    }
+    if (frame.pointer) bounds.Add(*frame.pointer);
+  }
+  return bounds;
+}
+
+std::optional<Point> DirectionVector(std::uint32_t direction) {
+  switch (direction) {
+    case DirectionLeft: return Point{-1.0, 0.0};
+    case DirectionUp: return Point{0.0, 1.0};
+    case DirectionRight: return Point{1.0, 0.0};
+    case DirectionDown: return Point{0.0, -1.0};
+    default: return std::nullopt;
+  }
+}
+
+// Writes SVG elements in the agent's coordinates: Y is flipped on output.
+class Canvas {
+ public:
+  explicit Canvas(Bounds bounds) {
+    if (bounds.Empty()) bounds = Bounds{-100.0, -100.0, 100.0, 100.0};
+    double const span = std::max({bounds.maxX - bounds.minX, bounds.maxY - bounds.minY, 20.0});
+    double const margin = span * 0.08;
+    double const cx = (bounds.minX + bounds.maxX) / 2.0;
+    double const cy = (bounds.minY + bounds.maxY) / 2.0;
+    double const halfW = std::max(bounds.maxX - bounds.minX, span * 0.25) / 2.0 + margin;
+    double const halfH = std::max(bounds.maxY - bounds.minY, span * 0.25) / 2.0 + margin;
+    _min = Point{cx - halfW, cy - halfH};
+    _max = Point{cx + halfW, cy + halfH};
+    _unit = std::max(halfW, halfH) / 250.0;
+    // A strip on the right for the legend, clear of the scene.
+    _legendX = _max.x;
+    _max.x += 150.0 * _unit;
+  }
+
+  double LegendX() const { return _legendX; }
+
+  Point Min() const { return _min; }
+  Point Max() const { return _max; }
+  double Unit() const { return _unit; }
+
+  std::string ViewBox() const {
+    return Fmt(_min.x) + " " + Fmt(-_max.y) + " " + Fmt(_max.x - _min.x) + " " + Fmt(_max.y - _min.y);
+  }
+  std::string Xy(Point const& p) const { return Fmt(p.x) + "," + Fmt(-p.y); }
+  std::string U(double times) const { return Fmt(_unit * times); }
+
+  std::string Polyline(std::vector<Point> const& points, std::string const& attributes) const {
+    std::string path;
+    bool pen = false;
+    for (Point const& point : points) {
+      if (!Drawable(point)) {
+        pen = false;
+        continue;
+      }
+      path += (pen ? " L" : (path.empty() ? "M" : " M")) + Xy(point);
+      pen = true;
+    }
+    if (path.empty()) return std::string();
+    return "<path d=\"" + path + "\" fill=\"none\" " + attributes + "/>\n";
+  }
+
+  std::string Circle(Point const& at, double radius, std::string const& attributes) const {
+    if (!Drawable(at)) return std::string();
+    return "<circle cx=\"" + Fmt(at.x) + "\" cy=\"" + Fmt(-at.y) + "\" r=\"" + U(radius) + "\" " + attributes + "/>\n";
+  }
+
+  std::string Rect(Point const& min, Point const& max, std::string const& attributes) const {
+    if (!Drawable(min) || !Drawable(max)) return std::string();
+    return "<rect x=\"" + Fmt(min.x) + "\" y=\"" + Fmt(-max.y) + "\" width=\"" + Fmt(max.x - min.x) + "\" height=\"" +
+           Fmt(max.y - min.y) + "\" " + attributes + "/>\n";
+  }
+
+  std::string Text(Point const& at, std::string const& text, double size, std::string const& attributes) const {
+    if (!Drawable(at) || text.empty()) return std::string();
+    return "<text x=\"" + Fmt(at.x) + "\" y=\"" + Fmt(-at.y) + "\" font-size=\"" + U(size) + "\" " + attributes + ">" +
+           EscapeXml(text) + "</text>\n";
+  }
+
+  // An arrow from `tail` to `head`, with its head drawn as a triangle.
+  std::string Arrow(Point const& tail, Point const& head, std::string const& colour) const {
+    if (!Drawable(tail) || !Drawable(head)) return std::string();
+    double const dx = head.x - tail.x;
+    double const dy = head.y - tail.y;
+    double const length = std::hypot(dx, dy);
+    if (!(length > 0.0)) return std::string();
+    double const ux = dx / length;
+    double const uy = dy / length;
+    double const size = _unit * 9.0;
+    Point const base{head.x - ux * size, head.y - uy * size};
+    Point const left{base.x - uy * size * 0.5, base.y + ux * size * 0.5};
+    Point const right{base.x + uy * size * 0.5, base.y - ux * size * 0.5};
+    return Polyline({tail, base}, "stroke=\"" + colour + "\" stroke-width=\"" + U(2.5) + "\"") + "<path d=\"M" +
+           Xy(head) + " L" + Xy(left) + " L" + Xy(right) + " Z\" fill=\"" + colour + "\"/>\n";
+  }
+
+ private:
+  Point _min;
+  Point _max;
+  double _unit = 1.0;
+  double _legendX = 0.0;
+};
+
+// Grid lines at multiples of the pitch in the active view, drawn where they
+// fall on the sheet; coarsened by tens when they would be too dense to see.
+std::string GridSvg(Canvas const& canvas, DrawingSpace const& space) {
+  std::string path;
+  for (int axis = 0; axis < 2; ++axis) {
+    double const scale = axis == 0 ? space.scaleX : space.scaleY;
+    double const offset = axis == 0 ? space.offsetX : space.offsetY;
+    double const lo = axis == 0 ? canvas.Min().x : canvas.Min().y;
+    double const hi = axis == 0 ? canvas.Max().x : canvas.Max().y;
+    double const v1 = lo * scale + offset;
+    double const v2 = hi * scale + offset;
+    double const vmin = std::min(v1, v2);
+    double const vmax = std::max(v1, v2);
+    double step = space.gridPitch;
+    for (int i = 0; i < 400 && std::isfinite(step) && step > 0.0 && (vmax - vmin) / step > kMaxGridLines; ++i) step *= 10.0;
+    if (!std::isfinite(step) || !(step > 0.0) || !((vmax - vmin) / step <= kMaxGridLines)) continue;
+    double const first = std::ceil(vmin / step);
+    for (int k = 0; k <= kMaxGridLines + 1; ++k) {
+      double const view = (first + k) * step;
+      if (view > vmax) break;
+      double const sheet = (view - offset) / scale;
+      Point const a = axis == 0 ? Point{sheet, canvas.Min().y} : Point{canvas.Min().x, sheet};
+      Point const b = axis == 0 ? Point{sheet, canvas.Max().y} : Point{canvas.Max().x, sheet};
+      if (!Drawable(a) || !Drawable(b)) continue;
+      path += "M" + canvas.Xy(a) + " L" + canvas.Xy(b) + " ";
+    }
+  }
+  if (path.empty()) return std::string();
+  path.pop_back();
+  char const* colour = space.snapToGrid != 0 ? "#d5dbe3" : "#eceff3";
+  return "<g id=\"grid\"><path d=\"" + path + "\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"" +
+         canvas.U(0.8) + "\"/></g>\n";
+}
+
+std::string ShapesSvg(Canvas const& canvas, Shapes const& shapes) {
+  std::string out = "<g id=\"scene\">\n";
+  for (auto const& box : shapes.boxes) {
+    out += canvas.Rect(box.min, box.max,
+                       std::string("fill=\"#f4f1e8\" stroke=\"#6b5e3c\" stroke-width=\"") + canvas.U(1.5) + "\"" +
+                           (box.dashed ? " stroke-dasharray=\"" + canvas.U(4) + "\" fill-opacity=\"0.4\"" : ""));
+    out += canvas.Text({box.min.x, box.max.y + canvas.Unit() * 4.0}, box.label, 11, "fill=\"#6b5e3c\"");
+  }
+  for (auto const& route : shapes.routes) {
+    out += canvas.Polyline(route.points, "stroke=\"#8a8f98\" stroke-width=\"" + canvas.U(4) +
+                                             "\" stroke-linejoin=\"round\" stroke-linecap=\"round\"");
+    if (!route.points.empty()) {
+      Point const& first = route.points.front();
+      out += canvas.Text({first.x + canvas.Unit() * 4.0, first.y + canvas.Unit() * 4.0}, route.label, 11,
+                         "fill=\"#5d626b\"");
+    }
+  }
+  for (auto const& port : shapes.ports) {
+    double const u = canvas.Unit();
+    out += canvas.Rect({port.at.x - 4.0 * u, port.at.y - 4.0 * u}, {port.at.x + 4.0 * u, port.at.y + 4.0 * u},
+                       "fill=\"#2b5797\"");
+    double const length = std::hypot(port.orientation.x, port.orientation.y);
+    if (std::isfinite(length) && length > 0.0) {
+      Point const tip{port.at.x + port.orientation.x / length * 14.0 * u,
+                      port.at.y + port.orientation.y / length * 14.0 * u};
+      out += canvas.Polyline({port.at, tip}, "stroke=\"#2b5797\" stroke-width=\"" + canvas.U(2) + "\"");
+    }
+    out += canvas.Text({port.at.x + 6.0 * u, port.at.y - 12.0 * u}, port.label, 11, "fill=\"#2b5797\"");
+  }
+  for (auto const& anchor : shapes.anchors) {
+    out += canvas.Circle(anchor.at, 3.0, "fill=\"#6b5e3c\"");
+  }
+  return out + "</g>\n";
+}
+
+std::string StepSvg(Canvas const& canvas, Frame const& frame) {
+  std::string out;
+  double const u = canvas.Unit();
+  std::vector<Point> band;
+  for (PreviewPoint const& point : frame.preview) band.push_back(point.at);
+  if (frame.orthoMode.size() > 1) {
+    out += canvas.Polyline(frame.orthoMode, "stroke=\"#7fb0e0\" stroke-width=\"" + canvas.U(2) +
+                                                "\" stroke-dasharray=\"" + canvas.U(6) + " " + canvas.U(4) + "\"");
+  }
+  out += canvas.Polyline(band, "stroke=\"#1565c0\" stroke-width=\"" + canvas.U(2.5) + "\"");
+  for (Point const& point : band) out += canvas.Circle(point, 3.0, "fill=\"#1565c0\"");
+  for (AutoRouteFeed const& feed : frame.autoRoute) {
+    out += canvas.Polyline({feed.origin, feed.target}, "stroke=\"#8e24aa\" stroke-width=\"" + canvas.U(1.5) +
+                                                           "\" stroke-dasharray=\"" + canvas.U(2) + " " +
+                                                           canvas.U(3) + "\"");
+  }
+  if (frame.agentAlive && frame.originSet) {
+    if (std::optional<Point> d = DirectionVector(frame.originSide)) {
+      Point const head{frame.origin.x + d->x * 32.0 * u, frame.origin.y + d->y * 32.0 * u};
+      out += canvas.Arrow(frame.origin, head, "#2e7d32");
+    }
+    out += canvas.Circle(frame.origin, 5.0, "fill=\"none\" stroke=\"#2e7d32\" stroke-width=\"" + canvas.U(2) + "\"");
+  }
+  if (frame.agentAlive && frame.preview.size() > 1) {
+    Point const end = frame.preview.back().at;
+    if (std::optional<Point> d = DirectionVector(frame.targetSide)) {
+      Point const tail{end.x + d->x * 32.0 * u, end.y + d->y * 32.0 * u};
+      out += canvas.Arrow(tail, end, "#ef6c00");
+    } else {
+      out += canvas.Circle(end, 5.0, "fill=\"none\" stroke=\"#ef6c00\" stroke-width=\"" + canvas.U(2) + "\"");
+    }
+  }
+  if (frame.agentAlive) {
+    Point const& e = frame.rubberBandEnd;
+    out += canvas.Polyline({{e.x - 4.0 * u, e.y - 4.0 * u}, {e.x + 4.0 * u, e.y + 4.0 * u}},
+                           "stroke=\"#c2185b\" stroke-width=\"" + canvas.U(1.5) + "\"");
+    out += canvas.Polyline({{e.x - 4.0 * u, e.y + 4.0 * u}, {e.x + 4.0 * u, e.y - 4.0 * u}},
+                           "stroke=\"#c2185b\" stroke-width=\"" + canvas.U(1.5) + "\"");
+  }
+  if (frame.pointer) {
+    out += canvas.Circle(*frame.pointer, 6.0,
+                         "fill=\"none\" stroke=\"#d32f2f\" stroke-width=\"" + canvas.U(1.2) + "\" stroke-dasharray=\"" +
+                             canvas.U(2) + "\"");
+  }
+  return out;
+}
+
+std::string Legend(Canvas const& canvas) {
+  double const u = canvas.Unit();
+  Point at{canvas.LegendX() + 6.0 * u, canvas.Max().y - 16.0 * u};
+  struct Entry {
+    char const* colour;
+    char const* text;
+  };
+  static Entry const entries[] = {{"#1565c0", "rubber band"},        {"#7fb0e0", "orthogonal-mode path"},
+                                  {"#2e7d32", "origin and its side"}, {"#ef6c00", "target side"},
+                                  {"#c2185b", "last rubber-band point"}, {"#d32f2f", "pointer"},
+                                  {"#8e24aa", "auto-routing preview"}};
+  std::string out = "<g id=\"legend\">\n";
+  for (Entry const& entry : entries) {
+    out += canvas.Rect(at, {at.x + 8.0 * u, at.y + 8.0 * u}, std::string("fill=\"") + entry.colour + "\"");
+    out += canvas.Text({at.x + 12.0 * u, at.y}, entry.text, 10, "fill=\"#333\"");
+    at.y -= 13.0 * u;
+  }
+  return out + "</g>\n";
+}
+
+struct Picture {
+  Canvas canvas;
+  std::string background;
+};
+
+Picture Draw(Scenario const& scenario, Trace const& trace) {
+  Shapes const shapes = CollectShapes(scenario.scene, trace.space);
+  Canvas canvas(MeasureAll(shapes, trace));
+  std::string background = canvas.Rect(canvas.Min(), canvas.Max(), "fill=\"#ffffff\"") +
+                           GridSvg(canvas, trace.space) + ShapesSvg(canvas, shapes) + Legend(canvas);
+  return Picture{canvas, std::move(background)};
+}
+
+std::string OpenSvg(Canvas const& canvas, std::string const& extra) {
+  double const w = canvas.Max().x - canvas.Min().x;
+  double const h = canvas.Max().y - canvas.Min().y;
+  double const height = std::clamp(900.0 * h / w, 300.0, 1400.0);
+  return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" + canvas.ViewBox() + "\" width=\"900\" height=\"" +
+         Fmt(std::round(height)) + "\" font-family=\"DejaVu Sans, Arial, sans-serif\"" + extra + ">\n";
+}
+
+}  // namespace
+
+std::string EscapeXml(std::string const& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto const c = static_cast<unsigned char>(text[i]);
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default:
+        // Control characters, and U+FFFE and U+FFFF, have no place in XML.
+        if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7f) {
+          out += '?';
+        } else if (c == 0xef && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xbf &&
+                   (static_cast<unsigned char>(text[i + 2]) & 0xfe) == 0xbe) {
+          out += '?';
+          i += 2;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out;
+}
+
+std::string SceneSvg(Scenario const& scenario, Trace const& trace) {
+  Picture const picture = Draw(scenario, trace);
+  std::string title = scenario.name.empty() ? "tolvarin-replay" : scenario.name;
+  std::string overlay;
+  if (!trace.steps.empty()) {
+    TraceStep const& last = trace.steps.back();
+    title += " - after step " + std::to_string(trace.steps.size()) + " (" + last.op + ")";
+    overlay = "<g id=\"final-step\">\n" + StepSvg(picture.canvas, last.frame) + "</g>\n";
+  }
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + OpenSvg(picture.canvas, "") + "<title>" +
+         EscapeXml(title) + "</title>\n" + picture.background + overlay + "</svg>\n";
+}
+
+std::string SceneSvgWithSteps(Scenario const& scenario, Trace const& trace) {
+  Picture const picture = Draw(scenario, trace);
+  std::string out = OpenSvg(picture.canvas, " id=\"scene-picture\"") + picture.background;
+  for (std::size_t i = 0; i < trace.steps.size(); ++i) {
+    out += "<g class=\"step\" data-step=\"" + std::to_string(i) + "\" display=\"none\">\n" +
+           StepSvg(picture.canvas, trace.steps[i].frame) + "</g>\n";
+  }
+  return out + "</svg>\n";
+}
+
+}  // namespace replay

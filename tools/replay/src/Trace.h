@@ -1,0 +1,67 @@
+// What a replay gives: one trace line per step, and beside it what the
+// pictures draw of that step (the rubber band, both ends and their sides, the
+// pointer, what the auto-routing preview received).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "JsonText.h"
+#include "Scenario.h"
+
+namespace replay {
+
+struct PreviewPoint {
+  Point at;
+  int direction = 0;
+};
+
+struct AutoRouteFeed {
+  Point origin;
+  std::uint32_t originSide = 0;
+  Point target;
+  std::uint32_t targetSide = 0;
+};
+
+// The drawable state after one step.
+struct Frame {
+  bool agentAlive = false;
+  bool hasPreview = false;
+  std::vector<PreviewPoint> preview;
+  std::vector<Point> orthoMode;  // the preview's orthogonal-mode path
+  Point origin;
+  std::uint32_t originSide = 1;
+  bool originSet = false;
+  Point rubberBandEnd;
+  std::uint32_t targetSide = 1;
+  std::optional<Point> pointer;  // where the pointer event of this step was, in the agent's space
+  std::vector<AutoRouteFeed> autoRoute;
+};
+
+struct TraceStep {
+  std::string op;
+  OrderedJson line;
+  Frame frame;
+};
+
+// The host geometry the pictures are drawn in, as the script left it.
+struct DrawingSpace {
+  double gridPitch = 10.0;
+  double scaleX = 1.0;
+  double scaleY = 1.0;
+  double offsetX = 0.0;
+  double offsetY = 0.0;
+  unsigned char snapToGrid = 0;
+};
+
+struct Trace {
+  std::vector<TraceStep> steps;
+  DrawingSpace space;
+};
+
+// The name of a link-end direction code ("DirectionUp"), or the code itself.
+OrderedJson DirectionJson(std::uint32_t direction);
+
+}  // namespace replay

@@ -1,0 +1,73 @@
+// Golden traces: each scenario in examples/ replays to exactly its stored
+// trace, examples/<name>.expected.jsonl. After a deliberate change in the
+// agent or the tool, regenerate them with tools/replay/regenerate-expected.sh
+// and review the difference.
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "QORTestFixture.h"
+#include "Replay.h"
+#include "ReplayTestSupport.h"
+
+namespace replay {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path ExamplesDirectory() { return fs::path(TOLVARIN_SOURCE_DIR) / "examples"; }
+
+std::vector<std::string> ExampleNames() {
+  std::vector<std::string> names;
+  for (auto const& entry : fs::directory_iterator(ExamplesDirectory())) {
+    if (entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class GoldenTraceTest : public QORHostTestWithParam<std::string> {};
+
+TEST_P(GoldenTraceTest, ReplaysToItsExpectedTrace) {
+  fs::path const scenario = ExamplesDirectory() / (GetParam() + ".json");
+  fs::path const expectedPath = ExamplesDirectory() / (GetParam() + ".expected.jsonl");
+  ASSERT_TRUE(fs::exists(expectedPath)) << expectedPath << " is missing: run tools/replay/regenerate-expected.sh";
+  std::vector<std::string> const actual =
+      replay_test::Lines(ReplayScenarioText(replay_test::ReadText(scenario), ReplayOptions{}).trace);
+  std::vector<std::string> const expected = replay_test::Lines(replay_test::ReadText(expectedPath));
+  for (std::size_t i = 0; i < std::min(actual.size(), expected.size()); ++i) {
+    ASSERT_EQ(actual[i], expected[i]) << "line " << i + 1 << " of " << expectedPath
+                                      << " differs; if the change is deliberate, run "
+                                         "tools/replay/regenerate-expected.sh";
+  }
+  EXPECT_EQ(actual.size(), expected.size()) << "number of steps in " << expectedPath;
+}
+
+TEST_P(GoldenTraceTest, GivesTheSameBytesTwice) {
+  std::string const text = replay_test::ReadText(ExamplesDirectory() / (GetParam() + ".json"));
+  ReplayOutput const first = ReplayScenarioText(text, ReplayOptions{true});
+  ReplayOutput const second = ReplayScenarioText(text, ReplayOptions{true});
+  EXPECT_EQ(first.trace, second.trace);
+  EXPECT_EQ(first.svg, second.svg);
+  EXPECT_EQ(first.html, second.html);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, GoldenTraceTest, testing::ValuesIn(ExampleNames()),
+                         [](testing::TestParamInfo<std::string> const& testCase) {
+                           std::string name = testCase.param;
+                           std::replace_if(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c) == 0; }, '_');
+                           return name;
+                         });
+
+class DemoScenarioTest : public QORHostTest {};
+
+TEST_F(DemoScenarioTest, IsTheExampleFile) {
+  EXPECT_EQ(std::string(DemoScenarioText()), replay_test::ReadText(ExamplesDirectory() / "demo.json"));
+}
+
+}  // namespace
+}  // namespace replay

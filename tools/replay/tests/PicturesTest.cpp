@@ -1,0 +1,156 @@
+// The pictures, checked with real tools: the SVG is well-formed (xmllint),
+// renders (rsvg-convert) to an image that is not blank, and holds only finite numbers; the page refers to nothing outside
+// itself and carries the whole trace.
+#include <png.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "QORTestFixture.h"
+#include "Replay.h"
+#include "ReplayTestSupport.h"
+
+namespace replay {
+namespace {
+
+namespace fs = std::filesystem;
+using replay_test::RunCommand;
+using replay_test::ShellQuote;
+
+struct Rgba {
+  int r, g, b, a;
+};
+
+std::vector<Rgba> ReadPng(fs::path const& path, int& width, int& height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return {};
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<png_byte> buffer(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr) == 0) return {};
+  width = static_cast<int>(image.width);
+  height = static_cast<int>(image.height);
+  std::vector<Rgba> pixels;
+  for (std::size_t i = 0; i + 3 < buffer.size(); i += 4) {
+    pixels.push_back({buffer[i], buffer[i + 1], buffer[i + 2], buffer[i + 3]});
+  }
+  return pixels;
+}
+
+int CountNear(std::vector<Rgba> const& pixels, Rgba colour, int tolerance) {
+  int count = 0;
+  for (Rgba const& p : pixels) {
+    if (std::abs(p.r - colour.r) <= tolerance && std::abs(p.g - colour.g) <= tolerance &&
+        std::abs(p.b - colour.b) <= tolerance && p.a > 200) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+// Every number in the geometry attributes parses and is finite.
+void ExpectFiniteNumbers(std::string const& svg) {
+  std::regex const attribute(
+      R"re(\b(x|y|width|height|cx|cy|r|d|viewBox|font-size|stroke-width|stroke-dasharray)="([^"]*)")re");
+  std::regex const token(R"re([^\s,MLZ]+)re");
+  int numbers = 0;
+  for (std::sregex_iterator it(svg.begin(), svg.end(), attribute), end; it != end; ++it) {
+    std::string const value = (*it)[2];
+    for (std::sregex_iterator t(value.begin(), value.end(), token); t != end; ++t) {
+      std::string const text = t->str();
+      char* stop = nullptr;
+      double const number = std::strtod(text.c_str(), &stop);
+      ASSERT_TRUE(stop != text.c_str() && *stop == '\0') << (*it)[1] << "=\"" << value << "\": " << text;
+      ASSERT_TRUE(std::isfinite(number)) << (*it)[1] << "=\"" << value << "\"";
+      ++numbers;
+    }
+  }
+  EXPECT_GT(numbers, 20);
+}
+
+class PicturesTest : public QORHostTest {
+ protected:
+  // Writes the SVG of `scenario` and checks it with xmllint and rsvg-convert;
+  // gives the rendered pixels.
+  std::vector<Rgba> CheckSvg(std::string const& scenario) {
+    fs::path const scratch = replay_test::ScratchDirectory();
+    ReplayOutput const output = ReplayScenarioText(scenario, ReplayOptions{});
+    ExpectFiniteNumbers(output.svg);
+    fs::path const svg = scratch / "scene.svg";
+    fs::path const png = scratch / "scene.png";
+    replay_test::WriteText(svg, output.svg);
+    EXPECT_EQ(RunCommand("xmllint --noout " + ShellQuote(svg.string())), 0) << "xmllint refuses " << svg;
+    EXPECT_EQ(RunCommand("rsvg-convert -o " + ShellQuote(png.string()) + " " + ShellQuote(svg.string())), 0);
+    int width = 0;
+    int height = 0;
+    std::vector<Rgba> pixels = ReadPng(png, width, height);
+    EXPECT_GE(width, 300);
+    EXPECT_GE(height, 300);
+    return pixels;
+  }
+};
+
+TEST_F(PicturesTest, DemoSvgRendersTheScene) {
+  std::vector<Rgba> const pixels = CheckSvg(std::string(DemoScenarioText()));
+  ASSERT_FALSE(pixels.empty());
+  int const white = CountNear(pixels, {255, 255, 255, 255}, 2);
+  EXPECT_LT(white, static_cast<int>(pixels.size()) * 98 / 100) << "the picture is blank";
+  EXPECT_GT(CountNear(pixels, {0x8a, 0x8f, 0x98, 255}, 12), 200) << "no route drawn";
+}
+
+TEST_F(PicturesTest, NonFiniteAndFarPointsAreLeftOut) {
+  std::vector<Rgba> const pixels = CheckSvg(R"({
+    "host": {"window": "schematic"},
+    "scene": {"routes": [{"id": "r", "points": [[0, 0], ["NaN", 5], [1e300, 0], [40, 40]]}],
+              "ports": [{"id": "p", "position": ["Infinity", 0]}]},
+    "script": [{"op": "construct"},
+               {"op": "setOrigin", "x": "NaN", "y": 0, "viewMode": 0, "firstPoint": 0, "object": null, "add": 1},
+               {"op": "pointer", "event": "indication", "at": ["-Infinity", 3e38]},
+               {"op": "pointer", "event": "indication", "at": [10, 10]}]})");
+  EXPECT_FALSE(pixels.empty());
+}
+
+TEST_F(PicturesTest, PageIsSelfContainedAndCarriesTheTrace) {
+  ReplayOutput const output = ReplayScenarioText(DemoScenarioText(), ReplayOptions{});
+  std::string const& page = output.html;
+  for (char const* outside : {"src=", "href=", "<link", "url(", "@import", "https:"}) {
+    EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+  }
+  std::regex const http("http://[^\"]*");
+  for (std::sregex_iterator it(page.begin(), page.end(), http), end; it != end; ++it) {
+    EXPECT_EQ(it->str(), "http://www.w3.org/2000/svg");
+  }
+  std::string const open = "<script type=\"application/json\" id=\"trace-data\">";
+  std::size_t const begin = page.find(open);
+  ASSERT_NE(begin, std::string::npos);
+  std::size_t const end = page.find("</script>", begin);
+  nlohmann::json const embedded = nlohmann::json::parse(page.substr(begin + open.size(), end - begin - open.size()));
+  std::vector<std::string> const lines = replay_test::Lines(output.trace);
+  ASSERT_EQ(embedded.size(), lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(embedded[i], nlohmann::json::parse(lines[i]));
+  EXPECT_NE(page.find("data-step=\"" + std::to_string(lines.size() - 1) + "\""), std::string::npos);
+}
+
+TEST_F(PicturesTest, TextFromTheScenarioIsEscaped) {
+  ReplayOutput const output = ReplayScenarioText(R"({
+    "name": "<script>alert(1)</script>", "description": "a & b",
+    "scene": {"routes": [{"id": "</script><b>\u0001", "points": [[0, 0], [10, 0]]}]},
+    "script": [{"op": "construct", "note": "</script>"}]})", ReplayOptions{});
+  EXPECT_EQ(output.html.find("<script>alert"), std::string::npos);
+  EXPECT_EQ(output.html.find("<b>"), std::string::npos);
+  EXPECT_EQ(output.svg.find("<b>"), std::string::npos);
+  EXPECT_NE(output.html.find("a &amp; b"), std::string::npos);
+  fs::path const svg = replay_test::ScratchDirectory() / "escaped.svg";
+  replay_test::WriteText(svg, output.svg);
+  EXPECT_EQ(RunCommand("xmllint --noout " + ShellQuote(svg.string())), 0);
+}
+
+}  // namespace
+}  // namespace replay

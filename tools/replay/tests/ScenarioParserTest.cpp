@@ -1,0 +1,170 @@
+// The scenario parser: every bad scenario is refused with one line that names
+// the file and the place; good ones come out with their values and defaults.
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "QORTestFixture.h"
+#include "ScenarioError.h"
+#include "ScenarioParser.h"
+
+namespace replay {
+namespace {
+
+struct BadScenario {
+  char const* name;
+  char const* text;
+  char const* expected;  // the whole line reported for "bad.json"
+};
+
+void PrintTo(BadScenario const& scenario, std::ostream* os) { *os << scenario.name; }
+
+class BadScenarioTest : public QORHostTestWithParam<BadScenario> {};
+
+TEST_P(BadScenarioTest, IsRefusedWithOneLineNamingThePlace) {
+  try {
+    ParseScenario(GetParam().text);
+    FAIL() << "accepted";
+  } catch (ScenarioError const& error) {
+    std::string const line = error.Describe("bad.json");
+    EXPECT_EQ(line.rfind(GetParam().expected, 0), 0u) << line;
+    EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+  }
+}
+
+#define CONSTRUCT R"({"op": "construct"})"
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadScenarioTest,
+    testing::Values(
+        BadScenario{"Empty", "", "bad.json:1:1: error: invalid JSON: syntax error while parsing value"},
+        BadScenario{"Truncated", "{\"script\": [", "bad.json:1:13: error: invalid JSON: syntax error while parsing value - unexpected end of input"},
+        BadScenario{"LineAndColumn", "{\n  \"script\": [\n    {\"op\": construct}\n  ]\n}",
+                    "bad.json:3:12: error: invalid JSON: syntax error while parsing value - invalid literal"},
+        BadScenario{"TrailingText", "{\"script\": []} x", "bad.json:1:16: error: invalid JSON: syntax error while parsing value - invalid literal"},
+        BadScenario{"NumberOverflow", "{\"script\": [], \"host\": {\"gridPitch\": 1e400}}",
+                    "bad.json:1:42: error: invalid JSON: number overflow parsing '1e400'"},
+        BadScenario{"NotAnObject", "[]", "bad.json: error: at the top level: expected an object, got an array"},
+        BadScenario{"MissingScript", "{}", "bad.json: error: at the top level: missing field \"script\""},
+        BadScenario{"UnknownTopField", R"({"script": [], "scenery": {}})",
+                    "bad.json: error: at /scenery: unknown field \"scenery\" (known: name, description, host, "
+                    "scene, script)"},
+        BadScenario{"DuplicateKey", R"({"script": [], "host": {"gridPitch": 1, "gridPitch": 2}})",
+                    "bad.json: error: at /host/gridPitch: duplicate field \"gridPitch\""},
+        BadScenario{"TooDeep", "{\"script\": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[",
+                    "bad.json: error: at /script/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/"
+                    "0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0: nested deeper than 64"},
+        BadScenario{"UnknownOp", R"({"script": [{"op": "wiggle"}]})",
+                    "bad.json: error: at /script/0/op: unknown op \"wiggle\""},
+        BadScenario{"StepBeforeConstruct", R"({"script": [{"op": "resetAgent"}]})",
+                    "bad.json: error: at /script/0/op: no agent: this step needs a construct step before it"},
+        BadScenario{"StepAfterDestroy", "{\"script\": [" CONSTRUCT R"(, {"op": "destroy"}, {"op": "resetAgent"}]})",
+                    "bad.json: error: at /script/2/op: no agent"},
+        BadScenario{"ConstructTwice", "{\"script\": [" CONSTRUCT ", " CONSTRUCT "]}",
+                    "bad.json: error: at /script/1/op: the agent already exists"},
+        BadScenario{"MissingArgument",
+                    "{\"script\": [" CONSTRUCT R"(, {"op": "setOrigin", "x": 1, "viewMode": 0}]})",
+                    "bad.json: error: at /script/1: missing field \"y\""},
+        BadScenario{"MistypedArgument", "{\"script\": [" CONSTRUCT R"(, {"op": "setOrigin", "x": "left"}]})",
+                    "bad.json: error: at /script/1/x: expected a number (or \"NaN\", \"Infinity\", \"-Infinity\"), "
+                    "got a string"},
+        BadScenario{"UnknownArgument", "{\"script\": [" CONSTRUCT R"(, {"op": "resetAgent", "hard": true}]})",
+                    "bad.json: error: at /script/1/hard: unknown field \"hard\" (known: op, note)"},
+        BadScenario{"UnknownObjectInStep",
+                    "{\"script\": [" CONSTRUCT
+                    R"(, {"op": "updateRepresentedRoute", "route": "ghost"}]})",
+                    "bad.json: error: at /script/1/route: unknown object id \"ghost\""},
+        BadScenario{"UnknownObjectInPath",
+                    R"({"scene": {"routes": [{"id": "r", "points": []}]}, "script": [)" CONSTRUCT
+                    R"(, {"op": "pointer", "event": "indication", "at": [0, 0], "over": ["r", "ghost"]}]})",
+                    "bad.json: error: at /script/1/over/1: unknown object id \"ghost\""},
+        BadScenario{"UnknownObjectInScene", R"({"scene": {"ports": [{"id": "p", "position": [0, 0],
+                    "connections": ["ghost"]}]}, "script": []})",
+                    "bad.json: error: at /scene/ports/0/connections/0: unknown object id \"ghost\""},
+        BadScenario{"DuplicateId", R"({"scene": {"routables": [{"id": "a"}], "routes": [{"id": "a", "points": []}]},
+                    "script": []})",
+                    "bad.json: error: at /scene/routables/0/id: duplicate object id \"a\""},
+        BadScenario{"ViewModeOutOfRange",
+                    "{\"script\": [" CONSTRUCT
+                    R"(, {"op": "setOrigin", "x": 0, "y": 0, "viewMode": 256, "firstPoint": 0, "object": null,
+                    "add": 1}]})",
+                    "bad.json: error: at /script/1/viewMode: out of range: expected an integer from 0 to 255"},
+        BadScenario{"FlagNotInteger", "{\"script\": [" CONSTRUCT R"(, {"op": "setOrigin", "x": 0, "y": 0,
+                    "viewMode": 0, "firstPoint": 0.5}]})",
+                    "bad.json: error: at /script/1/firstPoint: expected an integer, got a number"},
+        BadScenario{"FloatOutOfRange", "{\"script\": [" CONSTRUCT R"(, {"op": "setOrigin", "x": 1e39}]})",
+                    "bad.json: error: at /script/1/x: out of range: 1e+39 does not fit a single-precision float"},
+        BadScenario{"AngleOutOfRange", "{\"script\": [" CONSTRUCT R"(, {"op": "setStraightRouteMode", "straight": 0,
+                    "angled": 1, "angle": 3000000000}]})",
+                    "bad.json: error: at /script/1/angle: out of range: expected an integer from -2147483648 to "
+                    "2147483647"},
+        BadScenario{"GridPitchZero", R"({"host": {"gridPitch": 0}, "script": []})",
+                    "bad.json: error: at /host/gridPitch: out of range: the grid pitch must be greater than 0"},
+        BadScenario{"GridPitchNotFinite", R"({"host": {"gridPitch": "Infinity"}, "script": []})",
+                    "bad.json: error: at /host/gridPitch: expected a finite number"},
+        BadScenario{"ZeroScale", R"({"host": {"sheetToView": {"scale": [1, 0]}}, "script": []})",
+                    "bad.json: error: at /host/sheetToView/scale: out of range: a scale cannot be 0"},
+        BadScenario{"UnknownWindow", R"({"host": {"window": "terminal"}, "script": []})",
+                    "bad.json: error: at /host/window: unknown value \"terminal\" (expected one of: none, "
+                    "schematic, fl, other)"},
+        BadScenario{"UnknownStatus", R"({"host": {"settings": {"autoRoutingStatus": "E_MAYBE"}}, "script": []})",
+                    "bad.json: error: at /host/settings/autoRoutingStatus: unknown status \"E_MAYBE\""},
+        BadScenario{"PointerWithoutPosition", "{\"script\": [" CONSTRUCT R"(, {"op": "pointer",
+                    "event": "mouse"}]})",
+                    "bad.json: error: at /script/1: missing field \"at\""},
+        BadScenario{"PointerWithThreeCoordinates", "{\"script\": [" CONSTRUCT R"(, {"op": "pointer",
+                    "event": "indication", "at": [1, 2, 3]}]})",
+                    "bad.json: error: at /script/1/at: expected an array of two numbers [x, y], got an array"},
+        BadScenario{"SymbolOnAPort", R"({"scene": {"occurrences": [{"id": "p", "kind": "port",
+                    "symbol": null}]}, "script": []})",
+                    "bad.json: error: at /scene/occurrences/0/symbol: only an instance occurrence has a symbol"},
+        BadScenario{"EmptyId", R"({"scene": {"routables": [{"id": ""}]}, "script": []})",
+                    "bad.json: error: at /scene/routables/0/id: an object id cannot be empty"}),
+    [](testing::TestParamInfo<BadScenario> const& testCase) { return std::string(testCase.param.name); });
+
+class ScenarioParserTest : public QORHostTest {};
+
+TEST_F(ScenarioParserTest, ReadsNonFiniteNumbersFromTheirNames) {
+  Scenario const scenario = ParseScenario("{\"script\": [" CONSTRUCT R"(,
+      {"op": "pointer", "event": "intersection", "at": ["NaN", "Infinity", "-Infinity"]}]})");
+  auto const& pointer = std::get<PointerStep>(scenario.script[1].action);
+  EXPECT_TRUE(std::isnan(pointer.at[0]));
+  EXPECT_EQ(pointer.at[1], HUGE_VAL);
+  EXPECT_EQ(pointer.at[2], -HUGE_VAL);
+  EXPECT_EQ(pointer.atCount, 3u);
+  EXPECT_TRUE(pointer.over.isNull);
+}
+
+TEST_F(ScenarioParserTest, FillsDefaultsAndKeepsWhatIsGiven) {
+  Scenario const scenario = ParseScenario(R"({
+    "host": {"window": {"kind": "fl", "viewer": null}, "settings": {"snapToGrid": true, "autoRoutingForNewConnection": 2}},
+    "scene": {"routes": [{"id": "r", "points": [[0, 0], [10, 0]]}]},
+    "script": [{"op": "construct"}, {"op": "pointer", "event": "none", "over": "r"}]})");
+  ASSERT_TRUE(scenario.host.window.has_value());
+  EXPECT_EQ(scenario.host.window->kind, WindowKind::FLEditor);
+  EXPECT_FALSE(scenario.host.window->viewer.has_value());
+  EXPECT_TRUE(scenario.host.window->viewObject.has_value());
+  EXPECT_EQ(scenario.host.snapToGrid, 1);
+  EXPECT_EQ(scenario.host.autoRoutingForNewConnection, 2);
+  EXPECT_FALSE(scenario.host.gridPitch.has_value());
+  ASSERT_EQ(scenario.scene.routes.size(), 1u);
+  EXPECT_EQ(scenario.scene.routes[0].kind, 1);
+  EXPECT_TRUE(scenario.scene.routes[0].hasDescription);
+  auto const& construct = std::get<ConstructStep>(scenario.script[0].action);
+  EXPECT_EQ(construct.identifier, "LinkAgent");
+  auto const& pointer = std::get<PointerStep>(scenario.script[1].action);
+  EXPECT_EQ(pointer.atCount, 0u);
+  EXPECT_FALSE(pointer.over.isNull);
+  EXPECT_EQ(pointer.over.elements, std::vector<std::string>{"r"});
+}
+
+TEST_F(ScenarioParserTest, RefusesMoreStepsThanTheLimit) {
+  std::string text = "{\"script\": [" CONSTRUCT;
+  for (std::size_t i = 0; i < kMaxSteps; ++i) text += R"(, {"op": "resetAgent"})";
+  text += "]}";
+  EXPECT_THROW(ParseScenario(text), ScenarioError);
+}
+
+}  // namespace
+}  // namespace replay

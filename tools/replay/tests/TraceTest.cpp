@@ -1,0 +1,110 @@
+// What a trace line holds: the step as it was passed, the agent's fields, the
+// preview, the reads' results, and what the host received, with every object
+// named by its scenario id and every number round-tripping.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "QORTestFixture.h"
+#include "Replay.h"
+#include "ReplayTestSupport.h"
+
+namespace replay {
+namespace {
+
+using nlohmann::json;
+
+std::vector<json> Trace(std::string const& scenario, bool journal = false) {
+  std::vector<json> lines;
+  for (std::string const& line : replay_test::Lines(ReplayScenarioText(scenario, ReplayOptions{journal}).trace)) {
+    lines.push_back(json::parse(line));
+  }
+  return lines;
+}
+
+class TraceTest : public QORHostTest {};
+
+TEST_F(TraceTest, WritesNonFiniteNumbersAsTheirNames) {
+  std::vector<json> const trace = Trace(R"({"script": [{"op": "construct"},
+      {"op": "pointer", "event": "intersection", "at": ["NaN", "Infinity", "-Infinity"]},
+      {"op": "modifyLastPointOfRubberBand", "point": [0.1, -0.0]}]})");
+  ASSERT_EQ(trace.size(), 4u);
+  EXPECT_EQ(trace[1]["args"]["at"], json({"NaN", "Infinity", "-Infinity"}));
+  EXPECT_EQ(trace[2]["args"]["point"].dump(), "[0.1,-0.0]");
+}
+
+TEST_F(TraceTest, NamesEveryFieldOfTheAgentAndThePreview) {
+  std::vector<json> const trace = Trace(R"({"host": {"window": "schematic"}, "script": [{"op": "construct"}]})");
+  json const& agent = trace[0]["agent"];
+  for (char const* field :
+       {"_CurrentPoint", "_OriginPoint", "_RubberBandEnd", "_OriginObject", "_TargetObject", "_RepresentedRoute",
+        "_OriginSide", "_TargetSide", "_ViewMode", "_AngledMode", "_RouteAngle", "_StraightMode", "_ViewOffsetX",
+        "_ViewOffsetY", "_AutoRoutePreview", "_OriginOnHorizontalSegment", "_OriginOnVerticalSegment", "_OriginSet",
+        "_HorizontalSnap", "_SnappingMode", "_UpperSnapTolerance", "_LowerSnapTolerance"}) {
+    EXPECT_TRUE(agent.contains(field)) << field;
+  }
+  EXPECT_EQ(agent["_OriginSide"], "DirectionNone");
+  EXPECT_EQ(trace[0]["preview"]["type"], 2);
+  EXPECT_EQ(trace[0]["preview"]["points"], json::array());
+}
+
+TEST_F(TraceTest, AnAgentLeftAliveIsDestroyedInAnImplicitStep) {
+  std::vector<json> const trace = Trace(R"({"script": [{"op": "construct"}, {"op": "resetAgent"}]})");
+  ASSERT_EQ(trace.size(), 3u);
+  EXPECT_EQ(trace[1]["result"]["status"], "S_OK");
+  EXPECT_EQ(trace[2]["op"], "destroy");
+  EXPECT_EQ(trace[2]["implicit"], true);
+  EXPECT_TRUE(trace[2]["agent"].is_null());
+  EXPECT_TRUE(trace[2]["preview"].is_null());
+}
+
+TEST_F(TraceTest, JournalOnlyWhenAsked) {
+  char const* scenario = R"({"host": {"window": "fl", "settings": {"autoRoutingForNewConnection": 1}},
+                             "script": [{"op": "construct"}, {"op": "destroy"}]})";
+  std::vector<json> const plain = Trace(scenario);
+  EXPECT_FALSE(plain[0].contains("journal"));
+  std::vector<json> const journaled = Trace(scenario, true);
+  std::vector<std::string> services;
+  for (json const& entry : journaled[0]["journal"]) services.push_back(entry["service"]);
+  EXPECT_NE(std::find(services.begin(), services.end(), "RegisterAutoRoutingPreview"), services.end());
+  EXPECT_EQ(journaled[0]["agent"]["_AutoRoutePreview"], true);
+  services.clear();
+  for (json const& entry : journaled[1]["journal"]) services.push_back(entry["service"]);
+  EXPECT_NE(std::find(services.begin(), services.end(), "UnregisterAutoRoutingPreview"), services.end());
+}
+
+TEST_F(TraceTest, ReadsGiveTheirResults) {
+  std::vector<json> const trace = Trace(R"({"script": [{"op": "construct"},
+      {"op": "getLastPointOfRubberBand"},
+      {"op": "getPointsForOrthoMode", "initial": [[1, 2], [3, 4]]},
+      {"op": "updateRepresentedRoute", "route": null}]})");
+  EXPECT_EQ(trace[1]["result"]["point"], json({0.0, 0.0}));
+  json const points = trace[2]["result"]["points"];
+  ASSERT_GE(points.size(), 2u);
+  EXPECT_EQ(points[0], json({1.0, 2.0}));
+  EXPECT_EQ(points[1], json({3.0, 4.0}));
+  EXPECT_EQ(trace[3]["result"]["status"], "S_OK");
+}
+
+TEST_F(TraceTest, HostStepsChangeTheHostBetweenSteps) {
+  std::vector<json> const trace = Trace(R"({"host": {"viewPosition": [5, 6]}, "script": [
+      {"op": "host", "host": {"viewPosition": [100, 50]}}, {"op": "construct"}]})");
+  EXPECT_EQ(trace[0]["args"]["viewPositionX"], 100.0);
+  EXPECT_TRUE(trace[0]["agent"].is_null());
+  EXPECT_EQ(trace[1]["agent"]["_ViewOffsetX"], 100.0);
+  EXPECT_EQ(trace[1]["agent"]["_ViewOffsetY"], 50.0);
+}
+
+TEST_F(TraceTest, AFailedPreviewAllocationShowsNoPreview) {
+  std::vector<json> const trace = Trace(R"({"host": {"faults": [{"service": "QORPolylinePreviewWrapper::new",
+      "mode": "fromThenOn"}]}, "script": [{"op": "construct"}, {"op": "resetAgent"}]})");
+  EXPECT_TRUE(trace[0]["preview"].is_null());
+  EXPECT_FALSE(trace[0]["agent"].is_null());
+  EXPECT_EQ(trace[1]["result"]["status"], "S_OK");
+}
+
+}  // namespace
+}  // namespace replay
