@@ -1,28 +1,33 @@
 #!/usr/bin/env bash
 # Instruction counts per event under callgrind, which do not depend on
-# machine noise. Runs the driver once per case and prints Ir per event.
+# machine noise: runs the driver once per case, collecting only its measured
+# loop, and prints instructions (Ir) and heap allocations per event.
 #
-#   bash bench/callgrind.sh [build-dir] [count]
+#   bash bench/callgrind.sh [build-dir]
 #
-# build-dir defaults to build/default, count (events per case) to 2000.
+# build-dir defaults to build/default (the default preset's build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/default}
-count=${2:-2000}
 driver="$build/bench/tolvarin_bench_callgrind"
 [[ -x $driver ]] || { echo "callgrind.sh: no $driver; build the default preset first" >&2; exit 1; }
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-cases=(floor_schematic free_schematic floor_diagram free_diagram floor_symbol free_symbol port component box_global box_symbol
-       route_2 route_64 route_4096
-       search_agent_2 search_plain_2 search_boost_2
-       search_agent_64 search_plain_64 search_boost_64
-       search_agent_4096 search_plain_4096 search_boost_4096)
-printf "%-20s %14s %12s\n" case "Ir/event" "allocs/event"
-for name in "${cases[@]}"; do
+# case:events
+cases=(floor_schematic:2000 free_schematic:2000 floor_diagram:2000 free_diagram:2000
+       floor_symbol:2000 free_symbol:2000 port:2000 component:2000 box_global:2000 box_symbol:2000
+       route_2:2000 route_64:1000 route_4096:50 route_100000:4
+       search_agent_2:2000 search_plain_2:2000 search_boost_2:2000
+       search_agent_64:1000 search_plain_64:1000 search_boost_64:1000
+       search_agent_4096:50 search_plain_4096:50 search_boost_4096:50
+       search_agent_100000:4 search_plain_100000:4 search_boost_100000:4)
+printf "%-22s %14s %14s\n" case "Ir/event" "allocs/event"
+for entry in "${cases[@]}"; do
+  name=${entry%%:*}
+  count=${entry##*:}
   allocs=$(valgrind --tool=callgrind --toggle-collect='*MeasuredLoop*' --callgrind-out-file="$out/$name" \
              "$driver" "$name" "$count" 2>/dev/null | sed -n 's/^allocations per step: //p')
   total=$(sed -n 's/^totals: *//p; s/^summary: *//p' "$out/$name" | head -n 1 | awk '{print $1}')
-  printf "%-20s %14.0f %12s\n" "$name" "$(echo "$total / $count" | bc -l)" "$allocs"
+  awk -v n="$name" -v t="$total" -v c="$count" -v a="$allocs" 'BEGIN { printf "%-22s %14.0f %14s\n", n, t / c, a }'
 done
