@@ -1,27 +1,33 @@
-// Link-end directions: the code of the direction in which a link leaves its
-// origin or enters its target, and the rules that turn an orientation vector
-// into a direction and a direction into its opposite. The diagram's Y axis
-// grows upwards.
+/// \file
+/// Link-end directions: the code of the direction in which a link leaves its
+/// origin or enters its target, and the rules that turn an orientation vector
+/// into a direction and a direction into its opposite. The diagram's Y axis
+/// grows upwards: a box's side at y = 0 is its bottom side, DirectionDown.
 #pragma once
 
 #include <cstdint>
 
 #include "QORMath.h"
 
+/// The direction code of a link end, as the agent keeps it for each end and
+/// hands it to the preview with every point. Codes are compared for equality
+/// only, never combined as bits.
 enum LinkEndDirection : std::uint32_t {
-  DirectionFree = 0,         // a free point with no direction
-  DirectionNone = 1,         // no direction chosen
-  DirectionLeft = 2,         // towards -X
-  DirectionUp = 8,           // towards +Y
-  DirectionRight = 32,       // towards +X
-  DirectionDown = 128,       // towards -Y
-  DirectionUnresolved = 5092 // no anchor resolved yet
+  DirectionFree = 0,          ///< a free point with no direction (the moving end over free space)
+  DirectionNone = 1,          ///< no direction chosen yet (both ends of a new agent)
+  DirectionLeft = 2,          ///< towards -X
+  DirectionUp = 8,            ///< towards +Y
+  DirectionRight = 32,        ///< towards +X
+  DirectionDown = 128,        ///< towards -Y
+  DirectionUnresolved = 5092  ///< no anchor resolved (what a failed diagram anchor leaves)
 };
 
-// The direction of the orientation vector (x, y), by its signed angle from +X.
-// The exact diagonals belong to the horizontal directions. Returns false, and
-// leaves `direction` as it was, when the angle is not a number or lies outside
-// -pi..pi.
+/// The direction of the orientation vector (x, y), by its signed angle a from
+/// +X: Up for pi/4 < a < 3pi/4, Down for -3pi/4 < a < -pi/4, Left for
+/// |a| >= 3pi/4 and Right for |a| <= pi/4, so the exact diagonals belong to
+/// the horizontal directions.
+/// \return false, with `direction` left as it was, when the angle is not a
+///         number (a coordinate that is not one).
 inline bool GetDirectionFromOrientation(double x, double y, std::uint32_t& direction) noexcept {
   double const a = QORMathVector2D(1.0, 0.0).GetAngleTo(QORMathVector2D(x, y));
   if (QORPIBY4 < a && a < QOR3PIBY4) {
@@ -38,9 +44,10 @@ inline bool GetDirectionFromOrientation(double x, double y, std::uint32_t& direc
   return true;
 }
 
-// The reverse of an axis direction. Returns false, and leaves `opposite` as
-// it was, for DirectionFree, DirectionNone, DirectionUnresolved and any code
-// that is not a direction.
+/// The reverse of an axis direction: Left and Right swap, Up and Down swap.
+/// \return false, with `opposite` left as it was, for DirectionFree,
+///         DirectionNone, DirectionUnresolved and any code that is not a
+///         direction.
 inline bool GetOppositeDirection(std::uint32_t direction, std::uint32_t& opposite) noexcept {
   switch (direction) {
     case DirectionRight: opposite = DirectionLeft; return true;
