@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev libboost-dev
   clang-format clang-tidy valgrind
-  chromium librsvg2-bin libxml2-utils doxygen nodejs npm
+  chromium librsvg2-bin libxml2-utils doxygen
 )
 
 missing=()
@@ -16,6 +16,11 @@ for package in "${packages[@]}"; do
     missing+=("$package")
   fi
 done
+
+# Node.js may come from elsewhere than Debian (with its own npm, which the
+# Debian npm package conflicts with): ask for the commands, not the packages.
+command -v node >/dev/null 2>&1 || missing+=(nodejs)
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 
 if ((${#missing[@]} > 0)); then
   echo "setup: installing ${missing[*]}"
