@@ -108,63 +108,12 @@ TEST_F(FaultCoverageTest, GesturesReachEveryInjectableService) {
   std::set<std::string> reached;
   for (QORGesture const& gesture : QORGestures()) {
     Census census;
-    static_cast<void>(Play(gesture, [] { QORSimFaults::StartCounting(); }, &census));
+    static_cast<void>(Play(
+        gesture, [] { QORSimFaults::StartCounting(); }, &census));
     reached.insert(census.services.begin(), census.services.end());
   }
-  std::set<std::string> const expected = {
-      "CheckAndUpdateConnectionPointPosition",
-      "CheckSchRouteAngledModeCreationSetting",
-      "CheckSchRouteAngledModeEditionSetting",
-      "CheckViewForLinkedRef",
-      "ConvertCoordinatesFromActiveSheetToActiveView",
-      "ConvertCoordinatesFromActiveViewToActiveSheet",
-      "ConvertPointGlobalToReference",
-      "ConvertPointReferenceToGlobal",
-      "GetAllConnectedReferences",
-      "GetAnchorPoint",
-      "GetComponent",
-      "GetConnections",
-      "GetCurrentLayout",
-      "GetCurrentWindow",
-      "GetDefaultOrientationInSymbol",
-      "GetDifPort",
-      "GetDifRoute",
-      "GetDifSymbol",
-      "GetExtent",
-      "GetListOfAttributes",
-      "GetListOfModifiedAttributes",
-      "GetNearestGridPointsOnLine",
-      "GetOrientationAtRouteExtremityJunction",
-      "GetParameter",
-      "GetPortOrientationInCtx",
-      "GetPortPositionInCtx",
-      "GetPositionSnapToGrid(limits)",
-      "GetPositionSnapToGrid(pointers)",
-      "GetPresentedObject",
-      "GetRouteDescription",
-      "GetScalingInstanceReference",
-      "GetSelectedObject",
-      "GetSnapGrid",
-      "GetSnappedProjectedPointOnDifRoute",
-      "GetSubPath",
-      "GetSymbol",
-      "GetSymbolBoundingBox",
-      "GetViewObject",
-      "GetViewPosition",
-      "GiveOccurenceFromPLMObject",
-      "IsRouteExtremityOrientationToBeManaged",
-      "PrecheckPath",
-      "ProjectPointOnAngle",
-      "QORPolylinePreviewWrapper::new",
-      "QueryInterface",
-      "RegisterAutoRoutingPreview",
-      "SendObject",
-      "SetAttributes",
-      "UpdatePreview",
-      "UseAutoRoutingForNewConnection",
-  };
   std::vector<std::string> missing;
-  for (std::string const& service : expected) {
+  for (std::string const& service : QORInjectableServices()) {
     if (reached.count(service) == 0) missing.push_back(service);
   }
   EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);

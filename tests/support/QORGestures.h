@@ -49,3 +49,8 @@ struct QORGesture {
 // each way of reading the pointer, each kind of origin and target, angled
 // and height-snapped routing, and the view and metadata-frame services.
 std::vector<QORGesture> const& QORGestures();
+
+// The name of every host service that the library calls and that can be made
+// to fail (QORSimFaults), QueryInterface and the preview's allocation
+// included.
+std::vector<std::string> const& QORInjectableServices();

@@ -1,0 +1,685 @@
+// Fuzzes the library through its public API: the input sets up a simulated
+// host (window, settings, grid, view position, transform, tolerances), builds
+// a small scene of objects with odd combinations of interfaces and extreme
+// values, then drives a sequence of link-agent operations, view and
+// metadata-frame services, host-state changes and armed host faults.
+//
+// After every agent call the agent's invariants are checked (see
+// QORAgentInvariants.h); after every service call its contract on statuses
+// and outputs; at the end, once the agent and the scene are gone, the live
+// object count must be back where it started. Any violation prints what broke
+// and aborts, so that libFuzzer keeps the input.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "QORAgentInvariants.h"
+#include "QORAgentScenes.h"
+#include "QOREvents.h"
+#include "QORGestures.h"
+#include "QORHostError.h"
+#include "QORLinkScenes.h"
+#include "QORRFLDifViewServices.h"
+#include "QORRFLMetadataFrameServices.h"
+#include "qorsim/QORSimDiagram.h"
+#include "qorsim/QORSimFaults.h"
+#include "qorsim/QORSimHost.h"
+#include "qorsim/QORSimLedger.h"
+#include "qorsim/QORSimMetadata.h"
+#include "qorsim/QORSimPaths.h"
+#include "qorsim/QORSimSchematic.h"
+#include "qorsim/QORSimViews.h"
+#include "qorsim/QORSimWindows.h"
+
+namespace {
+
+using Mode = QORRFLPLMLinkAgentObject::LinkAgentSnappingMode;
+
+constexpr int kMaxObjects = 12;
+constexpr int kMaxSteps = 96;
+
+// A double from the corners of the number line as often as from its middle.
+double WildDouble(FuzzedDataProvider& in) {
+  switch (in.ConsumeIntegralInRange<int>(0, 13)) {
+    case 0:
+      return 0.0;
+    case 1:
+      return -0.0;
+    case 2:
+      return std::numeric_limits<double>::quiet_NaN();
+    case 3:
+      return std::numeric_limits<double>::infinity();
+    case 4:
+      return -std::numeric_limits<double>::infinity();
+    case 5:
+      return std::numeric_limits<double>::denorm_min();
+    case 6:
+      return std::numeric_limits<double>::max();
+    case 7:
+      return std::numeric_limits<double>::lowest();
+    case 8:
+      return static_cast<double>(std::numeric_limits<float>::max()) * 4.0;
+    case 9:
+      return in.ConsumeFloatingPoint<double>();
+    case 10:
+      return static_cast<double>(in.ConsumeIntegralInRange<int>(-3, 3)) * 1e-7;
+    default:
+      return static_cast<double>(in.ConsumeIntegralInRange<int>(-400, 400)) * 0.5;
+  }
+}
+
+float WildFloat(FuzzedDataProvider& in) {
+  switch (in.ConsumeIntegralInRange<int>(0, 9)) {
+    case 0:
+      return std::numeric_limits<float>::denorm_min();
+    case 1:
+      return std::numeric_limits<float>::max();
+    case 2:
+      return std::numeric_limits<float>::lowest();
+    case 3:
+      return in.ConsumeFloatingPoint<float>();
+    default:
+      // Narrowing keeps NaN and the infinities, and makes huge doubles infinite.
+      return static_cast<float>(WildDouble(in));
+  }
+}
+
+std::uint32_t Direction(FuzzedDataProvider& in) {
+  return in.PickValueInArray<std::uint32_t>(
+      {DirectionFree, DirectionNone, DirectionLeft, DirectionUp, DirectionRight, DirectionDown, DirectionUnresolved});
+}
+
+HRESULT Status(FuzzedDataProvider& in) { return in.PickValueInArray<HRESULT>({S_OK, S_OK, S_FALSE, E_FAIL}); }
+
+template <class T>
+QORHandle<T> Make() {
+  return QORAdopt(new T);
+}
+
+// The fuzzed session: host, scene and agent, torn down in that order's
+// reverse. Objects refer only to objects made before them, so the scene
+// holds no reference cycle.
+class Session {
+ public:
+  explicit Session(FuzzedDataProvider& in) : _in(in) {}
+
+  void Run() {
+    SetUpHost();
+    int const objects = _in.ConsumeIntegralInRange<int>(0, kMaxObjects);
+    for (int i = 0; i < objects; ++i) _pool.push_back(MakeObject());
+    _agent = std::make_unique<QORCheckedAgent>(_violations);
+    for (int step = 0; step < kMaxSteps && _in.remaining_bytes() > 0 && _violations.empty(); ++step) Step();
+    _agent.reset();
+  }
+
+  std::vector<std::string> const& Violations() const { return _violations; }
+
+ private:
+  void SetUpHost() {
+    QORSimHostState& host = QORSimHost::State();
+    host.hasLayout = _in.ConsumeIntegralInRange<int>(0, 7) != 0;
+    MakeWindowCurrent(_in.ConsumeIntegralInRange<int>(0, 3));
+    QORSimSettings& settings = host.settings;
+    settings.snapToGrid = _in.ConsumeIntegralInRange<unsigned char>(0, 2);
+    settings.snapToGridStatus = Status(_in);
+    settings.autoRoutingForNewConnection = _in.ConsumeIntegralInRange<unsigned char>(0, 2);
+    settings.autoRoutingStatus = Status(_in);
+    settings.straightConnectionByDefault = _in.ConsumeBool() ? 1 : 0;
+    settings.use3DViewpoint = _in.ConsumeIntegralInRange<unsigned char>(0, 2);
+    settings.flitfMode = _in.ConsumeBool() ? 1 : 0;
+    host.gridPitch = _in.ConsumeBool() ? 10.0f : WildFloat(_in);
+    host.viewPositionX = _in.ConsumeBool() ? 0.0f : WildFloat(_in);
+    host.viewPositionY = _in.ConsumeBool() ? 0.0f : WildFloat(_in);
+    if (_in.ConsumeBool()) {
+      host.sheetToView.scaleX = WildDouble(_in);
+      host.sheetToView.scaleY = WildDouble(_in);
+      host.sheetToView.offsetX = WildDouble(_in);
+      host.sheetToView.offsetY = WildDouble(_in);
+    }
+    if (_in.ConsumeBool()) {
+      host.tolerances.length = WildDouble(_in);
+      host.tolerances.heightSnapGuard = WildDouble(_in);
+      host.tolerances.reportsError = _in.ConsumeBool();
+    }
+  }
+
+  // 0: none, 1: schematic editor, 2: FL editor, 3: another kind. Every
+  // window made stays alive to the end: the editor window owns the
+  // auto-routing preview the agent may be registered with.
+  void MakeWindowCurrent(int kind) {
+    QORSimHostState& host = QORSimHost::State();
+    if (kind == 0) {
+      host.currentWindow = nullptr;
+      return;
+    }
+    QORHandle<QORViewer> viewer;
+    if (_in.ConsumeIntegralInRange<int>(0, 5) != 0) {
+      viewer = Make<QORViewer>();
+      if (_in.ConsumeBool()) {
+        viewer->graphicWidth = WildFloat(_in);
+        viewer->graphicHeight = WildFloat(_in);
+        viewer->mmInSupportUnit = WildFloat(_in);
+        viewer->support.SetSupportScale(WildFloat(_in));
+      }
+    }
+    QORHandle<QORViewObject> viewObject;
+    if (_in.ConsumeIntegralInRange<int>(0, 5) != 0) {
+      viewObject = Make<QORViewObject>();
+      if (_in.ConsumeBool()) {
+        viewObject->centreX = WildDouble(_in);
+        viewObject->centreY = WildDouble(_in);
+        viewObject->zoom = WildDouble(_in);
+      }
+    }
+    QORHandle<QORFrmWindow> window;
+    if (kind == 1) {
+      QORHandle<QORSimSchematicWindow> schematic = Make<QORSimSchematicWindow>();
+      schematic->viewer = viewer;
+      schematic->viewObject = viewObject;
+      schematic->viewObjectStatus = Status(_in);
+      window = schematic;
+    } else if (kind == 2) {
+      QORHandle<QORSimFLEditorWindow> editor = Make<QORSimFLEditorWindow>();
+      editor->viewer = viewer;
+      editor->viewObject = viewObject;
+      window = editor;
+    } else {
+      QORHandle<QORSimOtherWindow> other = Make<QORSimOtherWindow>();
+      other->viewer = viewer;
+      window = other;
+    }
+    host.currentWindow = window;
+    _windows.push_back(window);
+  }
+
+  // An object of the pool, or null.
+  QORBaseUnknown_var Pick() {
+    if (_pool.empty() || _in.ConsumeIntegralInRange<int>(0, 7) == 0) return NULL_var;
+    return _pool[_in.ConsumeIntegralInRange<std::size_t>(0, _pool.size() - 1)];
+  }
+
+  QORBaseUnknown_var MakeObject() {
+    switch (_in.ConsumeIntegralInRange<int>(0, 17)) {
+      case 0:
+        return MakeSchPort();
+      case 1:
+        return MakeSchComponent();
+      case 2:
+      case 3:
+        return MakeSchRoute();
+      case 4: {
+        QORHandle<QORSimRoutable> routable = Make<QORSimRoutable>();
+        routable->angledCreationSetting = WildDouble(_in);
+        return routable;
+      }
+      case 5: {
+        QORHandle<QORSimSchMultiObject> multi = Make<QORSimSchMultiObject>();
+        multi->offersPort = _in.ConsumeBool();
+        multi->offersComponent = _in.ConsumeBool();
+        multi->offersRoute = _in.ConsumeBool();
+        if (_in.ConsumeBool()) multi->difPort = MakeDifPort();
+        if (_in.ConsumeBool()) multi->symbol = MakeSymbol();
+        if (_in.ConsumeBool()) multi->difRoute = MakeDifRoute();
+        return multi;
+      }
+      case 6:
+      case 7:
+        return MakeGraphObject(Make<QORSimInstanceOccurrence>());
+      case 8:
+        return MakeGraphObject(Make<QORSimPortOccurrence>());
+      case 9:
+        return MakeGraphObject(Make<QORSimGphObject>());
+      case 10: {
+        QORHandle<QORSimGphHandlerSelection> handler = Make<QORSimGphHandlerSelection>();
+        handler->selected = Pick();
+        handler->status = Status(_in);
+        return handler;
+      }
+      case 11:
+        return _in.ConsumeBool() ? QORBaseUnknown_var(Make<QORSimFLTypeInstance>())
+                                 : QORBaseUnknown_var(Make<QORSimFLTypeExpositionInstance>());
+      case 12:
+        return MakeView();
+      case 13: {
+        QORHandle<QORSimPresentedObject> presented = Make<QORSimPresentedObject>();
+        presented->component = Pick();
+        presented->componentStatus = Status(_in);
+        return presented;
+      }
+      case 14: {
+        QORHandle<QORSimPLMReference> reference = Make<QORSimPLMReference>();
+        int const connected = _in.ConsumeIntegralInRange<int>(0, 3);
+        for (int i = 0; i < connected; ++i) reference->connectedReferences.push_back(Pick());
+        return reference;
+      }
+      case 15:
+        return MakeFrame();
+      case 16:
+        return MakeParameter(std::string(Name()));
+      default:
+        return _in.ConsumeBool() ? QORBaseUnknown_var(Make<QORSimVrmObject>()) : Make<QORBaseUnknown>();
+    }
+  }
+
+  QORHandle<QORSimDifPort> MakeDifPort() {
+    QORHandle<QORSimDifPort> port = Make<QORSimDifPort>();
+    port->position = QORMathPoint2D(WildDouble(_in), WildDouble(_in));
+    port->orientation = QORMathVector2D(WildDouble(_in), WildDouble(_in));
+    int const connections = _in.ConsumeIntegralInRange<int>(0, 3);
+    for (int i = 0; i < connections; ++i) port->connections.push_back(Make<QORSimSchRoute>());
+    port->manageRouteExtremityOrientation = _in.ConsumeIntegralInRange<int>(-1, 2);
+    return port;
+  }
+
+  QORHandle<QORSimDifSymbol> MakeSymbol() {
+    QORHandle<QORSimDifSymbol> symbol = Make<QORSimDifSymbol>();
+    symbol->minX = WildDouble(_in);
+    symbol->maxX = WildDouble(_in);
+    symbol->minY = WildDouble(_in);
+    symbol->maxY = WildDouble(_in);
+    return symbol;
+  }
+
+  QORHandle<QORSimDifRoute> MakeDifRoute() {
+    QORHandle<QORSimDifRoute> route = Make<QORSimDifRoute>();
+    int const points = _in.ConsumeIntegralInRange<int>(0, 6);
+    for (int i = 0; i < points; ++i) route->points.emplace_back(WildDouble(_in), WildDouble(_in));
+    route->kind = _in.ConsumeIntegralInRange<int>(0, 4);
+    route->hasDescription = _in.ConsumeIntegralInRange<int>(0, 5) != 0;
+    route->angledEditionSetting = WildDouble(_in);
+    return route;
+  }
+
+  QORBaseUnknown_var MakeSchPort() {
+    QORHandle<QORSimSchPort> port = Make<QORSimSchPort>();
+    if (_in.ConsumeIntegralInRange<int>(0, 5) != 0) port->difPort = MakeDifPort();
+    return port;
+  }
+
+  QORBaseUnknown_var MakeSchComponent() {
+    QORHandle<QORSimSchComponent> component = Make<QORSimSchComponent>();
+    if (_in.ConsumeIntegralInRange<int>(0, 5) != 0) component->symbol = MakeSymbol();
+    return component;
+  }
+
+  QORBaseUnknown_var MakeSchRoute() {
+    QORHandle<QORSimSchRoute> route = Make<QORSimSchRoute>();
+    if (_in.ConsumeIntegralInRange<int>(0, 5) != 0) route->difRoute = MakeDifRoute();
+    route->difRouteStatus = Status(_in);
+    return route;
+  }
+
+  template <class T>
+  QORBaseUnknown_var MakeGraphObject(QORHandle<T> object) {
+    T& o = *object.GetPointer();
+    o.isNode = _in.ConsumeIntegralInRange<int>(0, 5) != 0;
+    o.hasVisu = _in.ConsumeIntegralInRange<int>(0, 5) != 0;
+    if (_in.ConsumeIntegralInRange<int>(0, 7) == 0) o.representation = nullptr;
+    o.box = _in.ConsumeIntegralInRange<int>(-1, 1);
+    o.width = WildFloat(_in);
+    o.height = WildFloat(_in);
+    o.extentXMin = WildFloat(_in);
+    o.extentXMax = WildFloat(_in);
+    o.extentYMin = WildFloat(_in);
+    o.extentYMax = WildFloat(_in);
+    o.extentStatus = Status(_in);
+    o.hasAnchor = _in.ConsumeBool();
+    o.anchorX = WildFloat(_in);
+    o.anchorY = WildFloat(_in);
+    o.anchorDirection = Direction(_in);
+    o.defaultAnchorX = WildFloat(_in);
+    o.defaultAnchorY = WildFloat(_in);
+    o.defaultAnchorStatus = Status(_in);
+    o.minimized = _in.ConsumeBool();
+    if (_in.ConsumeBool()) {
+      o.placement.originX = WildDouble(_in);
+      o.placement.originY = WildDouble(_in);
+      o.placement.scaleX = WildFloat(_in);
+      o.placement.scaleY = WildFloat(_in);
+    }
+    if constexpr (std::is_same_v<T, QORSimInstanceOccurrence>) {
+      switch (_in.ConsumeIntegralInRange<int>(0, 2)) {
+        case 0:
+          o.symbol = MakeSymbol();
+          break;
+        case 1:
+          o.symbol = Pick();
+          break;
+        default:
+          break;
+      }
+    }
+    return object;
+  }
+
+  QORBaseUnknown_var MakeView() {
+    switch (_in.ConsumeIntegralInRange<int>(0, 2)) {
+      case 0: {
+        QORHandle<QORSimDifView> view = Make<QORSimDifView>();
+        view->presented = QORIDifPresentedObject_var(Pick());
+        view->presentedStatus = Status(_in);
+        view->linkedReference = Pick();
+        view->isInstance = _in.ConsumeBool();
+        view->instanceOf = QORIDifView_var(Pick());
+        return view;
+      }
+      case 1: {
+        QORHandle<QORSimDifViewInstance> instance = Make<QORSimDifViewInstance>();
+        instance->view = QORIDifView_var(Pick());
+        return instance;
+      }
+      default: {
+        QORHandle<QORSimDifPresentation> presentation = Make<QORSimDifPresentation>();
+        presentation->presented = QORIDifPresentedObject_var(Pick());
+        presentation->presentedStatus = Status(_in);
+        return presentation;
+      }
+    }
+  }
+
+  char const* Name() {
+    return _in.PickValueInArray<char const*>(
+        {"V_Direction", "V_Category", "V_discipline", "V_nature", "Name", "Mass", "", "Lost"});
+  }
+
+  QORHandle<QORSimVrmParm> MakeParameter(std::string const& name) {
+    QORHandle<QORSimVrmParm> parm = Make<QORSimVrmParm>();
+    parm->name = name;
+    parm->discriminant = _in.ConsumeIntegral<std::uint16_t>();
+    parm->text = _in.ConsumeRandomLengthString(16);
+    parm->hasValue = _in.ConsumeIntegralInRange<int>(0, 4) != 0;
+    return parm;
+  }
+
+  QORBaseUnknown_var MakeFrame() {
+    QORHandle<QORSimMetaDataFrameModel> frame = Make<QORSimMetaDataFrameModel>();
+    int const attributes = _in.ConsumeIntegralInRange<int>(0, 6);
+    for (int i = 0; i < attributes; ++i) frame->attributes.emplace_back(Name());
+    int const modified = _in.ConsumeIntegralInRange<int>(0, 6);
+    for (int i = 0; i < modified; ++i) frame->modified.emplace_back(Name());
+    int const parameters = _in.ConsumeIntegralInRange<int>(0, 6);
+    for (int i = 0; i < parameters; ++i) {
+      std::string const name = Name();
+      if (_in.ConsumeIntegralInRange<int>(0, 5) == 0) {
+        frame->parameters[name] = nullptr;
+      } else {
+        frame->parameters[name] = MakeParameter(name);
+      }
+      if (_in.ConsumeIntegralInRange<int>(0, 5) == 0) frame->lookupStatuses[name] = Status(_in);
+    }
+    frame->attributesStatus = Status(_in);
+    frame->modifiedStatus = Status(_in);
+    return frame;
+  }
+
+  // A path of pool objects, root first; sometimes under a plain root, or
+  // ending in an FL type instance below a type exposition.
+  QORHandle<QORPathElement> MakePath() {
+    QORHandle<QORPathElement> path = Make<QORPathElement>();
+    if (_in.ConsumeBool()) path->AddElement(Make<QORBaseUnknown>());
+    int const elements = _in.ConsumeIntegralInRange<int>(0, 3);
+    for (int i = 0; i < elements; ++i) path->AddElement(Pick());
+    if (_in.ConsumeIntegralInRange<int>(0, 4) == 0) {
+      path->AddElement(Make<QORSimFLTypeExpositionInstance>());
+      path->AddElement(Make<QORSimFLTypeInstance>());
+    }
+    return path;
+  }
+
+  QORHandle<QORNotification> MakeNotification() {
+    switch (_in.ConsumeIntegralInRange<int>(0, 6)) {
+      case 0:
+        return MakeEmptyNotification();
+      case 1:
+        return MakeIntersectionNotification(WildDouble(_in), WildDouble(_in), WildDouble(_in));
+      case 2:
+        return MakeMouseNotification(WildFloat(_in), WildFloat(_in));
+      case 3: {
+        // Several events, of several kinds.
+        QORHandle<QORNotification> notification = MakeEmptyNotification();
+        notification->AddEvent(Pick());
+        notification->AddEvent(QORAdopt(new QOR2DIndication(QORMathPoint2D(WildDouble(_in), WildDouble(_in)))));
+        return notification;
+      }
+      default:
+        return MakeIndicationNotification(WildDouble(_in), WildDouble(_in));
+    }
+  }
+
+  unsigned char ViewMode() { return _in.PickValueInArray<unsigned char>({0, 0, 1, 1, 2, 255}); }
+  unsigned char Flag() { return _in.PickValueInArray<unsigned char>({0, 0, 1, 1, 2}); }
+
+  void Step() {
+    QORCheckedAgent& agent = *_agent;
+    switch (_in.ConsumeIntegralInRange<int>(0, 21)) {
+      case 0:
+      case 1:
+      case 2: {
+        QORHandle<QORPathElement> const path = _in.ConsumeIntegralInRange<int>(0, 2) != 0 ? MakePath() : nullptr;
+        QORHandle<QORNotification> const notification = MakeNotification();
+        agent.Move(path.GetPointer(), notification.GetPointer());
+        break;
+      }
+      case 3: {
+        QORHandle<QORCommand> const command = _in.ConsumeBool() ? MakeCommand() : nullptr;
+        QORHandle<QORNotification> const notification = _in.ConsumeBool() ? MakeNotification() : nullptr;
+        agent.DecodeNotification(command.GetPointer(), notification.GetPointer());
+        break;
+      }
+      case 4:
+        agent.PrecheckPath(_in.ConsumeBool() ? MakePath().GetPointer() : nullptr);
+        break;
+      case 5:
+        agent.CheckPath(MakePath().GetPointer(), _in.ConsumeIntegral<int>());
+        break;
+      case 6:
+      case 7: {
+        float const x = WildFloat(_in);
+        float const y = WildFloat(_in);
+        unsigned char const viewMode = ViewMode();
+        unsigned char const first = Flag();
+        QORBaseUnknown_var const object = Pick();
+        agent.SetOrigin(x, y, viewMode, first, object, Flag());
+        break;
+      }
+      case 8: {
+        QORHandle<QORPathElement> const path = _in.ConsumeIntegralInRange<int>(0, 5) != 0 ? MakePath() : nullptr;
+        unsigned char const flag = Flag();
+        QORMathPoint2D const position(WildDouble(_in), WildDouble(_in));
+        agent.SetOrigin(path.GetPointer(), flag, position, ViewMode());
+        break;
+      }
+      case 9: {
+        unsigned char const straight = Flag();
+        unsigned char const angled = Flag();
+        int const angle = _in.PickValueInArray<int>({0, 30, 45, 90, -15, 1, std::numeric_limits<int>::max()});
+        unsigned char const heightSnap = Flag();
+        auto const mode = static_cast<Mode>(_in.PickValueInArray<int>({0, 1, 2, -1}));
+        double const upper = WildDouble(_in);
+        agent.SetStraightRouteMode(straight, angled, angle, heightSnap, mode, upper, WildDouble(_in));
+        break;
+      }
+      case 10:
+        agent.ResetAgent();
+        break;
+      case 11:
+        agent.UpdateRepresentedRoute(Pick().GetPointer());
+        break;
+      case 12:
+        agent.GetLastPointOfRubberBand();
+        agent.ClassIdentity();
+        break;
+      case 13:
+        agent.ModifyLastPointOfRubberBand(QORMathPoint2D(WildDouble(_in), WildDouble(_in)));
+        break;
+      case 14: {
+        QORListValQORMathPoint2D points;
+        int const held = _in.ConsumeIntegralInRange<int>(0, 2);
+        for (int i = 0; i < held; ++i) points.Append(QORMathPoint2D(WildDouble(_in), WildDouble(_in)));
+        agent.GetPointsForOrthoMode(points);
+        break;
+      }
+      case 15:
+        ChangeHost();
+        break;
+      case 16:
+        ArmFault();
+        break;
+      case 17:
+        // A new agent, as the next link-drawing command makes one.
+        _agent.reset();
+        _agent = std::make_unique<QORCheckedAgent>(_violations);
+        break;
+      case 18:
+        CallViewServices();
+        break;
+      default:
+        CallMetadataServices();
+        break;
+    }
+  }
+
+  void ChangeHost() {
+    QORSimHostState& host = QORSimHost::State();
+    switch (_in.ConsumeIntegralInRange<int>(0, 6)) {
+      case 0:
+        MakeWindowCurrent(_in.ConsumeIntegralInRange<int>(0, 3));
+        break;
+      case 1:
+        host.hasLayout = !host.hasLayout;
+        break;
+      case 2:
+        host.settings.snapToGrid = _in.ConsumeIntegralInRange<unsigned char>(0, 1);
+        break;
+      case 3:
+        host.settings.use3DViewpoint = _in.ConsumeIntegralInRange<unsigned char>(0, 1);
+        break;
+      case 4:
+        host.settings.straightConnectionByDefault = _in.ConsumeIntegralInRange<unsigned char>(0, 1);
+        break;
+      case 5:
+        host.gridPitch = WildFloat(_in);
+        break;
+      default:
+        host.viewPositionX = WildFloat(_in);
+        host.viewPositionY = WildFloat(_in);
+        break;
+    }
+  }
+
+  void ArmFault() {
+    std::vector<std::string> const& services = QORInjectableServices();
+    std::string const& service = services[_in.ConsumeIntegralInRange<std::size_t>(0, services.size() - 1)];
+    long const nth = _in.ConsumeIntegralInRange<long>(1, 6);
+    QORSimFaults::FailCall(service.c_str(), nth,
+                           _in.ConsumeBool() ? QORSimFaults::Mode::Once : QORSimFaults::Mode::FromThenOn);
+  }
+
+  template <class Call>
+  void Guard(char const* what, Call&& call) {
+    try {
+      call();
+    } catch (QORHostError const& error) {
+      _violations.push_back(std::string(what) + " raised the host's error: " + error.what());
+    } catch (...) {
+      _violations.push_back(std::string(what) + " raised an exception");
+    }
+  }
+
+  void CallViewServices() {
+    QORBaseUnknown_var const view = Pick();
+    QORBaseUnknown_var const before = Pick();
+    bool const owner = _in.ConsumeBool();
+    Guard("a view service", [&] {
+      QORBaseUnknown_var out = before;
+      HRESULT const status = owner ? QORRFLDifViewServices::GetViewOwner(view, out)
+                                   : QORRFLDifViewServices::GetViewContext(view, out);
+      if (status != S_OK && status != E_FAIL) _violations.emplace_back("a view service returned another status");
+      if (status == E_FAIL && out != before) _violations.emplace_back("a failing view service wrote its output");
+    });
+  }
+
+  void CallMetadataServices() {
+    QORBaseUnknown_var const model = Pick();
+    switch (_in.ConsumeIntegralInRange<int>(0, 2)) {
+      case 0:
+        Guard("GetVrmParameters", [&] {
+          QORListValQORIVrmParm_var first;
+          QORListValQORIVrmParm_var second;
+          QORIVrmParm_var const held(Pick());
+          if (held) second.Append(held);
+          QORRFLMetadataFrameServices::GetVrmParameters(model.GetPointer(), first, second);
+          if (held && (second.Size() < 1 || second[1] != held)) {
+            _violations.emplace_back("GetVrmParameters did not keep what the list held");
+          }
+        });
+        break;
+      case 1: {
+        char const* const name = Name();
+        Guard("GetVrmValueAsString", [&] {
+          QORUnicodeString text("before");
+          HRESULT const status = QORRFLMetadataFrameServices::GetVrmValueAsString(model.GetPointer(), name, text);
+          if (status != S_OK && status != E_FAIL && status != E_INVALIDARG) {
+            _violations.emplace_back("GetVrmValueAsString returned another status");
+          }
+          if (status != S_OK && text != QORUnicodeString("before")) {
+            _violations.emplace_back("a failing GetVrmValueAsString wrote the text");
+          }
+        });
+        break;
+      }
+      default: {
+        QORBaseUnknown_var const object = Pick();
+        auto* const frame = dynamic_cast<QORPLMMetaDataFrameModel*>(model.GetPointer());
+        Guard("SetModifiedAttributes", [&] {
+          HRESULT const status = QORRFLMetadataFrameServices::SetModifiedAttributes(object, frame);
+          if (status != S_OK && status != E_INVALIDARG) {
+            _violations.emplace_back("SetModifiedAttributes returned another status");
+          }
+        });
+        break;
+      }
+    }
+  }
+
+  FuzzedDataProvider& _in;
+  std::vector<QORHandle<QORFrmWindow>> _windows;
+  std::vector<QORBaseUnknown_var> _pool;
+  std::vector<std::string> _violations;
+  std::unique_ptr<QORCheckedAgent> _agent;
+};
+
+[[noreturn]] void Report(std::vector<std::string> const& violations) {
+  std::fprintf(stderr, "agent_api_fuzzer: %zu violation(s)\n", violations.size());
+  for (std::string const& violation : violations) std::fprintf(stderr, "  %s\n", violation.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
+  QORSimHost::Reset();
+  long const live = QORSimLedger::LiveObjects();
+  std::vector<std::string> violations;
+  {
+    FuzzedDataProvider in(data, size);
+    Session session(in);
+    session.Run();
+    violations = session.Violations();
+  }
+  QORSimHost::Reset();
+  long const left = QORSimLedger::LiveObjects() - live;
+  if (left != 0) violations.push_back(std::to_string(left) + " object(s) still alive once the scene is torn down");
+  if (!violations.empty()) Report(violations);
+  return 0;
+}
