@@ -428,11 +428,21 @@ std::string EscapeXml(std::string const& text) {
 std::string SceneSvg(Scenario const& scenario, Trace const& trace) {
   Picture const picture = Draw(scenario, trace);
   std::string title = scenario.name.empty() ? "tolvarin-replay" : scenario.name;
+  // The rubber band as the agent last held it: the steps after its
+  // destruction have none to show.
+  std::size_t shown = trace.steps.size();
+  for (std::size_t i = trace.steps.size(); i-- > 0;) {
+    if (trace.steps[i].frame.agentAlive) {
+      shown = i;
+      break;
+    }
+  }
+  if (shown == trace.steps.size() && !trace.steps.empty()) shown = trace.steps.size() - 1;
   std::string overlay;
-  if (!trace.steps.empty()) {
-    TraceStep const& last = trace.steps.back();
-    title += " - after step " + std::to_string(trace.steps.size()) + " (" + last.op + ")";
-    overlay = "<g id=\"final-step\">\n" + StepSvg(picture.canvas, last.frame) + "</g>\n";
+  if (shown < trace.steps.size()) {
+    TraceStep const& step = trace.steps[shown];
+    title += " - after step " + std::to_string(shown + 1) + " (" + step.op + ")";
+    overlay = "<g id=\"final-step\">\n" + StepSvg(picture.canvas, step.frame) + "</g>\n";
   }
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + OpenSvg(picture.canvas, "") + "<title>" +
          EscapeXml(title) + "</title>\n" + picture.background + overlay + "</svg>\n";

@@ -14,7 +14,7 @@
 
 namespace replay {
 
-// A standalone SVG document: the scene and the last step.
+// A standalone SVG document: the scene and the last step that had an agent.
 std::string SceneSvg(Scenario const& scenario, Trace const& trace);
 
 // An <svg> element for a page: the scene, and one group per step with the

@@ -1,5 +1,6 @@
 // The pictures, checked with real tools: the SVG is well-formed (xmllint),
-// renders (rsvg-convert) to an image that is not blank, and holds only finite numbers; the page refers to nothing outside
+// renders (rsvg-convert) to an image that is not blank and shows the rubber
+// band, and holds only finite numbers; the page refers to nothing outside
 // itself and carries the whole trace.
 #include <png.h>
 
@@ -97,12 +98,14 @@ class PicturesTest : public QORHostTest {
   }
 };
 
-TEST_F(PicturesTest, DemoSvgRendersTheScene) {
+TEST_F(PicturesTest, DemoSvgRendersTheSceneAndTheRubberBand) {
   std::vector<Rgba> const pixels = CheckSvg(std::string(DemoScenarioText()));
   ASSERT_FALSE(pixels.empty());
   int const white = CountNear(pixels, {255, 255, 255, 255}, 2);
   EXPECT_LT(white, static_cast<int>(pixels.size()) * 98 / 100) << "the picture is blank";
   EXPECT_GT(CountNear(pixels, {0x8a, 0x8f, 0x98, 255}, 12), 200) << "no route drawn";
+  EXPECT_GT(CountNear(pixels, {0x15, 0x65, 0xc0, 255}, 30), 200) << "no rubber band drawn";
+  EXPECT_GT(CountNear(pixels, {0x2e, 0x7d, 0x32, 255}, 30), 50) << "no origin arrow drawn";
 }
 
 TEST_F(PicturesTest, NonFiniteAndFarPointsAreLeftOut) {

@@ -106,5 +106,28 @@ TEST_F(TraceTest, AFailedPreviewAllocationShowsNoPreview) {
   EXPECT_EQ(trace[1]["result"]["status"], "S_OK");
 }
 
+TEST_F(TraceTest, NamesSceneObjectsAndWhatTheAutoRoutingPreviewReceived) {
+  std::vector<json> const trace = Trace(R"({
+      "host": {"window": "fl", "settings": {"autoRoutingForNewConnection": 1}},
+      "scene": {"occurrences": [{"id": "a", "kind": "port", "anchor": {"at": [10, 20], "direction": "DirectionUp"}},
+                                {"id": "b", "kind": "instance", "box": 1, "size": [40, 20]}]},
+      "script": [{"op": "construct"},
+                 {"op": "setOrigin", "x": 0, "y": 0, "viewMode": 1, "firstPoint": 0, "object": "a", "add": 1},
+                 {"op": "pointer", "event": "indication", "at": [5, 3], "over": "b"},
+                 {"op": "pointer", "event": "indication", "at": [90, 90], "over": null}]})");
+  EXPECT_EQ(trace[1]["agent"]["_OriginObject"], "a");
+  EXPECT_EQ(trace[1]["preview"]["startObject"], "a");
+  EXPECT_EQ(trace[2]["result"]["targetAfterPrecheck"], "b");
+  EXPECT_TRUE(trace[2]["agent"]["_TargetObject"].is_null()) << "cleared at the end of the event";
+  ASSERT_EQ(trace[2]["autoRoute"].size(), 1u);
+  json const& feed = trace[2]["autoRoute"][0];
+  EXPECT_EQ(feed["origin"], "a");
+  EXPECT_EQ(feed["originPoint"], json({10.0, 20.0}));
+  EXPECT_EQ(feed["target"], "b");
+  EXPECT_EQ(feed["targetPoint"], trace[2]["agent"]["_CurrentPoint"]);
+  EXPECT_EQ(feed["targetSide"], trace[2]["agent"]["_TargetSide"]);
+  EXPECT_EQ(trace[3]["autoRoute"], json::array()) << "free space feeds nothing";
+}
+
 }  // namespace
 }  // namespace replay
