@@ -1,17 +1,6 @@
-// QORBaseUnknown: the root of every host object and interface.
-//
-// Objects are reference counted and start with one reference, the creator's.
-// Interfaces derive from QORBaseUnknown virtually, so an object has exactly one
-// QORBaseUnknown sub-object: that pointer is the object's identity.
-//
-// Every object is counted in a live-object ledger. A Release that would take
-// the count below zero, and any reference-counting call on an object that has
-// already been destroyed, print a diagnostic and abort the process in every
-// build: such a fault must never pass silently.
-//
-// A QueryInterface can be refused by the host as a whole (its fault
-// injection, the service "QueryInterface"): it then sets *out to null and
-// returns E_FAIL, whatever the interface.
+/// \file
+/// QORBaseUnknown, the root of every host object and interface, its class id
+/// and the class-body macro QOR_DECLARE_CLASS.
 #pragma once
 
 #include <cstddef>
@@ -21,55 +10,98 @@
 
 class QORMetaClass;
 
+/// The root of every host object and interface.
+///
+/// Objects are reference counted and start with one reference, the creator's.
+/// Interfaces derive from QORBaseUnknown virtually, so an object has exactly one
+/// QORBaseUnknown sub-object: that pointer is the object's identity.
+///
+/// Every object is counted in a live-object ledger. A Release that would take
+/// the count below zero, and any reference-counting call on an object that has
+/// already been destroyed, print a diagnostic and abort the process in every
+/// build: such a fault must never pass silently.
+///
+/// A QueryInterface can be refused by the host as a whole (its fault
+/// injection, the service "QueryInterface"): it then sets *out to null and
+/// returns E_FAIL, whatever the interface.
+///
+/// The virtual operations come in the host's order: the reference-counting
+/// and automation operations, the destructor, then the class identity and
+/// implementation operations.
 class QORBaseUnknown {
   QOR_INTERFACE(QORBaseUnknown)
 
  public:
+  /// A new object with one reference, counted in the ledger.
   QORBaseUnknown() noexcept;
-  // A copy is a new object with its own single reference.
+  /// A copy is a new object with its own single reference.
   QORBaseUnknown(QORBaseUnknown const& other) noexcept;
+  /// Changes nothing: the reference count and the identity stay the object's own.
   QORBaseUnknown& operator=(QORBaseUnknown const&) noexcept { return *this; }
 
-  // Gives the interface `iid` of this object with one reference, or sets *out
-  // to null and returns E_NOINTERFACE.
+  /// Gives the interface `iid` of this object with one reference, or sets *out
+  /// to null and returns E_NOINTERFACE (E_FAIL when the host refuses the
+  /// call; E_INVALIDARG for a null `out`).
   virtual HRESULT QueryInterface(QORGuid const& iid, void** out);
+  /// Takes a reference. \return the new count.
   virtual unsigned long AddRef();
+  /// Gives up a reference; the last one destroys the object. A release below
+  /// zero aborts. \return the remaining count.
   virtual unsigned long Release();
+  /// Automation is not offered: writes 0 and returns E_NOTIMPL.
   virtual HRESULT GetTypeInfoCount(unsigned int* count);
+  /// Automation is not offered: writes null and returns E_NOTIMPL.
   virtual HRESULT GetTypeInfo(unsigned int index, unsigned long locale, void** info);
+  /// Automation is not offered: returns E_NOTIMPL.
   virtual HRESULT GetIDsOfNames(QORGuid const& iid, char** names, unsigned int count, unsigned long locale, long* ids);
+  /// Automation is not offered: returns E_NOTIMPL.
   virtual HRESULT Invoke(long member, QORGuid const& iid, unsigned long locale, unsigned short flags, void* params,
                          void* result, void* exception, unsigned int* argError);
-  // The same as the id form, for the interface of that name.
+  /// The same as the id form, for the interface of that name; E_INVALIDARG
+  /// for a null name.
   virtual HRESULT QueryInterface(char const* interfaceName, void** out);
+  /// Counts the object out of the ledger.
   virtual ~QORBaseUnknown();
+  /// The object's meta-class.
   virtual QORMetaClass* GetMetaObject() const;
+  /// The object's class name.
   virtual char const* IsA() const;
-  // 1 when the object is of class `className` or derives from it.
+  /// 1 when the object is of class `className` or derives from it.
   virtual int IsAKindOf(char const* className) const;
-  // The object that implements this one (itself unless SetImpl named another);
-  // no reference is taken.
+  /// The object that implements this one (itself unless SetImpl named another);
+  /// no reference is taken.
   virtual QORBaseUnknown* GetImpl(int which = 0) const;
+  /// Names the object that implements this one (no reference is taken).
   virtual void SetImpl(QORBaseUnknown* impl);
+  /// 0: a live host object is never the null object.
   virtual int IsNull() const;
+  /// 1 when `other` is this very object.
   virtual int IsEqual(QORBaseUnknown const* other) const;
+  /// Accepts any state change: S_OK.
   virtual HRESULT ChangeComponentState(int state);
 
+  /// The meta-class of QORBaseUnknown.
   static QORMetaClass* MetaObject();
+  /// "QORBaseUnknown".
   static char const* ClassName();
+  /// CLSID_QORBaseUnknown.
   static QORGuid const& ClassId();
 
-  // The class allocator. The nothrow form returns null when the host refuses
-  // the allocation.
+  /// The class allocator; throws std::bad_alloc when the host refuses the
+  /// allocation.
   static void* operator new(std::size_t size);
+  /// The class allocator; null when the host refuses the allocation.
   static void* operator new(std::size_t size, std::nothrow_t const&) noexcept;
+  /// Frees what the class allocator gave.
   static void operator delete(void* block) noexcept;
+  /// Frees what the nothrow class allocator gave.
   static void operator delete(void* block, std::nothrow_t const&) noexcept;
 
  protected:
+  /// The number of references held now.
   unsigned long ReferenceCount() const noexcept { return _refCount; }
-  // True when the host refuses this QueryInterface call. Every
-  // QueryInterface implementation asks once per call, after clearing *out.
+  /// True when the host refuses this QueryInterface call. Every
+  /// QueryInterface implementation asks once per call, after clearing *out.
   static bool QueryInterfaceRefused();
 
  private:
@@ -80,11 +112,16 @@ class QORBaseUnknown {
   QORBaseUnknown* _impl = nullptr;
 };
 
+/// The class id of QORBaseUnknown; ask a presented object for it to get the
+/// component behind it.
 inline constexpr CLSID CLSID_QORBaseUnknown = QORMakeGuid("QORBaseUnknown");
 QOR_DEFINE_IID(QORBaseUnknown);
 
-// Declares the class identity operations of a host class inside its body;
-// QOR_IMPLEMENT_CLASS in one source file defines them.
+/// Declares the class identity operations of a host class inside its body:
+/// the static MetaObject, ClassName and ClassId, the interface id and name
+/// (InterfaceId, InterfaceName, so that a handle can ask for the class), and
+/// the overrides of GetMetaObject, IsA and IsAKindOf. QOR_IMPLEMENT_CLASS in
+/// one source file defines them.
 #define QOR_DECLARE_CLASS(Name)                                                  \
  public:                                                                         \
   static QORMetaClass* MetaObject();                                             \

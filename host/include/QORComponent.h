@@ -1,22 +1,28 @@
-// QORComponent<Bases...>: implements QueryInterface, AddRef and Release once
-// for a host object that offers several interfaces.
-//
-//   class SimPort : public QORComponent<QORISch2DPort, QORISch2DComponent> { ... };
-//
-// QueryInterface answers IID_QORBaseUnknown and the id of every base; the
-// pointer it gives carries one reference. When the host refuses the call
-// (QueryInterfaceRefused) it gives null and E_FAIL. A derived class that
-// offers more (an interface reached through a member, say) overrides
-// QueryInterface and falls back to this one.
+/// \file
+/// QORComponent<Bases...>, the one implementation of QueryInterface, AddRef
+/// and Release for host objects.
 #pragma once
 
 #include "QORBaseUnknown.h"
 
+/// Implements QueryInterface, AddRef and Release once for a host object that
+/// offers several interfaces.
+///
+///     class SimPort : public QORComponent<QORISch2DPort, QORISch2DComponent> { ... };
+///
+/// QueryInterface answers IID_QORBaseUnknown and the id of every base; the
+/// pointer it gives carries one reference. When the host refuses the call
+/// (QueryInterfaceRefused) it gives null and E_FAIL. A derived class that
+/// offers more (an interface reached through a member, say) overrides
+/// QueryInterface and falls back to this one.
 template <class... Bases>
 class QORComponent : public Bases... {
  public:
   using QORBaseUnknown::QueryInterface;
 
+  /// The interface `iid` (QORBaseUnknown or one of Bases) with one reference
+  /// in *out; null and E_NOINTERFACE for any other, null and E_FAIL when the
+  /// host refuses the call, E_INVALIDARG for a null `out`.
   HRESULT QueryInterface(QORGuid const& iid, void** out) override {
     if (out == nullptr) return E_INVALIDARG;
     *out = nullptr;
@@ -30,6 +36,8 @@ class QORComponent : public Bases... {
     AddRef();
     return S_OK;
   }
+  /// QORBaseUnknown::AddRef, once for all the interfaces.
   unsigned long AddRef() override { return QORBaseUnknown::AddRef(); }
+  /// QORBaseUnknown::Release, once for all the interfaces.
   unsigned long Release() override { return QORBaseUnknown::Release(); }
 };

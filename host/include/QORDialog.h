@@ -1,5 +1,6 @@
-// The host's dialog framework: commands, notifications, picked paths and the
-// dialog agents that a command's dialog engine drives.
+/// \file
+/// The host's dialog framework: commands, notifications, picked paths and the
+/// dialog agents that a command's dialog engine drives.
 #pragma once
 
 #include <cstdint>
@@ -9,51 +10,58 @@
 #include "QORHandle.h"
 #include "QORString.h"
 
-// A notification sent to a dialog agent; it carries the event objects of one
-// user interaction (a 2D indication, a mouse event...).
+/// A notification sent to a dialog agent; it carries the event objects of one
+/// user interaction (a 2D indication, a mouse event...). A dialog agent
+/// reaches them through QORCommand::SendObject.
 class QORNotification : public virtual QORBaseUnknown {
   QOR_DECLARE_CLASS(QORNotification)
 
  public:
   QORNotification() = default;
+  /// Adds an event object; the notification keeps a reference on it.
   void AddEvent(QORBaseUnknown_var const& event) { _events.push_back(event); }
+  /// The event objects, in the order they were added.
   std::vector<QORBaseUnknown_var> const& GetEvents() const noexcept { return _events; }
 
  private:
   std::vector<QORBaseUnknown_var> _events;
 };
 
+/// A host command: the owner of the dialog agents that drive one user
+/// interaction, such as drawing a link.
 class QORCommand : public virtual QORBaseUnknown {
   QOR_DECLARE_CLASS(QORCommand)
 
  public:
-  // The first event object of class `className` (IsAKindOf) that
-  // `notification` carries, or null. The object comes with one reference,
-  // whatever its class: the caller releases it.
+  /// The first event object of class `className` (IsAKindOf) that
+  /// `notification` carries, or null. The object comes with one reference,
+  /// whatever its class: the caller releases it.
   virtual QORBaseUnknown* SendObject(char const* className, QORNotification* notification);
 };
 
-// A picked path: the chain of objects from the root of the model down to the
-// object under the pointer (the leaf).
+/// A picked path: the chain of objects from the root of the model down to the
+/// object under the pointer (the leaf).
 class QORPathElement : public virtual QORBaseUnknown {
   QOR_DECLARE_CLASS(QORPathElement)
 
  public:
   QORPathElement() = default;
-  // Builds a path from its elements, root first.
+  /// Builds a path from its elements, root first.
   explicit QORPathElement(std::vector<QORBaseUnknown_var> elements) : _elements(std::move(elements)) {}
 
-  // Puts the walk cursor on the leaf.
+  /// Puts the walk cursor on the leaf.
   virtual void InitToLeafElement();
-  // The element at the cursor, then moves the cursor one step towards the
-  // root; null once the root has been passed. No reference is taken.
+  /// The element at the cursor, then moves the cursor one step towards the
+  /// root; null once the root has been passed. No reference is taken.
   virtual QORBaseUnknown* NextFatherElement();
-  // The path from the root down to the element nearest the leaf that is a
-  // kind of `className`, with one reference for the caller; null when no
-  // element is.
+  /// The path from the root down to the element nearest the leaf that is a
+  /// kind of `className`, with one reference for the caller; null when no
+  /// element is.
   virtual QORPathElement* GetSubPath(char const* className);
 
+  /// The elements, root first.
   std::vector<QORBaseUnknown_var> const& GetElements() const noexcept { return _elements; }
+  /// Appends an element below the current leaf; it becomes the new leaf.
   void AddElement(QORBaseUnknown_var const& element) { _elements.push_back(element); }
 
  private:
@@ -61,24 +69,30 @@ class QORPathElement : public virtual QORBaseUnknown {
   int _cursor = -1;
 };
 
-// A dialog agent: an object that a dialog engine hands notifications to.
+/// A dialog agent: an object that a dialog engine hands notifications to.
 class QORDialogAgent : public virtual QORBaseUnknown {
   QOR_DECLARE_CLASS(QORDialogAgent)
 
  public:
+  /// An agent named `identifier`, with a `text` shown to the user (a null
+  /// text is an empty one) and the engine's `behaviour` bits.
   QORDialogAgent(QORString const& identifier, char const* text, std::uint64_t behaviour);
   ~QORDialogAgent() override;
 
-  // The dialog engine's entry for one notification. The base records the call
-  // and returns GetDecodeResult().
+  /// The dialog engine's entry for one notification. The base records the call
+  /// and returns GetDecodeResult().
   virtual void* DecodeNotification(QORCommand* command, QORNotification* notification);
 
+  /// The identifier given at construction.
   QORString const& GetIdentifier() const noexcept { return _identifier; }
+  /// The text given at construction.
   QORString const& GetText() const noexcept { return _text; }
+  /// The behaviour bits given at construction.
   std::uint64_t GetBehaviour() const noexcept { return _behaviour; }
-  // The value the base DecodeNotification returns: the address of this agent's
-  // own notification counter, which a caller can recognise.
+  /// The value the base DecodeNotification returns: the address of this agent's
+  /// own notification counter, which a caller can recognise.
   void* GetDecodeResult() noexcept { return &_decodeCount; }
+  /// How many notifications the base DecodeNotification has handled.
   long GetDecodeCount() const noexcept { return _decodeCount; }
 
  private:
@@ -88,23 +102,30 @@ class QORDialogAgent : public virtual QORBaseUnknown {
   long _decodeCount = 0;
 };
 
-// A dialog agent whose value is a picked path.
+/// A dialog agent whose value is a picked path. For each pointer event the
+/// dialog engine hands it the path picked under the pointer (PrecheckPath)
+/// and the notification (DecodeNotification); in which order is the
+/// engine's.
 class QORPathElementAgent : public QORDialogAgent {
   QOR_DECLARE_CLASS(QORPathElementAgent)
 
  public:
+  /// As QORDialogAgent's constructor; the agent accepts paths.
   QORPathElementAgent(QORString const& identifier, char const* text, std::uint64_t behaviour);
   ~QORPathElementAgent() override;
 
-  // Filters the path picked under the pointer: the path itself when the agent
-  // accepts paths, null otherwise.
+  /// Filters the path picked under the pointer: the path itself when the agent
+  /// accepts paths, null otherwise.
   virtual QORPathElement* PrecheckPath(QORPathElement* path);
-  // Checks a path about to be valuated: the path itself when the agent accepts
-  // paths, null otherwise.
+  /// Checks a path about to be valuated: the path itself when the agent accepts
+  /// paths, null otherwise.
   virtual QORPathElement* CheckPath(QORPathElement* path, int value);
 
+  /// Whether PrecheckPath and CheckPath accept paths (they do at first).
   void SetAcceptPaths(bool accept) noexcept { _acceptPaths = accept; }
+  /// How many paths the base PrecheckPath has filtered.
   long GetPrecheckCount() const noexcept { return _precheckCount; }
+  /// How many paths the base CheckPath has checked.
   long GetCheckCount() const noexcept { return _checkCount; }
 
  private:

@@ -1,6 +1,7 @@
-// The editor windows the link agent meets: the 2D schematic editor window and
-// the FL (functional/logical) editor window, each a QORFrmWindow that offers
-// its editor's interface.
+/// \file
+/// The editor windows the link agent meets: the 2D schematic editor window and
+/// the FL (functional/logical) editor window, each a QORFrmWindow that offers
+/// its editor's interface.
 #pragma once
 
 #include "QORFrmLayout.h"
@@ -9,29 +10,35 @@
 class QORAutoRoutePreview;
 class QORViewObject;
 
+/// The interface of a 2D schematic editor window.
 class QORISch2DEditorWindow : public virtual QORBaseUnknown {
   QOR_INTERFACE(QORISch2DEditorWindow)
 
  public:
-  // Writes the window's view object into *viewObject (no reference is taken:
-  // the window keeps it). E_FAIL and null when the window has none.
+  /// Writes the window's view object into *viewObject (no reference is taken:
+  /// the window keeps it). E_FAIL and null when the window has none.
   virtual HRESULT GetViewObject(QORViewObject** viewObject) = 0;
 };
 
+/// The interface of an FL (functional/logical) editor window, which also owns
+/// the editor's auto-routing preview.
 class QORIFLEditorWindow : public virtual QORBaseUnknown {
   QOR_INTERFACE(QORIFLEditorWindow)
 
  public:
-  // The window's view object, or null; no reference is taken.
+  /// The window's view object, or null; no reference is taken.
   virtual QORViewObject* GetViewObject() = 0;
-  // Registers a user of the window's auto-routing preview and writes the
-  // preview object into *slot. `show` 1 shows it. The window owns the object;
-  // the caller takes no reference and must call UnregisterAutoRoutingPreview
-  // once it stops using it.
+  /// Registers a user of the window's auto-routing preview and writes the
+  /// preview object into *slot. `show` 1 shows it. The window owns the object;
+  /// the caller takes no reference and must call UnregisterAutoRoutingPreview
+  /// once it stops using it.
   virtual HRESULT RegisterAutoRoutingPreview(QORAutoRoutePreview** slot, unsigned char show) = 0;
-  // Undoes one RegisterAutoRoutingPreview.
+  /// Undoes one RegisterAutoRoutingPreview.
   virtual HRESULT UnregisterAutoRoutingPreview() = 0;
 };
 
+/// A handle on QORISch2DEditorWindow: null when the window is no schematic
+/// editor window.
 using QORISch2DEditorWindow_var = QORHandle<QORISch2DEditorWindow>;
+/// A handle on QORIFLEditorWindow: null when the window is no FL editor window.
 using QORIFLEditorWindow_var = QORHandle<QORIFLEditorWindow>;

@@ -1,27 +1,29 @@
-// The application frame: the current layout and its current window.
-//
-// Neither call takes a reference: the layout and its windows belong to the
-// application and outlive any command that asks for them.
+/// \file
+/// The application frame: the current layout and its current window.
+///
+/// Neither call takes a reference: the layout and its windows belong to the
+/// application and outlive any command that asks for them.
 #pragma once
 
 #include "QORBaseUnknown.h"
 
 class QORViewer;
 
-// A window of the application frame. Editor windows derive from it and offer
-// their editor's interfaces (QORISch2DEditorWindow, QORIFLEditorWindow).
+/// A window of the application frame. Editor windows derive from it and offer
+/// their editor's interfaces (QORISch2DEditorWindow, QORIFLEditorWindow).
 class QORFrmWindow : public virtual QORBaseUnknown {
   QOR_DECLARE_CLASS(QORFrmWindow)
 
  public:
-  // The window's viewer, or null; no reference is taken.
+  /// The window's viewer, or null; no reference is taken.
   virtual QORViewer* GetViewer() const;
 };
 
+/// The application frame's layout of windows.
 class QORFrmLayout {
  public:
-  // The application's current layout, or null when there is none.
+  /// The application's current layout, or null when there is none.
   static QORFrmLayout* GetCurrentLayout();
-  // The layout's current window, or null.
+  /// The layout's current window, or null.
   QORFrmWindow* GetCurrentWindow() const;
 };

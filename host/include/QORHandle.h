@@ -1,13 +1,5 @@
-// QORHandle<T>: the host's interface handle (the `_var` types).
-//
-// A handle holds one pointer and one reference on it:
-// - built from a pointer of T (or of a class derived from T), or copied: it
-//   takes a reference;
-// - built or assigned from a pointer or a handle of another interface: it asks
-//   the object for T with QueryInterface and is null when T is unsupported;
-// - assignment releases the old object and takes the new; destruction releases.
-// Calling through a null handle calls ThrowErrorNullVar, which raises
-// QORHostError; the call does not go on.
+/// \file
+/// QORHandle<T>: the host's interface handle (the `_var` types).
 #pragma once
 
 #include <cstddef>
@@ -17,89 +9,123 @@
 #include "QORBaseUnknown.h"
 #include "QORHostError.h"
 
+/// The host's interface handle (the `_var` types).
+///
+/// A handle holds one pointer and one reference on it:
+/// - built from a pointer of T (or of a class derived from T), or copied: it
+///   takes a reference;
+/// - built or assigned from a pointer or a handle of another interface: it asks
+///   the object for T with QueryInterface and is null when T is unsupported;
+/// - assignment releases the old object and takes the new; destruction releases.
+/// Calling through a null handle calls ThrowErrorNullVar, which raises
+/// QORHostError; the call does not go on.
 template <class T>
 class QORHandle {
  public:
-  using Interface = T;
+  using Interface = T;  ///< the interface the handle holds
 
+  /// A null handle.
   QORHandle() noexcept = default;
+  /// A null handle.
   QORHandle(std::nullptr_t) noexcept {}  // NOLINT(google-explicit-constructor)
+  /// A handle on `object`: the object itself when U derives from T (taking a
+  /// reference), else its T interface asked with QueryInterface (null when
+  /// the object does not offer it, or when `object` is null).
   template <class U>
   QORHandle(U* object) {  // NOLINT(google-explicit-constructor)
     Acquire(object);
   }
+  /// A copy: the same object, with a reference of its own.
   QORHandle(QORHandle const& other) noexcept : _p(other._p) {
     if (_p != nullptr) _p->AddRef();
   }
+  /// Takes `other`'s pointer and reference over; `other` becomes null.
   QORHandle(QORHandle&& other) noexcept : _p(other._p) { other._p = nullptr; }
+  /// A handle on the object `other` holds, asked for T as from a pointer.
   template <class U>
   QORHandle(QORHandle<U> const& other) {  // NOLINT(google-explicit-constructor)
     Acquire(other.GetPointer());
   }
+  /// Releases the reference held, if any.
   ~QORHandle() {
     if (_p != nullptr) _p->Release();
   }
 
+  /// Holds `other`'s object with a reference of its own; releases the old one.
   QORHandle& operator=(QORHandle const& other) {
     QORHandle(other).Swap(*this);
     return *this;
   }
+  /// Takes `other`'s pointer and reference over; releases the old one.
   QORHandle& operator=(QORHandle&& other) noexcept {
     QORHandle(std::move(other)).Swap(*this);
     return *this;
   }
+  /// Holds `other`'s object asked for T (null when unsupported); releases the old one.
   template <class U>
   QORHandle& operator=(QORHandle<U> const& other) {
     QORHandle(other).Swap(*this);
     return *this;
   }
+  /// Holds `object` asked for T (null when unsupported); releases the old one.
   template <class U>
   QORHandle& operator=(U* object) {
     QORHandle(object).Swap(*this);
     return *this;
   }
+  /// Releases the object held; the handle becomes null.
   QORHandle& operator=(std::nullptr_t) noexcept {
     QORHandle().Swap(*this);
     return *this;
   }
 
+  /// The interface, to call through. A null handle calls ThrowErrorNullVar,
+  /// which raises QORHostError: the call does not go on.
   T* operator->() const {
     if (_p == nullptr) ThrowErrorNullVar(T::InterfaceName());
     return _p;
   }
+  /// The interface; raises QORHostError for a null handle, as operator->.
   T& operator*() const { return *operator->(); }
 
+  /// 1 for a null handle, 0 otherwise.
   int operator!() const noexcept { return _p == nullptr ? 1 : 0; }
+  /// True when the handle is not null.
   explicit operator bool() const noexcept { return _p != nullptr; }
 
-  // Identity comparisons: two pointers name the same object when their
-  // QORBaseUnknown sub-objects are the same.
+  /// 1 when the handle holds `object`. Identity comparisons: two pointers
+  /// name the same object when their QORBaseUnknown sub-objects are the same.
   int operator==(QORBaseUnknown const* object) const noexcept { return Identity() == object ? 1 : 0; }
+  /// 1 when the handle holds another object than `object`.
   int operator!=(QORBaseUnknown const* object) const noexcept { return Identity() != object ? 1 : 0; }
+  /// 1 when both handles hold the same object (or both are null).
   template <class U>
   int operator==(QORHandle<U> const& other) const noexcept {
     return Identity() == other.Identity() ? 1 : 0;
   }
+  /// 1 when the handles hold different objects.
   template <class U>
   int operator!=(QORHandle<U> const& other) const noexcept {
     return Identity() != other.Identity() ? 1 : 0;
   }
 
-  // The pointer, without a reference.
+  /// The pointer, without a reference.
   T* GetPointer() const noexcept { return _p; }
+  /// The object's identity, its QORBaseUnknown; no reference is taken.
   QORBaseUnknown* Identity() const noexcept { return _p; }
 
-  // Adopts a pointer that already carries a reference for the caller.
+  /// Adopts a pointer that already carries a reference for the caller.
   void Attach(T* object) noexcept {
     QORHandle().Swap(*this);
     _p = object;
   }
-  // Gives up the pointer together with its reference.
+  /// Gives up the pointer together with its reference.
   [[nodiscard]] T* Detach() noexcept {
     T* object = _p;
     _p = nullptr;
     return object;
   }
+  /// Exchanges the objects of two handles; no reference changes.
   void Swap(QORHandle& other) noexcept { std::swap(_p, other._p); }
 
  private:
@@ -121,7 +147,7 @@ class QORHandle {
   T* _p = nullptr;
 };
 
-// A handle adopting a pointer that already carries the caller's reference.
+/// A handle adopting a pointer that already carries the caller's reference.
 template <class T>
 [[nodiscard]] QORHandle<T> QORAdopt(T* object) noexcept {
   QORHandle<T> handle;
@@ -129,6 +155,8 @@ template <class T>
   return handle;
 }
 
+/// A handle on any host object.
 using QORBaseUnknown_var = QORHandle<QORBaseUnknown>;
 
+/// A null QORBaseUnknown_var, to pass where a handle is wanted and none is meant.
 inline QORBaseUnknown_var const NULL_var;

@@ -1,14 +1,17 @@
-// The one error the host raises: a call through a null handle, or a value list
-// read out of its range. The library never catches it and never throws its own.
+/// \file
+/// QORHostError, the one error the host raises, and ThrowErrorNullVar.
 #pragma once
 
 #include <stdexcept>
 
+/// The one error the host raises: a call through a null handle, or a value list
+/// read out of its range. The library never catches it and never throws its own.
 class QORHostError : public std::runtime_error {
  public:
+  /// An error that says `what`.
   explicit QORHostError(char const* what);
   ~QORHostError() override;
 };
 
-// Raises QORHostError for a call through a null handle of `interfaceName`.
+/// Raises QORHostError for a call through a null handle of `interfaceName`.
 [[noreturn]] void ThrowErrorNullVar(char const* interfaceName);

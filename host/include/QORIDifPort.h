@@ -1,16 +1,20 @@
-// A port of a diagram symbol.
+/// \file
+/// The host interface QORIDifPort and its handle QORIDifPort_var.
 #pragma once
 
 #include "QORHandle.h"
 #include "QORListVal.h"
 
+/// A port of a diagram symbol.
 class QORIDifPort : public virtual QORBaseUnknown {
   QOR_INTERFACE(QORIDifPort)
 
  public:
-  // Appends the objects connected at the port (routes, for instance).
+  /// Appends the objects connected at the port (routes, for instance).
   virtual HRESULT GetConnections(QORListValQORBaseUnknown_var& connections) = 0;
 };
 
 QOR_DEFINE_IID(QORIDifPort);
+/// A handle on QORIDifPort, built from any handle or pointer: null when the
+/// object does not offer QORIDifPort (interface id IID_QORIDifPort).
 using QORIDifPort_var = QORHandle<QORIDifPort>;

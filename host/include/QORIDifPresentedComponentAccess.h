@@ -1,17 +1,22 @@
-// Access to what a diagram element (a view, typically) presents.
+/// \file
+/// The host interface QORIDifPresentedComponentAccess and its handle QORIDifPresentedComponentAccess_var.
 #pragma once
 
 #include "QORHandle.h"
 #include "QORIDifPresentedObject.h"
 
+/// Access to what a diagram element (a view, typically) presents.
 class QORIDifPresentedComponentAccess : public virtual QORBaseUnknown {
   QOR_INTERFACE(QORIDifPresentedComponentAccess)
 
  public:
-  // Sets `presented` to the object that the element presents; a null handle
-  // when it presents nothing.
+  /// Sets `presented` to the object that the element presents; a null handle
+  /// when it presents nothing.
   virtual HRESULT GetPresentedObject(QORIDifPresentedObject_var& presented) = 0;
 };
 
 QOR_DEFINE_IID(QORIDifPresentedComponentAccess);
+/// A handle on QORIDifPresentedComponentAccess, built from any handle or
+/// pointer: null when the object does not offer QORIDifPresentedComponentAccess
+/// (interface id IID_QORIDifPresentedComponentAccess).
 using QORIDifPresentedComponentAccess_var = QORHandle<QORIDifPresentedComponentAccess>;

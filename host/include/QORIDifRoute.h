@@ -1,17 +1,21 @@
-// A diagram route: the drawn path of a connection. Its geometry is read
-// through its description (QORIDifRouteDescription) and the schematic graph
-// tools.
+/// \file
+/// The host interface QORIDifRoute and its handle QORIDifRoute_var.
 #pragma once
 
 #include "QORHandle.h"
 
+/// A diagram route: the drawn path of a connection. Its geometry is read
+/// through its description (QORIDifRouteDescription) and the schematic graph
+/// tools.
 class QORIDifRoute : public virtual QORBaseUnknown {
   QOR_INTERFACE(QORIDifRoute)
 
  public:
-  // The number of points of the route.
+  /// The number of points of the route.
   virtual int GetNumberOfPoints() = 0;
 };
 
 QOR_DEFINE_IID(QORIDifRoute);
+/// A handle on QORIDifRoute, built from any handle or pointer: null when the
+/// object does not offer QORIDifRoute (interface id IID_QORIDifRoute).
 using QORIDifRoute_var = QORHandle<QORIDifRoute>;

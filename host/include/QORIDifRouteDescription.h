@@ -1,19 +1,24 @@
-// The description of a diagram route: its kind and its coordinates.
+/// \file
+/// The host interface QORIDifRouteDescription and its handle QORIDifRouteDescription_var.
 #pragma once
 
 #include "QORHandle.h"
 #include "QORListVal.h"
 
+/// The description of a diagram route: its kind and its coordinates.
 class QORIDifRouteDescription : public virtual QORBaseUnknown {
   QOR_INTERFACE(QORIDifRouteDescription)
 
  public:
-  // The route's kind: 1 orthogonal, 2 free (spline), 3 angled.
+  /// The route's kind: 1 orthogonal, 2 free (spline), 3 angled.
   virtual int GetKind() = 0;
-  // Appends the route's points as X, Y pairs, relative to the view position
-  // (add the view position to get active-sheet coordinates).
+  /// Appends the route's points as X, Y pairs, relative to the view position
+  /// (add the view position to get active-sheet coordinates).
   virtual HRESULT GetCoordinates(QORRawColldouble& coordinates) = 0;
 };
 
 QOR_DEFINE_IID(QORIDifRouteDescription);
+/// A handle on QORIDifRouteDescription, built from any handle or pointer: null
+/// when the object does not offer QORIDifRouteDescription (interface id
+/// IID_QORIDifRouteDescription).
 using QORIDifRouteDescription_var = QORHandle<QORIDifRouteDescription>;

@@ -1,16 +1,20 @@
-// A diagram symbol: the drawn shape of a component. The schematic symbol
-// tools and services read its geometry.
+/// \file
+/// The host interface QORIDifSymbol and its handle QORIDifSymbol_var.
 #pragma once
 
 #include "QORHandle.h"
 
+/// A diagram symbol: the drawn shape of a component. The schematic symbol
+/// tools and services read its geometry.
 class QORIDifSymbol : public virtual QORBaseUnknown {
   QOR_INTERFACE(QORIDifSymbol)
 
  public:
-  // The symbol's name in its catalogue.
+  /// The symbol's name in its catalogue.
   virtual char const* GetSymbolName() = 0;
 };
 
 QOR_DEFINE_IID(QORIDifSymbol);
+/// A handle on QORIDifSymbol, built from any handle or pointer: null when the
+/// object does not offer QORIDifSymbol (interface id IID_QORIDifSymbol).
 using QORIDifSymbol_var = QORHandle<QORIDifSymbol>;

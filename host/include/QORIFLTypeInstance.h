@@ -1,15 +1,21 @@
-// An instance of a functional/logical type, as it appears in a picked path
-// when the FL interface-typing (FLITF) navigation shows types inside their
-// instances.
+/// \file
+/// The host interface QORIFLTypeInstance and its handle QORIFLTypeInstance_var.
 #pragma once
 
 #include "QORHandle.h"
 
+/// An instance of a functional/logical type, as it appears in a picked path
+/// when the FL interface-typing (FLITF) navigation shows types inside their
+/// instances.
+///
+/// Published as a marker: whether a path element is a type instance is what
+/// callers ask; the type's own operations are not part of this surface.
 class QORIFLTypeInstance : public virtual QORBaseUnknown {
   QOR_INTERFACE(QORIFLTypeInstance)
-  // Published as a marker: whether a path element is a type instance is what
-  // callers ask; the type's own operations are not part of this surface.
 };
 
 QOR_DEFINE_IID(QORIFLTypeInstance);
+/// A handle on QORIFLTypeInstance, built from any handle or pointer: null when
+/// the object does not offer QORIFLTypeInstance (interface id
+/// IID_QORIFLTypeInstance).
 using QORIFLTypeInstance_var = QORHandle<QORIFLTypeInstance>;

@@ -1,19 +1,24 @@
-// The selection a graph handler makes in an RFLP diagram editor. When the
-// pointer lies on a handler (a resize grip, a port marker...), the handler is
-// the leaf of the picked path and stands for the object it designates.
+/// \file
+/// The host interface QORIRFLPLMGphHandlerSelection and its handle QORIRFLPLMGphHandlerSelection_var.
 #pragma once
 
 #include "QORHandle.h"
 
+/// The selection a graph handler makes in an RFLP diagram editor. When the
+/// pointer lies on a handler (a resize grip, a port marker...), the handler is
+/// the leaf of the picked path and stands for the object it designates.
 class QORIRFLPLMGphHandlerSelection : public virtual QORBaseUnknown {
   QOR_INTERFACE(QORIRFLPLMGphHandlerSelection)
 
  public:
-  // Writes the object the handler designates into *object, with one reference
-  // for the caller, or null when it designates none. A negative status on
-  // failure; *object is null then.
+  /// Writes the object the handler designates into *object, with one reference
+  /// for the caller, or null when it designates none. A negative status on
+  /// failure; *object is null then.
   virtual HRESULT GetSelectedObject(QORBaseUnknown** object) = 0;
 };
 
 QOR_DEFINE_IID(QORIRFLPLMGphHandlerSelection);
+/// A handle on QORIRFLPLMGphHandlerSelection, built from any handle or pointer:
+/// null when the object does not offer QORIRFLPLMGphHandlerSelection (interface
+/// id IID_QORIRFLPLMGphHandlerSelection).
 using QORIRFLPLMGphHandlerSelection_var = QORHandle<QORIRFLPLMGphHandlerSelection>;

@@ -1,16 +1,21 @@
-// A routable object that a schematic route can represent (a cable, a pipe
-// line...), before any route exists for it.
+/// \file
+/// The host interface QORISchRepresentedRoutable and its handle QORISchRepresentedRoutable_var.
 #pragma once
 
 #include "QORHandle.h"
 
+/// A routable object that a schematic route can represent (a cable, a pipe
+/// line...), before any route exists for it.
 class QORISchRepresentedRoutable : public virtual QORBaseUnknown {
   QOR_INTERFACE(QORISchRepresentedRoutable)
 
  public:
-  // The routable's kind name, which selects the creation settings.
+  /// The routable's kind name, which selects the creation settings.
   virtual char const* GetRoutableKind() = 0;
 };
 
 QOR_DEFINE_IID(QORISchRepresentedRoutable);
+/// A handle on QORISchRepresentedRoutable, built from any handle or pointer:
+/// null when the object does not offer QORISchRepresentedRoutable (interface id
+/// IID_QORISchRepresentedRoutable).
 using QORISchRepresentedRoutable_var = QORHandle<QORISchRepresentedRoutable>;

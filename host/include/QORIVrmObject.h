@@ -1,12 +1,16 @@
-// A PLM object whose attributes the knowledge engine can read and write
-// (see QORPLMEditorServices::SetAttributes).
+/// \file
+/// The host interface QORIVrmObject and its handle QORIVrmObject_var.
 #pragma once
 
 #include "QORHandle.h"
 
+/// A PLM object whose attributes the knowledge engine can read and write
+/// (see QORPLMEditorServices::SetAttributes).
 class QORIVrmObject : public virtual QORBaseUnknown {
   QOR_INTERFACE(QORIVrmObject)
 };
 
 QOR_DEFINE_IID(QORIVrmObject);
+/// A handle on QORIVrmObject, built from any handle or pointer: null when the
+/// object does not offer QORIVrmObject (interface id IID_QORIVrmObject).
 using QORIVrmObject_var = QORHandle<QORIVrmObject>;

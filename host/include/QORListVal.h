@@ -1,8 +1,6 @@
-// QORListVal<T>: the host's value lists, 1-based.
-//
-// Positions run from 1 to Size(). Copies copy the elements (handles take a
-// reference). The first few elements are kept inline, so short lists never
-// touch the heap. Reading a position outside 1..Size() raises QORHostError.
+/// \file
+/// QORListVal<T>: the host's value lists, 1-based, and the list types the
+/// library uses.
 #pragma once
 
 #include <algorithm>
@@ -15,20 +13,31 @@
 #include "QORHostError.h"
 #include "QORString.h"
 
+/// Raises QORHostError for a list read at `index` outside 1..`size`.
 [[noreturn]] void QORThrowListIndexError(int index, int size);
 
+/// The host's value list, 1-based.
+///
+/// Positions run from 1 to Size(). Copies copy the elements (handles take a
+/// reference). The first `InlineCount` elements are kept inline, so short
+/// lists never touch the heap. Reading a position outside 1..Size() raises
+/// QORHostError.
 template <class T, int InlineCount = 8>
 class QORListVal {
   static_assert(InlineCount > 0, "a list keeps at least one element inline");
 
  public:
+  /// An empty list.
   QORListVal() noexcept = default;
+  /// A list of copies of `other`'s elements.
   QORListVal(QORListVal const& other) {
     Reserve(other._size);
     for (int i = 0; i < other._size; ++i) new (Slot(i)) T(other.Data()[i]);
     _size = other._size;
   }
+  /// Takes `other`'s elements over; `other` becomes empty.
   QORListVal(QORListVal&& other) noexcept(std::is_nothrow_move_constructible_v<T>) { StealFrom(other); }
+  /// Replaces the elements by copies of `other`'s.
   QORListVal& operator=(QORListVal const& other) {
     if (this != &other) {
       QORListVal copy(other);
@@ -36,6 +45,7 @@ class QORListVal {
     }
     return *this;
   }
+  /// Replaces the elements by `other`'s; `other` becomes empty.
   QORListVal& operator=(QORListVal&& other) noexcept(std::is_nothrow_move_constructible_v<T>) {
     if (this != &other) {
       Destroy();
@@ -45,17 +55,21 @@ class QORListVal {
   }
   ~QORListVal() { Destroy(); }
 
+  /// The number of elements.
   int Size() const noexcept { return _size; }
 
+  /// The element at `position`, from 1; QORHostError outside 1..Size().
   T& operator[](int position) {
     CheckPosition(position);
     return Data()[position - 1];
   }
+  /// The element at `position`, from 1; QORHostError outside 1..Size().
   T const& operator[](int position) const {
     CheckPosition(position);
     return Data()[position - 1];
   }
 
+  /// Appends a copy of `value` (which may be an element of this list).
   void Append(T const& value) {
     if (_size == _capacity) {
       T copy(value);  // value may live in this list
@@ -67,7 +81,7 @@ class QORListVal {
     ++_size;
   }
 
-  // Position of the first element equal to `value` at or after `from`, 0 when absent.
+  /// Position of the first element equal to `value` at or after `from`, 0 when absent.
   int Locate(T const& value, int from = 1) const {
     for (int i = std::max(from, 1); i <= _size; ++i) {
       if (Data()[i - 1] == value) return i;
@@ -75,14 +89,19 @@ class QORListVal {
     return 0;
   }
 
+  /// Removes every element.
   void RemoveAll() noexcept {
     for (int i = 0; i < _size; ++i) Data()[i].~T();
     _size = 0;
   }
 
+  /// The first element, for range-based loops.
   T* begin() noexcept { return Data(); }
+  /// Past the last element.
   T* end() noexcept { return Data() + _size; }
+  /// The first element, for range-based loops.
   T const* begin() const noexcept { return Data(); }
+  /// Past the last element.
   T const* end() const noexcept { return Data() + _size; }
 
  private:
@@ -138,7 +157,9 @@ class QORListVal {
   int _capacity = InlineCount;
 };
 
+/// A list of object handles.
 using QORListValQORBaseUnknown_var = QORListVal<QORBaseUnknown_var>;
+/// A list of strings.
 using QORListValQORString = QORListVal<QORString>;
-// A flat list of doubles (a route's coordinates as X, Y pairs, for instance).
+/// A flat list of doubles (a route's coordinates as X, Y pairs, for instance).
 using QORRawColldouble = QORListVal<double, 16>;

@@ -1,7 +1,8 @@
-// The host's 2D and 3D math: points, vectors, lines, tolerances.
-//
-// Everything here is a plain value. QORMathLine2D's projections are inline:
-// they run once per route segment in a nearest-segment search.
+/// \file
+/// The host's 2D and 3D math: points, vectors, lines, tolerances.
+///
+/// Everything here is a plain value. QORMathLine2D's projections are inline:
+/// they run once per route segment in a nearest-segment search.
 #pragma once
 
 #include <cmath>
@@ -9,24 +10,31 @@
 #include "QORListVal.h"
 #include "QORStatus.h"
 
-inline constexpr double QORPI = 3.14159265358979323846;
-inline constexpr double QORPIBY4 = QORPI / 4.0;
-inline constexpr double QOR3PIBY4 = 3.0 * QORPI / 4.0;
+inline constexpr double QORPI = 3.14159265358979323846;  ///< pi
+inline constexpr double QORPIBY4 = QORPI / 4.0;          ///< pi / 4
+inline constexpr double QOR3PIBY4 = 3.0 * QORPI / 4.0;   ///< 3 pi / 4
 
+/// The host's 2D point: two doubles, X then Y; (0, 0) by default.
 class QORMathPoint2D {
  public:
   constexpr QORMathPoint2D() noexcept = default;
+  /// The point (x, y).
   constexpr QORMathPoint2D(double x, double y) noexcept : _x(x), _y(y) {}
 
+  /// The X coordinate.
   constexpr double GetX() const noexcept { return _x; }
+  /// The Y coordinate.
   constexpr double GetY() const noexcept { return _y; }
+  /// Sets the X coordinate.
   void SetX(double x) noexcept { _x = x; }
+  /// Sets the Y coordinate.
   void SetY(double y) noexcept { _y = y; }
+  /// Sets both coordinates.
   void SetCoord(double x, double y) noexcept {
     _x = x;
     _y = y;
   }
-  // The Euclidean distance to `other`.
+  /// The Euclidean distance to `other`.
   double DistanceTo(QORMathPoint2D const& other) const noexcept { return std::hypot(other._x - _x, other._y - _y); }
 
   friend constexpr bool operator==(QORMathPoint2D const& a, QORMathPoint2D const& b) noexcept {
@@ -39,14 +47,20 @@ class QORMathPoint2D {
   double _y = 0.0;
 };
 
+/// The host's 3D point: three doubles; (0, 0, 0) by default.
 class QORMathPoint {
  public:
   constexpr QORMathPoint() noexcept = default;
+  /// The point (x, y, z).
   constexpr QORMathPoint(double x, double y, double z) noexcept : _x(x), _y(y), _z(z) {}
 
+  /// The X coordinate.
   constexpr double GetX() const noexcept { return _x; }
+  /// The Y coordinate.
   constexpr double GetY() const noexcept { return _y; }
+  /// The Z coordinate.
   constexpr double GetZ() const noexcept { return _z; }
+  /// Sets the three coordinates.
   void SetCoord(double x, double y, double z) noexcept {
     _x = x;
     _y = y;
@@ -59,28 +73,32 @@ class QORMathPoint {
   double _z = 0.0;
 };
 
-// Single-precision 3D point, as the visualization layer uses.
+/// Single-precision 3D point, as the visualization layer uses.
 struct QORMathPointf {
-  float x = 0.0f;
-  float y = 0.0f;
-  float z = 0.0f;
+  float x = 0.0f;  ///< X
+  float y = 0.0f;  ///< Y
+  float z = 0.0f;  ///< Z
 };
 
-// Single-precision 2D point (a mouse position, for instance).
+/// Single-precision 2D point (a mouse position, for instance).
 struct QORMathPoint2Df {
-  float x = 0.0f;
-  float y = 0.0f;
+  float x = 0.0f;  ///< X
+  float y = 0.0f;  ///< Y
 };
 
+/// The host's 2D vector: two doubles; (0, 0) by default.
 class QORMathVector2D {
  public:
   constexpr QORMathVector2D() noexcept = default;
+  /// The vector (x, y).
   constexpr QORMathVector2D(double x, double y) noexcept : _x(x), _y(y) {}
 
+  /// The X component.
   constexpr double GetX() const noexcept { return _x; }
+  /// The Y component.
   constexpr double GetY() const noexcept { return _y; }
-  // The signed angle in radians from this vector to `other`, positive
-  // counter-clockwise, within -pi to pi. Not a number when a coordinate is not.
+  /// The signed angle in radians from this vector to `other`, positive
+  /// counter-clockwise, within -pi to pi. Not a number when a coordinate is not.
   double GetAngleTo(QORMathVector2D const& other) const noexcept {
     double const cross = _x * other._y - _y * other._x;
     double const dot = _x * other._x + _y * other._y;
@@ -92,13 +110,13 @@ class QORMathVector2D {
   double _y = 0.0;
 };
 
-// A line through two points A and B, parameterised so that A is at 0 and B at 1.
+/// A line through two points A and B, parameterised so that A is at 0 and B at 1.
 class QORMathLine2D {
  public:
   QORMathLine2D() noexcept = default;
 
-  // E_FAIL when no line can be set: A and B coincide, or a coordinate or the
-  // length is not finite. The line is unchanged then.
+  /// E_FAIL when no line can be set: A and B coincide, or a coordinate or the
+  /// length is not finite. The line is unchanged then.
   [[nodiscard]] HRESULT Set(QORMathPoint2D const& a, QORMathPoint2D const& b) noexcept {
     double const dx = b.GetX() - a.GetX();
     double const dy = b.GetY() - a.GetY();
@@ -111,15 +129,17 @@ class QORMathLine2D {
     return S_OK;
   }
 
+  /// A, the point at parameter 0; (0, 0) before a successful Set.
   QORMathPoint2D const& GetOrigin() const noexcept { return _a; }
+  /// B, the point at parameter 1; (1, 0) before a successful Set.
   QORMathPoint2D GetEnd() const noexcept { return {_a.GetX() + _dx, _a.GetY() + _dy}; }
 
-  // The foot of the perpendicular from `point`.
+  /// The foot of the perpendicular from `point`.
   QORMathPoint2D Projection(QORMathPoint2D const& point) const noexcept {
     double parameter = 0.0;
     return Projection(point, parameter);
   }
-  // The foot of the perpendicular from `point`, and its parameter on the line.
+  /// The foot of the perpendicular from `point`, and its parameter on the line.
   QORMathPoint2D Projection(QORMathPoint2D const& point, double& parameter) const noexcept {
     parameter = ((point.GetX() - _a.GetX()) * _dx + (point.GetY() - _a.GetY()) * _dy) * _inverseSquared;
     return {_a.GetX() + parameter * _dx, _a.GetY() + parameter * _dy};
@@ -132,20 +152,22 @@ class QORMathLine2D {
   double _inverseSquared = 1.0;
 };
 
+/// A 1-based list of 2D points.
 using QORListValQORMathPoint2D = QORListVal<QORMathPoint2D>;
 
-// The host's geometric tolerances. A default-constructed tolerance takes the
-// host's current values; it may report an error, which the caller hands to
-// QORToleranceError before reading any value.
+/// The host's geometric tolerances. A default-constructed tolerance takes the
+/// host's current values; it may report an error, which the caller hands to
+/// QORToleranceError before reading any value.
 class QORTolerance {
  public:
   QORTolerance() noexcept;
 
-  // The tolerance on lengths: two lengths closer than this are equal.
+  /// The tolerance on lengths: two lengths closer than this are equal.
   double GetLengthTolerance() const noexcept { return _length; }
-  // The smallest horizontal distance over which a point is snapped to a
-  // reference height.
+  /// The smallest horizontal distance over which a point is snapped to a
+  /// reference height.
   double GetSnapGuard() const noexcept { return _snapGuard; }
+  /// 1 when the host reported an error while making the tolerance.
   int ReportsError() const noexcept { return _error ? 1 : 0; }
 
  private:
@@ -154,8 +176,8 @@ class QORTolerance {
   bool _error;
 };
 
-// The host's handling of a tolerance that reported an error.
+/// The host's handling of a tolerance that reported an error.
 void QORToleranceError(QORTolerance const& tolerance);
 
-// The host's default tolerance.
+/// The host's default tolerance.
 QORTolerance const& QORGetDefaultTolerance();

@@ -1,31 +1,45 @@
-// Meta-classes: the host's run-time description of a class.
-//
-// fct_RetrieveMetaObject registers a class once by name and gives the same
-// meta-class to every later call for that name. A meta-class knows its class
-// id, its name, its library and its base, and answers IsAKindOf by walking
-// the chain of bases.
+/// \file
+/// Meta-classes: the host's run-time description of a class.
+///
+/// fct_RetrieveMetaObject registers a class once by name and gives the same
+/// meta-class to every later call for that name. A meta-class knows its class
+/// id, its name, its library and its base, and answers IsAKindOf by walking
+/// the chain of bases.
 #pragma once
 
 #include <cstddef>
 
 #include "QORStatus.h"
 
+/// The host's run-time description of one class. Made by
+/// fct_RetrieveMetaObject and owned by the host's registry.
 class QORMetaClass {
  public:
+  /// The description of `className`, of `kind`, derived from `base` (null
+  /// for a root class), with the host's `extension` name, in `libraryName`,
+  /// whose instances are `instanceSize` bytes. The texts are copied; the
+  /// class id is the one QORMakeGuid gives for the name.
   QORMetaClass(char const* className, int kind, QORMetaClass* base, char const* extension,
                char const* libraryName, std::size_t instanceSize);
   QORMetaClass(QORMetaClass const&) = delete;
   QORMetaClass& operator=(QORMetaClass const&) = delete;
   ~QORMetaClass();
 
+  /// The class id.
   QORGuid const& ClassId() const noexcept { return _classId; }
+  /// The class name.
   char const* ClassName() const noexcept { return _className; }
+  /// The name of the library the class lives in.
   char const* LibraryName() const noexcept { return _libraryName; }
+  /// The host's extension name given at registration ("QORNull" for none).
   char const* Extension() const noexcept { return _extension; }
+  /// The base class's meta-class, or null.
   QORMetaClass* BaseClass() const noexcept { return _base; }
+  /// The kind given at registration (1 for the link agent's class).
   int Kind() const noexcept { return _kind; }
+  /// The size in bytes of an instance.
   std::size_t InstanceSize() const noexcept { return _instanceSize; }
-  // 1 when this class is `className` or derives from it; 0 otherwise (also for null).
+  /// 1 when this class is `className` or derives from it; 0 otherwise (also for null).
   int IsAKindOf(char const* className) const noexcept;
 
  private:
@@ -38,14 +52,14 @@ class QORMetaClass {
   QORGuid _classId;
 };
 
-// Registers the class `className` on its first call and returns its meta-class;
-// later calls with the same name return that meta-class and change nothing.
+/// Registers the class `className` on its first call and returns its meta-class;
+/// later calls with the same name return that meta-class and change nothing.
 QORMetaClass* fct_RetrieveMetaObject(char const* className, int kind, QORMetaClass* base,
                                      char const* extension, char const* libraryName,
                                      std::size_t instanceSize);
 
-// Defines the identity operations that QOR_DECLARE_CLASS declares. The class
-// registers under `RegisteredName`, derived from `Base`, in `Library`.
+/// Defines the identity operations that QOR_DECLARE_CLASS declares. The class
+/// registers under `RegisteredName`, derived from `Base`, in `Library`.
 #define QOR_IMPLEMENT_CLASS_NAMED(Name, RegisteredName, Base, Library)                              \
   QORMetaClass* Name::MetaObject() {                                                                \
     static QORMetaClass* const meta =                                                               \
@@ -58,4 +72,5 @@ QORMetaClass* fct_RetrieveMetaObject(char const* className, int kind, QORMetaCla
   char const* Name::IsA() const { return MetaObject()->ClassName(); }                               \
   int Name::IsAKindOf(char const* className) const { return MetaObject()->IsAKindOf(className); }
 
+/// QOR_IMPLEMENT_CLASS_NAMED with the class's own name as its registered name.
 #define QOR_IMPLEMENT_CLASS(Name, Base, Library) QOR_IMPLEMENT_CLASS_NAMED(Name, #Name, Base, Library)

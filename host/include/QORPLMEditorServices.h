@@ -1,4 +1,5 @@
-// Services of the PLM editors.
+/// \file
+/// The host services QORPLMEditorServices.
 #pragma once
 
 #include "QORHandle.h"
@@ -6,18 +7,19 @@
 #include "QORListVal.h"
 #include "QORStatus.h"
 
+/// Services of the PLM editors.
 class QORPLMEditorServices {
  public:
-  // 1 when the editor shows its model through a 3D viewpoint.
+  /// 1 when the editor shows its model through a 3D viewpoint.
   static unsigned char Use3DViewpoint();
 
-  // Appends to `references` the references connected to `object`, and to
-  // `farReferences` those connected to them in turn (one step further),
-  // each in the order of the connections.
+  /// Appends to `references` the references connected to `object`, and to
+  /// `farReferences` those connected to them in turn (one step further),
+  /// each in the order of the connections.
   static HRESULT GetAllConnectedReferences(QORBaseUnknown_var& object, QORListValQORBaseUnknown_var& references,
                                            QORListValQORBaseUnknown_var& farReferences);
 
-  // Writes each parameter's value to the attribute of the same name of
-  // `object`, which must offer QORIVrmObject (E_INVALIDARG otherwise).
+  /// Writes each parameter's value to the attribute of the same name of
+  /// `object`, which must offer QORIVrmObject (E_INVALIDARG otherwise).
   static HRESULT SetAttributes(QORBaseUnknown_var object, QORListValQORIVrmParm_var parameters);
 };

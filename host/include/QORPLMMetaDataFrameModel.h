@@ -1,9 +1,5 @@
-// The model behind the host's metadata frame, where the user edits the
-// attributes of a PLM object: which attributes the frame shows, which the
-// user changed, and the knowledge parameter behind each.
-//
-// Each kind of PLM object supplies its own model; this base one shows an
-// empty frame.
+/// \file
+/// The host class QORPLMMetaDataFrameModel.
 #pragma once
 
 #include "QORBaseUnknown.h"
@@ -11,16 +7,22 @@
 #include "QORListVal.h"
 #include "QORString.h"
 
+/// The model behind the host's metadata frame, where the user edits the
+/// attributes of a PLM object: which attributes the frame shows, which the
+/// user changed, and the knowledge parameter behind each.
+///
+/// Each kind of PLM object supplies its own model; this base one shows an
+/// empty frame.
 class QORPLMMetaDataFrameModel : public virtual QORBaseUnknown {
   QOR_DECLARE_CLASS(QORPLMMetaDataFrameModel)
 
  public:
-  // Appends the names of all attributes the frame shows, in frame order.
+  /// Appends the names of all attributes the frame shows, in frame order.
   virtual HRESULT GetListOfAttributes(QORListValQORString& names) const;
-  // Appends the names of the attributes the user modified, in the order of
-  // the modifications; an attribute modified twice may be listed twice.
+  /// Appends the names of the attributes the user modified, in the order of
+  /// the modifications; an attribute modified twice may be listed twice.
   virtual HRESULT GetListOfModifiedAttributes(QORListValQORString& names) const;
-  // Sets `parameter` to the knowledge parameter of the attribute `name`.
-  // A negative status, and the handle left as it was, when there is none.
+  /// Sets `parameter` to the knowledge parameter of the attribute `name`.
+  /// A negative status, and the handle left as it was, when there is none.
   virtual HRESULT GetParameter(QORString const& name, QORIVrmParm_var& parameter) const;
 };

@@ -1,8 +1,5 @@
-// The rubber-band preview: a polyline the editor shows while a link is drawn.
-//
-// Positions count from 1: position 1 is the origin, the last position the
-// moving end. Every point carries an end direction (a link-end direction
-// code). The owner holds the creation reference and gives it up with Release.
+/// \file
+/// The host class QORPolylinePreviewWrapper.
 #pragma once
 
 #include <new>
@@ -12,61 +9,85 @@
 #include "QORHandle.h"
 #include "QORMath.h"
 
+/// The rubber-band preview: a polyline the editor shows while a link is drawn.
+///
+/// Positions count from 1: position 1 is the origin, the last position the
+/// moving end. Every point carries an end direction (a link-end direction
+/// code). The owner holds the creation reference and gives it up with Release;
+/// it hides the preview (SetVisibility(0)) first.
 class QORPolylinePreviewWrapper : public virtual QORBaseUnknown {
   QOR_DECLARE_CLASS(QORPolylinePreviewWrapper)
 
  public:
-  // An empty preview of `type` (2 in a schematic editor, 1 elsewhere) for the
-  // command `owner` (not referenced: the owner outlives its preview), in
-  // straight-route mode 0, visible.
+  /// An empty preview of `type` (2 in a schematic editor, 1 elsewhere) for the
+  /// command `owner` (not referenced: the owner outlives its preview), in
+  /// straight-route mode 0, visible.
   QORPolylinePreviewWrapper(QORBaseUnknown* owner, int type);
   ~QORPolylinePreviewWrapper() override;
 
-  // The class allocator. The nothrow form gives null when the host refuses
-  // the allocation (in the simulated host: when the fault
-  // "QORPolylinePreviewWrapper::new" is armed for that call).
+  /// The class allocator; throws std::bad_alloc when the host refuses the
+  /// allocation (in the simulated host: when the fault
+  /// "QORPolylinePreviewWrapper::new" is armed for that call).
   static void* operator new(std::size_t size);
+  /// The class allocator; null when the host refuses the allocation. The
+  /// link agent allocates its previews this way.
   static void* operator new(std::size_t size, std::nothrow_t const&) noexcept;
+  /// Frees what the class allocator gave.
   static void operator delete(void* block) noexcept;
+  /// Frees what the nothrow class allocator gave.
   static void operator delete(void* block, std::nothrow_t const&) noexcept;
 
+  /// The type given at construction.
   int MyType() const noexcept { return _type; }
+  /// Shows (non-zero) or hides (0) the preview.
   void SetVisibility(int visible) noexcept { _visible = visible; }
+  /// The visibility last set; 1 at construction.
   int GetVisibility() const noexcept { return _visible; }
+  /// Non-zero: the preview draws straight routes between its points.
   void SetStraightRouteMode(unsigned char straight) noexcept { _straight = straight; }
+  /// The straight-route mode last set; 0 at construction.
   unsigned char GetStraightRouteMode() const noexcept { return _straight; }
 
+  /// The number of points.
   int GetNumberOfPoints() const noexcept { return static_cast<int>(_points.size()); }
-  // Writes the point at `position` and its direction; E_INVALIDARG and nothing
-  // written when the position is outside 1..GetNumberOfPoints().
+  /// Writes the point at `position` and its direction; E_INVALIDARG and nothing
+  /// written when the position is outside 1..GetNumberOfPoints().
   HRESULT GetPoint(int position, QORMathPoint2D& point, int& direction) const noexcept;
+  /// Appends `point` with `direction` as the new last point.
   void AddPoint(QORMathPoint2D const& point, int direction);
-  // Replace one point and its direction; 0 on success, -1 when there is no
-  // such point (nothing changes then).
+  /// Replaces the point at `position` and its direction.
+  /// \return 0; -1, with nothing changed, when there is no such point.
   int ModifyPoint(int position, QORMathPoint2D const& point, int direction) noexcept;
+  /// Replaces the last point and its direction.
+  /// \return 0; -1, with nothing changed, when the preview has no point.
   int ModifyLastPoint(QORMathPoint2D const& point, int direction) noexcept;
 
+  /// The object the link starts from; the preview keeps a reference on it.
   void SetStartObject(QORBaseUnknown_var object) { _start = std::move(object); }
+  /// The object the link ends on; a null handle over free space.
   void SetEndObject(QORBaseUnknown_var object) { _end = std::move(object); }
+  /// The start object last set, or null.
   QORBaseUnknown_var const& GetStartObject() const noexcept { return _start; }
+  /// The end object last set, or null.
   QORBaseUnknown_var const& GetEndObject() const noexcept { return _end; }
+  /// The owning command given at construction (no reference held).
   QORBaseUnknown* GetOwner() const noexcept { return _owner; }
 
-  // Appends to `points` the path the preview draws in orthogonal mode, in the
-  // preview's own coordinates:
-  // - no points: nothing; one point: that point;
-  // - from each point to the next, an axis-aligned path: it leaves a point
-  //   along its direction's axis and enters the next one along that point's
-  //   axis (a Right or Left end is entered horizontally, and so on). A point
-  //   with no axis direction (free, none, unresolved) constrains nothing. Two
-  //   horizontal constraints give a horizontal-vertical-horizontal path with
-  //   the vertical run halfway; two vertical ones the transpose; otherwise a
-  //   single corner, moving vertically first when the path must leave
-  //   vertically or enter horizontally, and horizontally first in every other
-  //   case.
-  // - consecutive equal points, and points that fall on a straight run
-  //   between their neighbours, are dropped, so every segment of the result
-  //   has a non-zero length.
+  /// Appends to `points` the path the preview draws in orthogonal mode, in the
+  /// preview's own coordinates:
+  /// - no points: nothing; one point: that point;
+  /// - from each point to the next, an axis-aligned path: it leaves a point
+  ///   along its direction's axis and enters the next one along that point's
+  ///   axis (a Right or Left end is entered horizontally, and so on). A point
+  ///   with no axis direction (free, none, unresolved) constrains nothing. Two
+  ///   horizontal constraints give a horizontal-vertical-horizontal path with
+  ///   the vertical run halfway; two vertical ones the transpose; otherwise a
+  ///   single corner, moving vertically first when the path must leave
+  ///   vertically or enter horizontally, and horizontally first in every other
+  ///   case.
+  /// - consecutive equal points, and points that fall on a straight run
+  ///   between their neighbours, are dropped, so every segment of the result
+  ///   has a non-zero length.
   void GetPointsForOrthoMode(QORListValQORMathPoint2D& points) const;
 
  private:

@@ -1,31 +1,33 @@
-// User-interface services of the RFLP editors: the view position and the grid.
-//
-// In the simulated host both snap forms round to the host state's grid pitch
-// and record their arguments in the journal, as "GetPositionSnapToGrid(limits)"
-// and "GetPositionSnapToGrid(pointers)" (a pointer as "null" or "set").
+/// \file
+/// The host services QORRFLPLMBaseUIServices.
 #pragma once
 
 #include "QORHandle.h"
 
+/// User-interface services of the RFLP editors: the view position and the grid.
+///
+/// In the simulated host both snap forms round to the host state's grid pitch
+/// and record their arguments in the journal, as "GetPositionSnapToGrid(limits)"
+/// and "GetPositionSnapToGrid(pointers)" (a pointer as "null" or "set").
 class QORRFLPLMBaseUIServices {
  public:
-  // Writes the position of the 2D view (its offset from the sheet origin),
-  // X then Y. `view` null means the current view.
+  /// Writes the position of the 2D view (its offset from the sheet origin),
+  /// X then Y. `view` null means the current view.
   static HRESULT GetViewPosition(QORBaseUnknown_var view, float& x, float& y);
 
-  // Snaps (x, y) to the editor's grid and writes the position to use into
-  // (outX, outY), which may be the same variables as x and y. With snapping
-  // off the position is written unchanged. The result is then limited to
-  // [minX, maxX] x [minY, maxY]. `flag` 1 also snaps when snapping is off.
-  // Returns 1 when the written position differs from (x, y), else 0.
+  /// Snaps (x, y) to the editor's grid and writes the position to use into
+  /// (outX, outY), which may be the same variables as x and y. With snapping
+  /// off the position is written unchanged. The result is then limited to
+  /// [minX, maxX] x [minY, maxY]. `flag` 1 also snaps when snapping is off.
+  /// Returns 1 when the written position differs from (x, y), else 0.
   static unsigned char GetPositionSnapToGrid(float x, float y, float& outX, float& outY, float minX,
                                              float maxX, float minY, float maxY, unsigned char flag);
 
-  // Snaps (x, y) to the grid (whatever the snapping setting when `force` is 1,
-  // else only when snapping is on) and writes the result into (outX, outY).
-  // The four pointers, when not null, receive the grid lines around the
-  // position: lower X, upper X, lower Y, upper Y. Returns 1 when the written
-  // position differs from (x, y), else 0.
+  /// Snaps (x, y) to the grid (whatever the snapping setting when `force` is 1,
+  /// else only when snapping is on) and writes the result into (outX, outY).
+  /// The four pointers, when not null, receive the grid lines around the
+  /// position: lower X, upper X, lower Y, upper Y. Returns 1 when the written
+  /// position differs from (x, y), else 0.
   static unsigned char GetPositionSnapToGrid(float x, float y, float& outX, float& outY, unsigned char force,
                                              float* lowerX, float* upperX, float* lowerY, float* upperY);
 };

@@ -1,17 +1,19 @@
-// View services of the RFLP editors: from what the user picked to the
-// occurrence it shows.
+/// \file
+/// The host services QORRFLPLMBaseViewServices.
 #pragma once
 
 #include "QORHandle.h"
 
 class QORPathElement;
 
+/// View services of the RFLP editors: from what the user picked to the
+/// occurrence it shows.
 class QORRFLPLMBaseViewServices {
  public:
-  // The occurrence that `path` designates: the element nearest the leaf that
-  // is an occurrence, that is a kind of QORRFLPLMInstanceOccurrence or of
-  // QORRFLPLMPortOccurrence, or a schematic port, component or route
-  // (QORISch2DPort, QORISch2DComponent, QORISch2DRoute). Null for a null path
-  // or one without any. The path's walk cursor is not moved.
+  /// The occurrence that `path` designates: the element nearest the leaf that
+  /// is an occurrence, that is a kind of QORRFLPLMInstanceOccurrence or of
+  /// QORRFLPLMPortOccurrence, or a schematic port, component or route
+  /// (QORISch2DPort, QORISch2DComponent, QORISch2DRoute). Null for a null path
+  /// or one without any. The path's walk cursor is not moved.
   static QORBaseUnknown_var GiveOccurenceFromPLMObject(QORPathElement* path);
 };

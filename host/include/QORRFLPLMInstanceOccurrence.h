@@ -1,10 +1,12 @@
-// An occurrence of an instance in a functional or logical diagram: the
-// object behind an instance's graph node (reach it with GetImpl(0)).
+/// \file
+/// The host class QORRFLPLMInstanceOccurrence.
 #pragma once
 
 #include "QORBaseUnknown.h"
 #include "QORHandle.h"
 
+/// An occurrence of an instance in a functional or logical diagram: the
+/// object behind an instance's graph node (reach it with GetImpl(0)).
 class QORRFLPLMInstanceOccurrence : public virtual QORBaseUnknown {
   QOR_DECLARE_CLASS(QORRFLPLMInstanceOccurrence)
 
@@ -12,7 +14,7 @@ class QORRFLPLMInstanceOccurrence : public virtual QORBaseUnknown {
   QORRFLPLMInstanceOccurrence() = default;
   ~QORRFLPLMInstanceOccurrence() override;
 
-  // Writes the symbol the occurrence is drawn with into `symbol` (null when
-  // it has none, with a negative status).
+  /// Writes the symbol the occurrence is drawn with into `symbol` (null when
+  /// it has none, with a negative status).
   virtual HRESULT GetSymbol(QORBaseUnknown_var& symbol);
 };

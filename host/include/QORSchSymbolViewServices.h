@@ -1,15 +1,17 @@
-// View services of schematic symbols.
+/// \file
+/// The host services QORSchSymbolViewServices.
 #pragma once
 
 #include "QORHandle.h"
 
 class QORIDifSymbol;
 
+/// View services of schematic symbols.
 class QORSchSymbolViewServices {
  public:
-  // Moves (x, y), active view, to the symbol's valid connection point nearest
-  // to it. `flag` 1 allows any point of the symbol's outline; `gridSetting`
-  // non-zero keeps the result on the grid.
+  /// Moves (x, y), active view, to the symbol's valid connection point nearest
+  /// to it. `flag` 1 allows any point of the symbol's outline; `gridSetting`
+  /// non-zero keeps the result on the grid.
   static HRESULT CheckAndUpdateConnectionPointPosition(QORHandle<QORIDifSymbol> const& symbol, double& x,
                                                        double& y, unsigned char flag,
                                                        unsigned char gridSetting);

@@ -1,14 +1,16 @@
-// Symbol tools of the 2D schematic editor.
+/// \file
+/// The host services QORSchematic2DSymbolTools.
 #pragma once
 
 #include "QORHandle.h"
 
 class QORIDifSymbol;
 
+/// Symbol tools of the 2D schematic editor.
 class QORSchematic2DSymbolTools {
  public:
-  // The symbol's bounding box, active view: smallest X, largest X, smallest Y,
-  // largest Y. E_FAIL and nothing written for a null symbol.
+  /// The symbol's bounding box, active view: smallest X, largest X, smallest Y,
+  /// largest Y. E_FAIL and nothing written for a null symbol.
   static HRESULT GetSymbolBoundingBox(QORHandle<QORIDifSymbol> const& symbol, double& minX, double& maxX,
                                       double& minY, double& maxY);
 };

@@ -1,15 +1,17 @@
-// Settings of the schematic editor about angled routes.
+/// \file
+/// The host services QORSchematicSettingsReader.
 #pragma once
 
 class QORIDifRoute;
 class QORISchRepresentedRoutable;
 
+/// Settings of the schematic editor about angled routes.
 class QORSchematicSettingsReader {
  public:
-  // The route angle, in degrees, for editing `route` in angled mode; a
-  // negative value when the route is not edited in angled mode.
+  /// The route angle, in degrees, for editing `route` in angled mode; a
+  /// negative value when the route is not edited in angled mode.
   static double CheckSchRouteAngledModeEditionSetting(QORIDifRoute* route);
-  // The route angle for creating routes of `routable`'s kind in angled mode;
-  // negative when they are not created in angled mode.
+  /// The route angle for creating routes of `routable`'s kind in angled mode;
+  /// negative when they are not created in angled mode.
   static double CheckSchRouteAngledModeCreationSetting(QORISchRepresentedRoutable* routable);
 };

@@ -1,30 +1,42 @@
-// Status codes and class/interface ids of the host component model.
-//
-// A status succeeds when it is not negative. Ids are 128-bit values; the host
-// derives the id of a class or an interface from its name, so an id can be
-// computed at compile time and looked up by name at run time.
+/// \file
+/// Status codes and class/interface ids of the host component model.
+///
+/// A status succeeds when it is not negative. Ids are 128-bit values; the host
+/// derives the id of a class or an interface from its name, so an id can be
+/// computed at compile time and looked up by name at run time.
 #pragma once
 
 #include <cstdint>
 
+/// A status code: it succeeds when it is not negative.
 using HRESULT = long;
 
+/// Success.
 inline constexpr HRESULT S_OK = 0;
+/// Success, with a negative answer.
 inline constexpr HRESULT S_FALSE = 1;
+/// Unspecified failure (0x80004005).
 inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(static_cast<std::int32_t>(0x80004005u));
+/// An argument is not valid (0x80070057).
 inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(static_cast<std::int32_t>(0x80070057u));
+/// The object does not offer the interface asked for (0x80004002).
 inline constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(static_cast<std::int32_t>(0x80004002u));
+/// The operation is not implemented (0x80004001).
 inline constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(static_cast<std::int32_t>(0x80004001u));
+/// The host refused an allocation (0x8007000E).
 inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(static_cast<std::int32_t>(0x8007000Eu));
 
+/// True when `status` is not negative.
 [[nodiscard]] constexpr bool QORSucceeded(HRESULT status) noexcept { return status >= 0; }
+/// True when `status` is negative.
 [[nodiscard]] constexpr bool QORFailed(HRESULT status) noexcept { return status < 0; }
 
+/// A 128-bit class or interface id.
 struct QORGuid {
-  std::uint32_t Data1 = 0;
-  std::uint16_t Data2 = 0;
-  std::uint16_t Data3 = 0;
-  std::uint8_t Data4[8] = {};
+  std::uint32_t Data1 = 0;     ///< the first 32 bits
+  std::uint16_t Data2 = 0;     ///< the next 16 bits
+  std::uint16_t Data3 = 0;     ///< the next 16 bits
+  std::uint8_t Data4[8] = {};  ///< the last 64 bits
 
   friend constexpr bool operator==(QORGuid const& a, QORGuid const& b) noexcept {
     if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
@@ -36,11 +48,13 @@ struct QORGuid {
   friend constexpr bool operator!=(QORGuid const& a, QORGuid const& b) noexcept { return !(a == b); }
 };
 
+/// An interface id.
 using IID = QORGuid;
+/// A class id.
 using CLSID = QORGuid;
 
-// The id the host gives to a class or interface name: two FNV-1a passes over
-// the name spread over the 128 bits.
+/// The id the host gives to a class or interface name: two FNV-1a passes over
+/// the name spread over the 128 bits.
 [[nodiscard]] constexpr QORGuid QORMakeGuid(char const* name) noexcept {
   std::uint64_t h1 = 0xcbf29ce484222325ull;
   std::uint64_t h2 = 0x84222325cbf29ce4ull;
@@ -57,11 +71,12 @@ using CLSID = QORGuid;
   return g;
 }
 
-// Declares the id of an interface inside its class body, and the
-// IID_<Name> constant next to it.
+/// Declares the id of an interface inside its class body, and the
+/// IID_<Name> constant next to it.
 #define QOR_INTERFACE(Name)                                                                  \
  public:                                                                                     \
   static constexpr QORGuid InterfaceId() noexcept { return QORMakeGuid(#Name); }             \
   static constexpr char const* InterfaceName() noexcept { return #Name; }
 
+/// Defines IID_<Name>, the id of the interface Name, at namespace scope.
 #define QOR_DEFINE_IID(Name) inline constexpr IID IID_##Name = QORMakeGuid(#Name)

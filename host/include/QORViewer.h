@@ -1,56 +1,63 @@
-// Viewers and view objects: how a window shows its model, and how a pointer
-// position in the viewer maps to a model position.
+/// \file
+/// Viewers and view objects: how a window shows its model, and how a pointer
+/// position in the viewer maps to a model position.
 #pragma once
 
 #include "QORBaseUnknown.h"
 #include "QORMath.h"
 
-// The drawing support of a viewer.
+/// The drawing support of a viewer.
 class QORSupport {
  public:
+  /// A support of scale `scale`.
   explicit QORSupport(float scale = 1.0f) noexcept : _scale(scale) {}
-  // The support's scale: support units per model unit.
+  /// The support's scale: support units per model unit.
   float GetSupportScale() const noexcept { return _scale; }
+  /// Sets the support's scale.
   void SetSupportScale(float scale) noexcept { _scale = scale; }
 
  private:
   float _scale;
 };
 
+/// The viewer of an editor window: its graphic area and drawing support. The
+/// simulated host answers from the public values below, which a test or a
+/// scenario sets.
 class QORViewer : public virtual QORBaseUnknown {
   QOR_DECLARE_CLASS(QORViewer)
 
  public:
-  // The width and height of the graphic area, in pixels; a null pointer is skipped.
+  /// The width and height of the graphic area, in pixels; a null pointer is skipped.
   virtual void GetGraphicSize(float* width, float* height) const;
-  // Millimetres per support unit.
+  /// Millimetres per support unit.
   virtual float GetMMInSupportUnit() const;
+  /// The viewer's drawing support.
   virtual QORSupport const& GetSupport() const;
 
-  float graphicWidth = 800.0f;
-  float graphicHeight = 600.0f;
-  float mmInSupportUnit = 1.0f;
-  QORSupport support;
+  float graphicWidth = 800.0f;   ///< what GetGraphicSize gives as the width
+  float graphicHeight = 600.0f;  ///< what GetGraphicSize gives as the height
+  float mmInSupportUnit = 1.0f;  ///< what GetMMInSupportUnit gives
+  QORSupport support;            ///< what GetSupport gives
 };
 
-// The object through which an editor window maps pointer positions.
+/// The object through which an editor window maps pointer positions.
 class QORViewObject : public virtual QORBaseUnknown {
   QOR_DECLARE_CLASS(QORViewObject)
 
  public:
-  // Maps the pointer (pointerX, pointerY), in pixels from the graphic area's
-  // top-left corner, to the model: `nearPoint` receives the model point under
-  // the pointer, `farPoint` the same point pushed one unit away from the
-  // viewer. width and height are the graphic area's size, mmInSupportUnit and
-  // supportScale the viewer's.
-  //
-  // The model point is centre + ((pointerX - width/2), (height/2 - pointerY))
-  // * mmInSupportUnit / supportScale / zoom; a zero divisor gives IEEE results.
+  /// Maps the pointer (pointerX, pointerY), in pixels from the graphic area's
+  /// top-left corner, to the model: `nearPoint` receives the model point under
+  /// the pointer, `farPoint` the same point pushed one unit away from the
+  /// viewer. width and height are the graphic area's size, mmInSupportUnit and
+  /// supportScale the viewer's.
+  ///
+  /// The model point is centre + ((pointerX - width/2), (height/2 - pointerY))
+  /// * mmInSupportUnit / supportScale / zoom; a zero divisor gives IEEE results.
   virtual void PointerToModel(float pointerX, float pointerY, QORMathPointf& nearPoint,
                               QORMathPointf& farPoint, float width, float height, float mmInSupportUnit,
                               float supportScale) const;
 
-  double centreX = 0.0;  // model point shown at the centre of the graphic area
-  double centreY = 0.0;
-  double zoom = 1.0;
+  double centreX = 0.0;  ///< X of the model point shown at the centre of the graphic area
+  double centreY = 0.0;  ///< Y of the model point shown at the centre of the graphic area
+  double zoom = 1.0;     ///< the view's zoom factor
 };

@@ -1,15 +1,18 @@
-// Value types of the host's knowledge engine.
+/// \file
+/// Value types of the host's knowledge engine.
 #pragma once
 
 #include <cstdint>
 
 namespace QORVrm {
 
-// The knowledge engine's yes/no: yes whenever its 16-bit value is not zero.
+/// The knowledge engine's yes/no: yes whenever its 16-bit value is not zero.
 class Boolean {
  public:
   constexpr Boolean() noexcept = default;
+  /// The yes/no of the 16-bit `value`.
   constexpr explicit Boolean(std::uint16_t value) noexcept : _value(value) {}
+  /// The 16-bit value: non-zero for yes.
   constexpr std::uint16_t Value() const noexcept { return _value; }
 
  private:
