@@ -29,7 +29,7 @@ constexpr char const* kDescription =
     "\n"
     "The files are written into a temporary directory first and renamed into place;\n"
     "an existing output directory is replaced only if it holds nothing but these\n"
-    "files. The output is the same, byte for byte, on every machine.";
+    "files. The output is the same, byte for byte, on every machine.\n";
 
 constexpr char const* kFooter =
     "Exit status: 0 on success; 2 for a bad scenario (not JSON, a missing or mistyped\n"
@@ -40,7 +40,7 @@ constexpr char const* kFooter =
     "\n"
     "Examples:\n"
     "  tolvarin-replay                              the demo, into ./replay-out\n"
-    "  tolvarin-replay examples/schematic-port.json --out /tmp/port --journal";
+    "  tolvarin-replay examples/diagram-global.json --out /tmp/global --journal";
 
 }  // namespace
 
