@@ -90,6 +90,12 @@ class QORListVal {
   }
 
   /// Removes every element.
+  // Makes room for `count` elements with at most one allocation, so that a
+  // caller who knows the final size fills the list without regrowing it.
+  void Reserve(int count) {
+    if (count > _capacity) GrowTo(count > _capacity * 2 ? count : _capacity * 2);
+  }
+
   void RemoveAll() noexcept {
     for (int i = 0; i < _size; ++i) Data()[i].~T();
     _size = 0;
@@ -113,12 +119,9 @@ class QORListVal {
     if (position < 1 || position > _size) QORThrowListIndexError(position, _size);
   }
 
-  void Reserve(int count) {
-    while (_capacity < count) Grow();
-  }
+  void Grow() { GrowTo(_capacity * 2); }
 
-  void Grow() {
-    int const capacity = _capacity * 2;
+  void GrowTo(int capacity) {
     T* heap = static_cast<T*>(::operator new(sizeof(T) * static_cast<std::size_t>(capacity)));
     for (int i = 0; i < _size; ++i) {
       new (heap + i) T(std::move(Data()[i]));

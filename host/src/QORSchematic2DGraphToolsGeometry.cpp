@@ -142,6 +142,7 @@ HRESULT QORSchematic2DGraphTools::GetRouteDescription(QORHandle<QORIDifRoute> ro
   QORSimJournal::Call("GetRouteDescription", route, context, flag);
   auto const* simRoute = dynamic_cast<QORSimDifRoute const*>(route.GetPointer());
   if (simRoute == nullptr || QORSimFaults::ShouldFail("GetRouteDescription")) return E_FAIL;
+  coordinates.Reserve(coordinates.Size() + 2 * static_cast<int>(simRoute->points.size()));
   for (QORMathPoint2D const& point : simRoute->points) {
     coordinates.Append(point.GetX());
     coordinates.Append(point.GetY());

@@ -125,6 +125,16 @@ TEST_F(ComponentModelTest, ValueListsAreOneBasedAndCopyTheirElements) {
   square->Release();
 }
 
+TEST_F(ComponentModelTest, ReserveKeepsTheElementsInOrder) {
+  QORListVal<int, 2> list;
+  list.Append(1);
+  list.Reserve(100);
+  for (int i = 2; i <= 100; ++i) list.Append(i);
+  list.Reserve(3);
+  ASSERT_EQ(list.Size(), 100);
+  for (int i = 1; i <= 100; ++i) EXPECT_EQ(list[i], i);
+}
+
 TEST_F(ComponentModelTest, StringsCompare) {
   QORString a("V_nature");
   EXPECT_EQ(a.Compare("V_nature"), 0);

@@ -38,6 +38,7 @@ HRESULT QORSimDifRoute::QueryInterface(QORGuid const& iid, void** out) {
 
 HRESULT QORSimDifRoute::GetCoordinates(QORRawColldouble& coordinates) {
   QORSimHostState const& host = QORSimHost::State();
+  coordinates.Reserve(coordinates.Size() + 2 * static_cast<int>(points.size()));
   for (QORMathPoint2D const& point : points) {
     coordinates.Append(point.GetX() - static_cast<double>(host.viewPositionX));
     coordinates.Append(point.GetY() - static_cast<double>(host.viewPositionY));
