@@ -50,43 +50,27 @@ constexpr int kMaxSteps = 96;
 // A double from the corners of the number line as often as from its middle.
 double WildDouble(FuzzedDataProvider& in) {
   switch (in.ConsumeIntegralInRange<int>(0, 13)) {
-    case 0:
-      return 0.0;
-    case 1:
-      return -0.0;
-    case 2:
-      return std::numeric_limits<double>::quiet_NaN();
-    case 3:
-      return std::numeric_limits<double>::infinity();
-    case 4:
-      return -std::numeric_limits<double>::infinity();
-    case 5:
-      return std::numeric_limits<double>::denorm_min();
-    case 6:
-      return std::numeric_limits<double>::max();
-    case 7:
-      return std::numeric_limits<double>::lowest();
-    case 8:
-      return static_cast<double>(std::numeric_limits<float>::max()) * 4.0;
-    case 9:
-      return in.ConsumeFloatingPoint<double>();
-    case 10:
-      return static_cast<double>(in.ConsumeIntegralInRange<int>(-3, 3)) * 1e-7;
-    default:
-      return static_cast<double>(in.ConsumeIntegralInRange<int>(-400, 400)) * 0.5;
+    case 0: return 0.0;
+    case 1: return -0.0;
+    case 2: return std::numeric_limits<double>::quiet_NaN();
+    case 3: return std::numeric_limits<double>::infinity();
+    case 4: return -std::numeric_limits<double>::infinity();
+    case 5: return std::numeric_limits<double>::denorm_min();
+    case 6: return std::numeric_limits<double>::max();
+    case 7: return std::numeric_limits<double>::lowest();
+    case 8: return static_cast<double>(std::numeric_limits<float>::max()) * 4.0;
+    case 9: return in.ConsumeFloatingPoint<double>();
+    case 10: return static_cast<double>(in.ConsumeIntegralInRange<int>(-3, 3)) * 1e-7;
+    default: return static_cast<double>(in.ConsumeIntegralInRange<int>(-400, 400)) * 0.5;
   }
 }
 
 float WildFloat(FuzzedDataProvider& in) {
   switch (in.ConsumeIntegralInRange<int>(0, 9)) {
-    case 0:
-      return std::numeric_limits<float>::denorm_min();
-    case 1:
-      return std::numeric_limits<float>::max();
-    case 2:
-      return std::numeric_limits<float>::lowest();
-    case 3:
-      return in.ConsumeFloatingPoint<float>();
+    case 0: return std::numeric_limits<float>::denorm_min();
+    case 1: return std::numeric_limits<float>::max();
+    case 2: return std::numeric_limits<float>::lowest();
+    case 3: return in.ConsumeFloatingPoint<float>();
     default:
       // Narrowing keeps NaN and the infinities, and makes huge doubles infinite.
       return static_cast<float>(WildDouble(in));
@@ -209,13 +193,10 @@ class Session {
 
   QORBaseUnknown_var MakeObject() {
     switch (_in.ConsumeIntegralInRange<int>(0, 17)) {
-      case 0:
-        return MakeSchPort();
-      case 1:
-        return MakeSchComponent();
+      case 0: return MakeSchPort();
+      case 1: return MakeSchComponent();
       case 2:
-      case 3:
-        return MakeSchRoute();
+      case 3: return MakeSchRoute();
       case 4: {
         QORHandle<QORSimRoutable> routable = Make<QORSimRoutable>();
         routable->angledCreationSetting = WildDouble(_in);
@@ -232,12 +213,9 @@ class Session {
         return multi;
       }
       case 6:
-      case 7:
-        return MakeGraphObject(Make<QORSimInstanceOccurrence>());
-      case 8:
-        return MakeGraphObject(Make<QORSimPortOccurrence>());
-      case 9:
-        return MakeGraphObject(Make<QORSimGphObject>());
+      case 7: return MakeGraphObject(Make<QORSimInstanceOccurrence>());
+      case 8: return MakeGraphObject(Make<QORSimPortOccurrence>());
+      case 9: return MakeGraphObject(Make<QORSimGphObject>());
       case 10: {
         QORHandle<QORSimGphHandlerSelection> handler = Make<QORSimGphHandlerSelection>();
         handler->selected = Pick();
@@ -247,8 +225,7 @@ class Session {
       case 11:
         return _in.ConsumeBool() ? QORBaseUnknown_var(Make<QORSimFLTypeInstance>())
                                  : QORBaseUnknown_var(Make<QORSimFLTypeExpositionInstance>());
-      case 12:
-        return MakeView();
+      case 12: return _in.ConsumeBool() ? MakeView() : MakeOwnedView();
       case 13: {
         QORHandle<QORSimPresentedObject> presented = Make<QORSimPresentedObject>();
         presented->component = Pick();
@@ -261,12 +238,9 @@ class Session {
         for (int i = 0; i < connected; ++i) reference->connectedReferences.push_back(Pick());
         return reference;
       }
-      case 15:
-        return MakeFrame();
-      case 16:
-        return MakeParameter(std::string(Name()));
-      default:
-        return _in.ConsumeBool() ? QORBaseUnknown_var(Make<QORSimVrmObject>()) : Make<QORBaseUnknown>();
+      case 15: return MakeFrame();
+      case 16: return MakeParameter(std::string(Name()));
+      default: return _in.ConsumeBool() ? QORBaseUnknown_var(Make<QORSimVrmObject>()) : Make<QORBaseUnknown>();
     }
   }
 
@@ -291,6 +265,17 @@ class Session {
 
   QORHandle<QORSimDifRoute> MakeDifRoute() {
     QORHandle<QORSimDifRoute> route = Make<QORSimDifRoute>();
+    if (_in.ConsumeIntegralInRange<int>(0, 9) == 0) {
+      // A long zigzag, past the length where the route search changes its loop.
+      int const points = _in.ConsumeIntegralInRange<int>(129, 400);
+      double const x0 = WildDouble(_in);
+      double const y0 = WildDouble(_in);
+      double const step = WildDouble(_in);
+      for (int i = 0; i < points; ++i) {
+        route->points.emplace_back(x0 + step * static_cast<double>(i / 2),
+                                   y0 + step * static_cast<double>((i + 1) / 2));
+      }
+    }
     int const points = _in.ConsumeIntegralInRange<int>(0, 6);
     for (int i = 0; i < points; ++i) route->points.emplace_back(WildDouble(_in), WildDouble(_in));
     route->kind = _in.ConsumeIntegralInRange<int>(0, 4);
@@ -348,14 +333,9 @@ class Session {
     }
     if constexpr (std::is_same_v<T, QORSimInstanceOccurrence>) {
       switch (_in.ConsumeIntegralInRange<int>(0, 2)) {
-        case 0:
-          o.symbol = MakeSymbol();
-          break;
-        case 1:
-          o.symbol = Pick();
-          break;
-        default:
-          break;
+        case 0: o.symbol = MakeSymbol(); break;
+        case 1: o.symbol = Pick(); break;
+        default: break;
       }
     }
     return object;
@@ -383,6 +363,36 @@ class Session {
         presentation->presentedStatus = Status(_in);
         return presentation;
       }
+    }
+  }
+
+  // A view presenting a context connected to the reference that owns the
+  // view, as a diagram editor has it; sometimes reached through an instance.
+  QORBaseUnknown_var MakeOwnedView() {
+    QORHandle<QORSimPLMReference> owner = Make<QORSimPLMReference>();
+    QORHandle<QORSimPLMReference> context = Make<QORSimPLMReference>();
+    if (_in.ConsumeBool()) context->connectedReferences.push_back(Pick());
+    context->connectedReferences.push_back(owner);
+    QORHandle<QORSimPresentedObject> presented = Make<QORSimPresentedObject>();
+    presented->component = context;
+    presented->componentStatus = Status(_in);
+    QORHandle<QORSimDifView> view = Make<QORSimDifView>();
+    view->presented = presented;
+    view->presentedStatus = Status(_in);
+    view->linkedReference = _in.ConsumeIntegralInRange<int>(0, 5) != 0 ? QORBaseUnknown_var(owner) : Pick();
+    switch (_in.ConsumeIntegralInRange<int>(0, 2)) {
+      case 0: {
+        QORHandle<QORSimDifViewInstance> instance = Make<QORSimDifViewInstance>();
+        instance->view = view;
+        return instance;
+      }
+      case 1: {
+        QORHandle<QORSimDifView> nested = Make<QORSimDifView>();
+        nested->isInstance = true;
+        nested->instanceOf = view;
+        return nested;
+      }
+      default: return view;
     }
   }
 
@@ -437,12 +447,9 @@ class Session {
 
   QORHandle<QORNotification> MakeNotification() {
     switch (_in.ConsumeIntegralInRange<int>(0, 6)) {
-      case 0:
-        return MakeEmptyNotification();
-      case 1:
-        return MakeIntersectionNotification(WildDouble(_in), WildDouble(_in), WildDouble(_in));
-      case 2:
-        return MakeMouseNotification(WildFloat(_in), WildFloat(_in));
+      case 0: return MakeEmptyNotification();
+      case 1: return MakeIntersectionNotification(WildDouble(_in), WildDouble(_in), WildDouble(_in));
+      case 2: return MakeMouseNotification(WildFloat(_in), WildFloat(_in));
       case 3: {
         // Several events, of several kinds.
         QORHandle<QORNotification> notification = MakeEmptyNotification();
@@ -450,8 +457,7 @@ class Session {
         notification->AddEvent(QORAdopt(new QOR2DIndication(QORMathPoint2D(WildDouble(_in), WildDouble(_in)))));
         return notification;
       }
-      default:
-        return MakeIndicationNotification(WildDouble(_in), WildDouble(_in));
+      default: return MakeIndicationNotification(WildDouble(_in), WildDouble(_in));
     }
   }
 
@@ -475,12 +481,8 @@ class Session {
         agent.DecodeNotification(command.GetPointer(), notification.GetPointer());
         break;
       }
-      case 4:
-        agent.PrecheckPath(_in.ConsumeBool() ? MakePath().GetPointer() : nullptr);
-        break;
-      case 5:
-        agent.CheckPath(MakePath().GetPointer(), _in.ConsumeIntegral<int>());
-        break;
+      case 4: agent.PrecheckPath(_in.ConsumeBool() ? MakePath().GetPointer() : nullptr); break;
+      case 5: agent.CheckPath(MakePath().GetPointer(), _in.ConsumeIntegral<int>()); break;
       case 6:
       case 7: {
         float const x = WildFloat(_in);
@@ -508,19 +510,13 @@ class Session {
         agent.SetStraightRouteMode(straight, angled, angle, heightSnap, mode, upper, WildDouble(_in));
         break;
       }
-      case 10:
-        agent.ResetAgent();
-        break;
-      case 11:
-        agent.UpdateRepresentedRoute(Pick().GetPointer());
-        break;
+      case 10: agent.ResetAgent(); break;
+      case 11: agent.UpdateRepresentedRoute(Pick().GetPointer()); break;
       case 12:
         agent.GetLastPointOfRubberBand();
         agent.ClassIdentity();
         break;
-      case 13:
-        agent.ModifyLastPointOfRubberBand(QORMathPoint2D(WildDouble(_in), WildDouble(_in)));
-        break;
+      case 13: agent.ModifyLastPointOfRubberBand(QORMathPoint2D(WildDouble(_in), WildDouble(_in))); break;
       case 14: {
         QORListValQORMathPoint2D points;
         int const held = _in.ConsumeIntegralInRange<int>(0, 2);
@@ -528,47 +524,27 @@ class Session {
         agent.GetPointsForOrthoMode(points);
         break;
       }
-      case 15:
-        ChangeHost();
-        break;
-      case 16:
-        ArmFault();
-        break;
+      case 15: ChangeHost(); break;
+      case 16: ArmFault(); break;
       case 17:
         // A new agent, as the next link-drawing command makes one.
         _agent.reset();
         _agent = std::make_unique<QORCheckedAgent>(_violations);
         break;
-      case 18:
-        CallViewServices();
-        break;
-      default:
-        CallMetadataServices();
-        break;
+      case 18: CallViewServices(); break;
+      default: CallMetadataServices(); break;
     }
   }
 
   void ChangeHost() {
     QORSimHostState& host = QORSimHost::State();
     switch (_in.ConsumeIntegralInRange<int>(0, 6)) {
-      case 0:
-        MakeWindowCurrent(_in.ConsumeIntegralInRange<int>(0, 3));
-        break;
-      case 1:
-        host.hasLayout = !host.hasLayout;
-        break;
-      case 2:
-        host.settings.snapToGrid = _in.ConsumeIntegralInRange<unsigned char>(0, 1);
-        break;
-      case 3:
-        host.settings.use3DViewpoint = _in.ConsumeIntegralInRange<unsigned char>(0, 1);
-        break;
-      case 4:
-        host.settings.straightConnectionByDefault = _in.ConsumeIntegralInRange<unsigned char>(0, 1);
-        break;
-      case 5:
-        host.gridPitch = WildFloat(_in);
-        break;
+      case 0: MakeWindowCurrent(_in.ConsumeIntegralInRange<int>(0, 3)); break;
+      case 1: host.hasLayout = !host.hasLayout; break;
+      case 2: host.settings.snapToGrid = _in.ConsumeIntegralInRange<unsigned char>(0, 1); break;
+      case 3: host.settings.use3DViewpoint = _in.ConsumeIntegralInRange<unsigned char>(0, 1); break;
+      case 4: host.settings.straightConnectionByDefault = _in.ConsumeIntegralInRange<unsigned char>(0, 1); break;
+      case 5: host.gridPitch = WildFloat(_in); break;
       default:
         host.viewPositionX = WildFloat(_in);
         host.viewPositionY = WildFloat(_in);
@@ -601,8 +577,8 @@ class Session {
     bool const owner = _in.ConsumeBool();
     Guard("a view service", [&] {
       QORBaseUnknown_var out = before;
-      HRESULT const status = owner ? QORRFLDifViewServices::GetViewOwner(view, out)
-                                   : QORRFLDifViewServices::GetViewContext(view, out);
+      HRESULT const status =
+          owner ? QORRFLDifViewServices::GetViewOwner(view, out) : QORRFLDifViewServices::GetViewContext(view, out);
       if (status != S_OK && status != E_FAIL) _violations.emplace_back("a view service returned another status");
       if (status == E_FAIL && out != before) _violations.emplace_back("a failing view service wrote its output");
     });

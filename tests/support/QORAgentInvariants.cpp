@@ -8,6 +8,7 @@
 #include "QORDialog.h"
 #include "QORHostError.h"
 #include "QORListVal.h"
+#include "QORMetaClass.h"
 #include "QORPolylinePreviewWrapper.h"
 #include "QORRFLPLMLinkAgentInspector.h"
 
@@ -430,7 +431,8 @@ void QORCheckedAgent::ClassIdentity() {
         std::strcmp(agent.IsA(), name) == 0 && std::strcmp(QORRFLPLMLinkAgentObject::ClassName(), name) == 0;
     bool const kind = agent.IsAKindOf(name) == 1 && agent.IsAKindOf("QORPathElementAgent") == 1;
     bool const meta = agent.GetMetaObject() == QORRFLPLMLinkAgentObject::MetaObject() &&
-                      QORRFLPLMLinkAgentObject::MetaObject() != nullptr;
+                      QORRFLPLMLinkAgentObject::MetaObject() != nullptr &&
+                      QORRFLPLMLinkAgentObject::ClassId() == agent.GetMetaObject()->ClassId();
     if (!named || !kind || !meta || QORRFLPLMLinkAgentObject::CreateItself() != nullptr) {
       Violation(QORAgentOperation::ClassIdentity, "the class identity is not the agent's");
     }
