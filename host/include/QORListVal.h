@@ -89,13 +89,13 @@ class QORListVal {
     return 0;
   }
 
-  /// Removes every element.
-  // Makes room for `count` elements with at most one allocation, so that a
-  // caller who knows the final size fills the list without regrowing it.
+  /// Makes room for `count` elements with at most one allocation, so that a
+  /// caller who knows the final size fills the list without regrowing it.
   void Reserve(int count) {
     if (count > _capacity) GrowTo(count > _capacity * 2 ? count : _capacity * 2);
   }
 
+  /// Removes every element.
   void RemoveAll() noexcept {
     for (int i = 0; i < _size; ++i) Data()[i].~T();
     _size = 0;
