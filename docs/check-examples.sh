@@ -97,7 +97,7 @@ for doc in "$@"; do
     fi
   done < "$prefix.index"
   if (( status == 0 )); then
-    echo "check-examples: $doc: $(wc -l < "$prefix.index") examples match their sources"
+    echo "check-examples: $doc: every example matches its source ($(wc -l < "$prefix.index") checked)"
   fi
 done
 exit "$status"

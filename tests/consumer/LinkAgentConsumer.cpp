@@ -1,17 +1,21 @@
 // What a host team's first program against the installed package does: put a
 // schematic editor window up in the simulated host, let a link agent start a
 // link there, follow the pointer over free space and onto a port, start over,
-// and draw an angled link for a routable that asks for one. Exits non-zero,
-// naming each failed check, when the package's headers, libraries or the
-// agent do not behave as documented.
+// and draw an angled link for a routable that asks for one; then, in an FL
+// editor window, draw a link between two diagram boxes and read what the
+// editor's auto-routing preview was fed. Exits non-zero, naming each failed
+// check, when the package's headers, libraries or the agent do not behave as
+// documented.
 //
 // docs/integration.md shows the stretches between the `// [name]` markers;
 // its examples test (CTest docs.examples) checks that they are the same.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 // [includes]
+#include "QORAutoRoutePreview.h"
 #include "QORDialog.h"
 #include "QOREvents.h"
 #include "QORHandle.h"
@@ -19,6 +23,7 @@
 #include "QORRFLPLMLinkAgentInspector.h"
 #include "QORRFLPLMLinkAgentObject.h"
 #include "TolvarinModule.h"
+#include "qorsim/QORSimDiagram.h"
 #include "qorsim/QORSimHost.h"
 #include "qorsim/QORSimLedger.h"
 #include "qorsim/QORSimPaths.h"
@@ -207,6 +212,62 @@ void DrawLinkInSchematicWindow() {
   // [destroy]
 }
 
+// [diagram-scene]
+// A box-shaped instance occurrence, `width` by `height` in its own frame,
+// whose reference frame starts at (x, y) in global coordinates.
+QORHandle<QORSimInstanceOccurrence> BoxInstance(double x, double y, float width, float height) {
+  QORHandle<QORSimInstanceOccurrence> instance = QORAdopt(new QORSimInstanceOccurrence);
+  instance->box = 1;
+  instance->width = width;
+  instance->height = height;
+  instance->placement.originX = x;
+  instance->placement.originY = y;
+  return instance;
+}
+// [diagram-scene]
+
+void DrawLinkInFLEditorWindow() {
+  // [diagram-host]
+  QORHandle<QORSimFLEditorWindow> window = QORAdopt(new QORSimFLEditorWindow);
+  QORSimHost::State().currentWindow = window;
+  QORSimHost::State().settings.autoRoutingForNewConnection = 1;
+  // [diagram-host]
+
+  // [diagram]
+  // In a diagram in global coordinates (view mode 1) the link starts on the
+  // right side of a 40 by 20 box placed at (100, 100): the picked position
+  // (40, 10), in the box's own frame, chooses the side, and the anchor comes
+  // back in global coordinates, (140, 110). Then the pointer moves over
+  // another box placed at (300, 100): its left side at (300, 113).
+  auto* agent = new QORRFLPLMLinkAgentObject("", "CreateLink", "Link", 0);
+  QORHandle<QORSimInstanceOccurrence> origin = BoxInstance(100.0, 100.0, 40.0f, 20.0f);
+  QORHandle<QORSimInstanceOccurrence> target = BoxInstance(300.0, 100.0, 40.0f, 20.0f);
+  QORHandle<QORPathElement> originPath = QORSimMakePath({QORAdopt(new QORBaseUnknown), origin});
+  QORHandle<QORPathElement> targetPath = QORSimMakePath({QORAdopt(new QORBaseUnknown), target});
+  agent->SetOrigin(originPath.GetPointer(), 1, QORMathPoint2D(40.0, 10.0), 1);
+  QORHandle<QORCommand> command = QORAdopt(new QORCommand);
+  PointerEvent(*agent, *command, targetPath.GetPointer(), 308.0, 113.0);
+  PointerEvent(*agent, *command, nullptr, 200.0, 150.0);  // free space: the editor is not fed
+
+  // The editor's auto-routing preview got one update, for the event over the box.
+  std::vector<QORAutoRoutePreview::Update> const& fed = window->autoRoutePreview->GetUpdates();
+  // fed[0]: origin (140, 110), DirectionLeft; target (300, 113), DirectionRight
+  agent->Release();  // unregisters from the window's auto-routing preview
+  // [diagram]
+
+  Check(fed.size() == 1, "the auto-routing preview is fed once, over the box");
+  if (fed.size() == 1) {
+    QORAutoRoutePreview::Update const& update = fed[0];
+    Check(update.origin == origin.GetPointer() && update.target == target.GetPointer(), "the fed objects");
+    CheckPoint(QORMathPoint2D(update.originX, update.originY), 140.0, 110.0, "the fed origin");
+    Check(update.originSide == DirectionLeft, "the fed origin side");
+    CheckPoint(QORMathPoint2D(update.targetX, update.targetY), 300.0, 113.0, "the fed target anchor");
+    Check(update.targetSide == DirectionRight, "the fed target side");
+  }
+  Check(window->registerCalls == 1 && window->unregisterCalls == 1 && window->registrations == 0,
+        "the agent registers once and unregisters at destruction");
+}
+
 }  // namespace
 
 int main() {
@@ -219,6 +280,10 @@ int main() {
   QORSimHost::Reset();  // drops the window and every other object the host state holds
   Check(QORSimLedger::LiveObjects() == liveAtStart, "every host object made is released");
   // [ledger]
+
+  DrawLinkInFLEditorWindow();
+  QORSimHost::Reset();
+  Check(QORSimLedger::LiveObjects() == liveAtStart, "every host object of the diagram link is released");
 
   if (failures != 0) return 1;
   std::printf("link_agent_consumer: all checks passed\n");
