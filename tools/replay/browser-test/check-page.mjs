@@ -52,7 +52,10 @@ const flags = [
   '--remote-debugging-pipe', '--window-size=1400,1000',
 ];
 if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
-const browser = spawn(chromium, [...flags, 'about:blank'], { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
+// In a process group of its own, so that its helpers (renderers, crash
+// handler) go with it at the end.
+const browser = spawn(chromium, [...flags, 'about:blank'],
+  { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], detached: true });
 let browserLog = '';
 browser.stderr.on('data', (chunk) => { browserLog = (browserLog + chunk).slice(-4000); });
 
@@ -196,16 +199,27 @@ const watchdog = setTimeout(() => {
   finish();
 }, 90000);
 
-// Chromium may still write into its profile until it has exited.
+// Chromium's helpers may still write into the profile for a moment after
+// the browser has gone; a profile that cannot be removed is no test failure.
 function finish() {
   clearTimeout(watchdog);
-  const removeProfile = () => fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
+  const removeProfile = () => {
+    try {
+      fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    } catch (error) {
+      console.log('note: could not remove ' + profile + ': ' + error.message);
+    }
+  };
+  try {
+    process.kill(-browser.pid, 'SIGKILL');
+  } catch (error) {
+    // already gone
+  }
   if (browser.exitCode !== null || browser.signalCode !== null) {
     removeProfile();
     return;
   }
   browser.once('exit', removeProfile);
-  browser.kill('SIGKILL');
 }
 
 browser.on('exit', (code) => {
