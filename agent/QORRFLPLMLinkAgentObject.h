@@ -80,7 +80,7 @@ class TOLVARIN_API QORRFLPLMLinkAgentObject : public QORPathElementAgent {
 
   /// The agent class's meta-class (see MetaObject).
   QORMetaClass* GetMetaObject() const override;
-  /// "QORRFLPLMLinkAgentObject".
+  /// The class name, "QORRFLPLMLinkAgentObject".
   char const* IsA() const override;
   /// 1 when `className` is "QORRFLPLMLinkAgentObject" or one of its bases
   /// (QORPathElementAgent, QORDialogAgent, QORBaseUnknown), 0 otherwise.
@@ -117,13 +117,14 @@ class TOLVARIN_API QORRFLPLMLinkAgentObject : public QORPathElementAgent {
   /// \return what QORPathElementAgent::PrecheckPath returns; when that is
   ///         null the object under the pointer is null too.
   QORPathElement* PrecheckPath(QORPathElement* path) override;
+  /// Checks a path about to be valuated: the base class decides.
   /// \return what QORPathElementAgent::CheckPath returns for the same
   ///         arguments; the agent adds nothing.
   QORPathElement* CheckPath(QORPathElement* path, int value) override;
 
   /// The class id of the agent's meta-class.
   static QORGuid const& ClassId();
-  /// "QORRFLPLMLinkAgentObject".
+  /// The class name, "QORRFLPLMLinkAgentObject".
   static char const* ClassName();
   /// The agent class's meta-class. The first call of any identity operation
   /// registers the class with the host ("QORRFLPLMLinkAgentObject", kind 1,
