@@ -10,6 +10,8 @@ cmake --preset default
 cmake --preset sanitize
 cmake --build --preset default
 cmake --build --preset sanitize
+# The API reference: fails on any undocumented public member.
+cmake --build --preset default --target docs
 
 # Both suites at once: each uses half of the machine.
 jobs=$(( $(nproc) / 2 )); (( jobs < 1 )) && jobs=1
@@ -18,6 +20,8 @@ ctest --preset default -j "$jobs" > build/default-ctest.log 2>&1 & default_pid=$
 ctest --preset sanitize -j "$jobs" > build/sanitize-ctest.log 2>&1 & sanitize_pid=$!
 wait "$default_pid" || status=1
 wait "$sanitize_pid" || status=1
+# A minute of fuzzing the library's API in the sanitizer build.
+bash scripts/fuzz-short.sh build/sanitize 60 || status=1
 echo "== default preset"; tail -n 40 build/default-ctest.log
 echo "== sanitize preset"; tail -n 40 build/sanitize-ctest.log
 if (( status != 0 )); then
