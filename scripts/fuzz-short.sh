@@ -24,7 +24,7 @@ findings=build/fuzz-findings
 mkdir -p "$findings"
 
 status=0
-"$fuzzer" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=4096 \
+"$fuzzer" -max_total_time="$seconds" -entropic=0 -print_final_stats=1 -timeout=10 -rss_limit_mb=4096 \
   -artifact_prefix="$findings/" "$work" fuzz/corpus/agent_api > "$work/log" 2>&1 || status=$?
 
 grep -E "^(stat::|Done )" "$work/log" || true
