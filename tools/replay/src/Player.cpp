@@ -321,10 +321,15 @@ class Player {
     return result;
   }
 
-  // Where the event puts the pointer, as the agent would read it; drawn in
-  // the pictures only.
+  // Where the event puts the pointer, as the agent reads it: only the event
+  // the host's viewpoint and the view mode select counts. Drawn in the
+  // pictures only.
   std::optional<Point> PointerPosition(PointerStep const& s) const {
     QORRFLPLMLinkAgentInspector const inspector(*_agent);
+    bool const threeD = QORSimHost::State().settings.use3DViewpoint == 1;
+    PointerEvent const read =
+        !threeD ? PointerEvent::Indication : inspector.ViewMode() == 1 ? PointerEvent::Intersection : PointerEvent::Mouse;
+    if (s.event != read) return std::nullopt;
     switch (s.event) {
       case PointerEvent::Indication:
         return Point{s.at[0] + static_cast<double>(inspector.ViewOffsetX()),
