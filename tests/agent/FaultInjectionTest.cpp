@@ -18,11 +18,6 @@
 
 namespace {
 
-struct Outcome {
-  std::vector<std::string> violations;
-  long leaked = 0;
-};
-
 // The injectable host services a run called, in first-call order, and how
 // often.
 struct Census {
@@ -30,9 +25,14 @@ struct Census {
   std::map<std::string, long> calls;
 };
 
-// Plays `gesture` in a fresh host; `arm` runs where the gesture begins. With
-// `census`, the calls counted up to the agent's destruction are kept there.
-Outcome Play(QORGesture const& gesture, std::function<void()> const& arm, Census* census = nullptr) {
+struct Outcome {
+  std::vector<std::string> violations;
+  long leaked = 0;
+  Census census;  // counted from the gesture's beginning to the agent's end
+};
+
+// Plays `gesture` in a fresh host; `arm` runs where the gesture begins.
+Outcome Play(QORGesture const& gesture, std::function<void()> const& arm) {
   QORSimHost::Reset();
   long const live = QORSimLedger::LiveObjects();
   Outcome outcome;
@@ -41,10 +41,11 @@ Outcome Play(QORGesture const& gesture, std::function<void()> const& arm, Census
     gesture.play(run);
     run.End();
     outcome.violations = run.Violations();
-    if (census != nullptr) {
-      census->services = QORSimFaults::CountedServices();
-      for (std::string const& s : census->services) census->calls[s] = QORSimFaults::CallCount(s.c_str());
-    }
+    outcome.census.services = QORSimFaults::CountedServices();
+    // By name too: a service armed before its first call is counted but not
+    // listed.
+    for (std::string const& s : QORInjectableServices()) outcome.census.calls[s] = QORSimFaults::CallCount(s.c_str());
+    for (std::string const& s : outcome.census.services) outcome.census.calls[s] = QORSimFaults::CallCount(s.c_str());
   }
   QORSimHost::Reset();
   outcome.leaked = QORSimLedger::LiveObjects() - live;
@@ -55,9 +56,8 @@ class FaultInjectionTest : public QORHostTestWithParam<QORGesture> {};
 
 TEST_P(FaultInjectionTest, EveryFailurePointKeepsTheContract) {
   QORGesture const& gesture = GetParam();
-  Census census;
-  Outcome const clean = Play(
-      gesture, [] { QORSimFaults::StartCounting(); }, &census);
+  Outcome const clean = Play(gesture, [] { QORSimFaults::StartCounting(); });
+  Census const& census = clean.census;
   EXPECT_TRUE(clean.violations.empty()) << "without faults: " << ::testing::PrintToString(clean.violations);
   EXPECT_EQ(clean.leaked, 0) << "without faults";
   ASSERT_FALSE(census.services.empty()) << "the gesture calls no injectable host service";
@@ -70,6 +70,8 @@ TEST_P(FaultInjectionTest, EveryFailurePointKeepsTheContract) {
         Outcome const outcome =
             Play(gesture, [&service, nth, mode] { QORSimFaults::FailCall(service.c_str(), nth, mode); });
         ++runs;
+        // The same calls up to the armed one: the fault is met where it was aimed.
+        EXPECT_GE(outcome.census.calls.at(service), nth) << service << " call " << nth << " was never made";
         if (outcome.violations.empty() && outcome.leaked == 0) continue;
         if (++failedRuns > 20) continue;  // enough to diagnose
         ADD_FAILURE() << service << " call " << nth << (mode == QORSimFaults::Mode::Once ? " once" : " onwards")
@@ -107,9 +109,7 @@ class FaultCoverageTest : public QORHostTest {};
 TEST_F(FaultCoverageTest, GesturesReachEveryInjectableService) {
   std::set<std::string> reached;
   for (QORGesture const& gesture : QORGestures()) {
-    Census census;
-    static_cast<void>(Play(
-        gesture, [] { QORSimFaults::StartCounting(); }, &census));
+    Census const census = Play(gesture, [] { QORSimFaults::StartCounting(); }).census;
     reached.insert(census.services.begin(), census.services.end());
   }
   std::vector<std::string> missing;
