@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev libboost-dev
   clang-format clang-tidy valgrind
-  chromium librsvg2-bin libxml2-utils doxygen
+  chromium librsvg2-bin libxml2-utils libpng-dev doxygen
 )
 
 missing=()
