@@ -249,7 +249,7 @@ class Session {
     port->position = QORMathPoint2D(WildDouble(_in), WildDouble(_in));
     port->orientation = QORMathVector2D(WildDouble(_in), WildDouble(_in));
     int const connections = _in.ConsumeIntegralInRange<int>(0, 3);
-    for (int i = 0; i < connections; ++i) port->connections.push_back(Make<QORSimSchRoute>());
+    for (int i = 0; i < connections; ++i) port->connections.emplace_back(Make<QORSimSchRoute>());
     port->manageRouteExtremityOrientation = _in.ConsumeIntegralInRange<int>(-1, 2);
     return port;
   }
@@ -272,8 +272,9 @@ class Session {
       double const y0 = WildDouble(_in);
       double const step = WildDouble(_in);
       for (int i = 0; i < points; ++i) {
-        route->points.emplace_back(x0 + step * static_cast<double>(i / 2),
-                                   y0 + step * static_cast<double>((i + 1) / 2));
+        int const along = i / 2;  // x and y grow in turn
+        int const across = (i + 1) / 2;
+        route->points.emplace_back(x0 + step * static_cast<double>(along), y0 + step * static_cast<double>(across));
       }
     }
     int const points = _in.ConsumeIntegralInRange<int>(0, 6);
@@ -371,8 +372,8 @@ class Session {
   QORBaseUnknown_var MakeOwnedView() {
     QORHandle<QORSimPLMReference> owner = Make<QORSimPLMReference>();
     QORHandle<QORSimPLMReference> context = Make<QORSimPLMReference>();
-    if (_in.ConsumeBool()) context->connectedReferences.push_back(Pick());
-    context->connectedReferences.push_back(owner);
+    if (_in.ConsumeBool()) context->connectedReferences.emplace_back(Pick());
+    context->connectedReferences.emplace_back(owner);
     QORHandle<QORSimPresentedObject> presented = Make<QORSimPresentedObject>();
     presented->component = context;
     presented->componentStatus = Status(_in);

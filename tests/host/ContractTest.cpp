@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -74,7 +73,8 @@ class IContractNoSuchInterface : public virtual QORBaseUnknown {
 };
 
 // Sentinel for an out pointer, so that "left null" is seen to be written.
-void* const kUntouched = reinterpret_cast<void*>(static_cast<std::uintptr_t>(0x5EED));
+char g_untouched = 0;
+void* const kUntouched = &g_untouched;
 
 std::vector<ContractCase> const& Cases() {
   static std::vector<ContractCase> const cases = {

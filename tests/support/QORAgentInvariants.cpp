@@ -16,9 +16,20 @@ namespace {
 
 // Bit for bit: a field that must not change keeps its exact value, NaN and
 // the sign of zero included.
-template <class T>
-bool Same(T const& a, T const& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
+bool Same(double a, double b) {
+  std::uint64_t x = 0;
+  std::uint64_t y = 0;
+  std::memcpy(&x, &a, sizeof a);
+  std::memcpy(&y, &b, sizeof b);
+  return x == y;
+}
+
+bool Same(float a, float b) {
+  std::uint32_t x = 0;
+  std::uint32_t y = 0;
+  std::memcpy(&x, &a, sizeof a);
+  std::memcpy(&y, &b, sizeof b);
+  return x == y;
 }
 
 bool Same(QORMathPoint2D const& a, QORMathPoint2D const& b) {
