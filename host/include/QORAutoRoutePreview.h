@@ -2,10 +2,10 @@
 /// The FL editor's auto-routing preview, QORAutoRoutePreview.
 #pragma once
 
+#include <vector>
+
 #include "QORBaseUnknown.h"
 #include "QORHandle.h"
-
-#include <vector>
 
 /// The FL editor's auto-routing preview: the editor routes the link being
 /// drawn automatically between its two ends and shows the result.
@@ -34,9 +34,8 @@ class QORAutoRoutePreview : public virtual QORBaseUnknown {
   /// Routes a preview between the origin and the target ends, each an object
   /// (may be null), a point and an end direction. The simulated host records
   /// the call and returns S_OK.
-  virtual HRESULT UpdatePreview(QORBaseUnknown_var const& origin, float originX, float originY,
-                                unsigned originSide, QORBaseUnknown_var const& target, float targetX,
-                                float targetY, unsigned targetSide);
+  virtual HRESULT UpdatePreview(QORBaseUnknown_var const& origin, float originX, float originY, unsigned originSide,
+                                QORBaseUnknown_var const& target, float targetX, float targetY, unsigned targetSide);
 
   /// What the preview has been fed, in order (the object pointers are kept for
   /// identity only and may dangle once those objects are gone).

@@ -19,8 +19,8 @@ class QORMetaClass {
   /// for a root class), with the host's `extension` name, in `libraryName`,
   /// whose instances are `instanceSize` bytes. The texts are copied; the
   /// class id is the one QORMakeGuid gives for the name.
-  QORMetaClass(char const* className, int kind, QORMetaClass* base, char const* extension,
-               char const* libraryName, std::size_t instanceSize);
+  QORMetaClass(char const* className, int kind, QORMetaClass* base, char const* extension, char const* libraryName,
+               std::size_t instanceSize);
   QORMetaClass(QORMetaClass const&) = delete;
   QORMetaClass& operator=(QORMetaClass const&) = delete;
   ~QORMetaClass();
@@ -54,22 +54,21 @@ class QORMetaClass {
 
 /// Registers the class `className` on its first call and returns its meta-class;
 /// later calls with the same name return that meta-class and change nothing.
-QORMetaClass* fct_RetrieveMetaObject(char const* className, int kind, QORMetaClass* base,
-                                     char const* extension, char const* libraryName,
-                                     std::size_t instanceSize);
+QORMetaClass* fct_RetrieveMetaObject(char const* className, int kind, QORMetaClass* base, char const* extension,
+                                     char const* libraryName, std::size_t instanceSize);
 
 /// Defines the identity operations that QOR_DECLARE_CLASS declares. The class
 /// registers under `RegisteredName`, derived from `Base`, in `Library`.
-#define QOR_IMPLEMENT_CLASS_NAMED(Name, RegisteredName, Base, Library)                              \
-  QORMetaClass* Name::MetaObject() {                                                                \
-    static QORMetaClass* const meta =                                                               \
+#define QOR_IMPLEMENT_CLASS_NAMED(Name, RegisteredName, Base, Library)                                   \
+  QORMetaClass* Name::MetaObject() {                                                                     \
+    static QORMetaClass* const meta =                                                                    \
         fct_RetrieveMetaObject(RegisteredName, 0, Base::MetaObject(), "QORNull", Library, sizeof(Name)); \
-    return meta;                                                                                    \
-  }                                                                                                 \
-  char const* Name::ClassName() { return MetaObject()->ClassName(); }                               \
-  QORGuid const& Name::ClassId() { return MetaObject()->ClassId(); }                                \
-  QORMetaClass* Name::GetMetaObject() const { return MetaObject(); }                                \
-  char const* Name::IsA() const { return MetaObject()->ClassName(); }                               \
+    return meta;                                                                                         \
+  }                                                                                                      \
+  char const* Name::ClassName() { return MetaObject()->ClassName(); }                                    \
+  QORGuid const& Name::ClassId() { return MetaObject()->ClassId(); }                                     \
+  QORMetaClass* Name::GetMetaObject() const { return MetaObject(); }                                     \
+  char const* Name::IsA() const { return MetaObject()->ClassName(); }                                    \
   int Name::IsAKindOf(char const* className) const { return MetaObject()->IsAKindOf(className); }
 
 /// QOR_IMPLEMENT_CLASS_NAMED with the class's own name as its registered name.

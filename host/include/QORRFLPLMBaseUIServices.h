@@ -20,8 +20,8 @@ class QORRFLPLMBaseUIServices {
   /// off the position is written unchanged. The result is then limited to
   /// [minX, maxX] x [minY, maxY]. `flag` 1 also snaps when snapping is off.
   /// Returns 1 when the written position differs from (x, y), else 0.
-  static unsigned char GetPositionSnapToGrid(float x, float y, float& outX, float& outY, float minX,
-                                             float maxX, float minY, float maxY, unsigned char flag);
+  static unsigned char GetPositionSnapToGrid(float x, float y, float& outX, float& outY, float minX, float maxX,
+                                             float minY, float maxY, unsigned char flag);
 
   /// Snaps (x, y) to the grid (whatever the snapping setting when `force` is 1,
   /// else only when snapping is on) and writes the result into (outX, outY).

@@ -27,8 +27,7 @@ class QORSchSymbolModelServices {
   /// own orientation when the point lies on the port. E_INVALIDARG for a port
   /// it does not know; nothing is written on failure.
   static HRESULT GetOrientationAtRouteExtremityJunction(QORListValQORBaseUnknown_var connections,
-                                                        QORHandle<QORIDifPort> port,
-                                                        QORHandle<QORIDifPort> otherPort,
+                                                        QORHandle<QORIDifPort> port, QORHandle<QORIDifPort> otherPort,
                                                         QORMathPoint2D const& point, double& orientationX,
                                                         double& orientationY);
 };

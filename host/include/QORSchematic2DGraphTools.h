@@ -39,12 +39,10 @@ class QORSchematic2DGraphTools {
 
   /// The position of a diagram port in its context, in active-view
   /// coordinates, written into (x, y). `flag` is reserved (0).
-  static HRESULT GetPortPositionInCtx(QORHandle<QORIDifPort> const& port, double& x, double& y,
-                                      unsigned char flag);
+  static HRESULT GetPortPositionInCtx(QORHandle<QORIDifPort> const& port, double& x, double& y, unsigned char flag);
   /// The orientation (a unit vector) of a diagram port in its context,
   /// written into (x, y). `flag` is reserved (0).
-  static HRESULT GetPortOrientationInCtx(QORHandle<QORIDifPort> const& port, double& x, double& y,
-                                         unsigned char flag);
+  static HRESULT GetPortOrientationInCtx(QORHandle<QORIDifPort> const& port, double& x, double& y, unsigned char flag);
 
   /// The default orientation of `symbol` at the point (x, y), active view:
   /// the outward normal of the symbol's side nearest the point.

@@ -73,9 +73,9 @@ using CLSID = QORGuid;
 
 /// Declares the id of an interface inside its class body, and the
 /// IID_<Name> constant next to it.
-#define QOR_INTERFACE(Name)                                                                  \
- public:                                                                                     \
-  static constexpr QORGuid InterfaceId() noexcept { return QORMakeGuid(#Name); }             \
+#define QOR_INTERFACE(Name)                                                      \
+ public:                                                                         \
+  static constexpr QORGuid InterfaceId() noexcept { return QORMakeGuid(#Name); } \
   static constexpr char const* InterfaceName() noexcept { return #Name; }
 
 /// Defines IID_<Name>, the id of the interface Name, at namespace scope.

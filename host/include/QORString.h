@@ -54,12 +54,8 @@ class QORUnicodeString {
   /// 0 when equal, negative when this text sorts first (by bytes), positive otherwise.
   int Compare(QORUnicodeString const& other) const noexcept { return _utf8.compare(other._utf8); }
 
-  friend bool operator==(QORUnicodeString const& a, QORUnicodeString const& b) noexcept {
-    return a._utf8 == b._utf8;
-  }
-  friend bool operator!=(QORUnicodeString const& a, QORUnicodeString const& b) noexcept {
-    return a._utf8 != b._utf8;
-  }
+  friend bool operator==(QORUnicodeString const& a, QORUnicodeString const& b) noexcept { return a._utf8 == b._utf8; }
+  friend bool operator!=(QORUnicodeString const& a, QORUnicodeString const& b) noexcept { return a._utf8 != b._utf8; }
 
  private:
   std::string _utf8;

@@ -53,9 +53,8 @@ class QORViewObject : public virtual QORBaseUnknown {
   ///
   /// The model point is centre + ((pointerX - width/2), (height/2 - pointerY))
   /// * mmInSupportUnit / supportScale / zoom; a zero divisor gives IEEE results.
-  virtual void PointerToModel(float pointerX, float pointerY, QORMathPointf& nearPoint,
-                              QORMathPointf& farPoint, float width, float height, float mmInSupportUnit,
-                              float supportScale) const;
+  virtual void PointerToModel(float pointerX, float pointerY, QORMathPointf& nearPoint, QORMathPointf& farPoint,
+                              float width, float height, float mmInSupportUnit, float supportScale) const;
 
   double centreX = 0.0;  ///< X of the model point shown at the centre of the graphic area
   double centreY = 0.0;  ///< Y of the model point shown at the centre of the graphic area

@@ -55,9 +55,8 @@ int QORMetaClass::IsAKindOf(char const* className) const noexcept {
   return 0;
 }
 
-QORMetaClass* fct_RetrieveMetaObject(char const* className, int kind, QORMetaClass* base,
-                                     char const* extension, char const* libraryName,
-                                     std::size_t instanceSize) {
+QORMetaClass* fct_RetrieveMetaObject(char const* className, int kind, QORMetaClass* base, char const* extension,
+                                     char const* libraryName, std::size_t instanceSize) {
   Registry& registry = TheRegistry();
   std::string const name = className != nullptr ? className : "";
   ++registry.retrievals[name];

@@ -14,9 +14,8 @@ void QORViewer::GetGraphicSize(float* width, float* height) const {
 float QORViewer::GetMMInSupportUnit() const { return mmInSupportUnit; }
 QORSupport const& QORViewer::GetSupport() const { return support; }
 
-void QORViewObject::PointerToModel(float pointerX, float pointerY, QORMathPointf& nearPoint,
-                                   QORMathPointf& farPoint, float width, float height, float mmInSupportUnit,
-                                   float supportScale) const {
+void QORViewObject::PointerToModel(float pointerX, float pointerY, QORMathPointf& nearPoint, QORMathPointf& farPoint,
+                                   float width, float height, float mmInSupportUnit, float supportScale) const {
   double const unit = static_cast<double>(mmInSupportUnit) / static_cast<double>(supportScale) / zoom;
   double const x = centreX + (static_cast<double>(pointerX) - static_cast<double>(width) / 2.0) * unit;
   double const y = centreY + (static_cast<double>(height) / 2.0 - static_cast<double>(pointerY)) * unit;

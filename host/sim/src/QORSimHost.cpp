@@ -2,7 +2,6 @@
 #include "qorsim/QORSimHost.h"
 
 #include "QORFrmLayout.h"
-
 #include "qorsim/QORSimFaults.h"
 #include "qorsim/QORSimJournal.h"
 

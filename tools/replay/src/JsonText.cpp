@@ -183,7 +183,8 @@ Json ParseJsonStrict(std::string_view text) {
   if (builder.StructureError()) throw *builder.StructureError();
   long line = 1;
   long column = 1;
-  if (!PositionInMessage(builder.ErrorText(), line, column)) PositionOfOffset(text, builder.ErrorOffset(), line, column);
+  if (!PositionInMessage(builder.ErrorText(), line, column))
+    PositionOfOffset(text, builder.ErrorOffset(), line, column);
   throw ScenarioError(line, column, SyntaxMessage(builder.ErrorText()));
 }
 

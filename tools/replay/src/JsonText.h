@@ -7,14 +7,13 @@
 #pragma once
 
 #include <cstddef>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 namespace replay {
 
-using Json = nlohmann::json;               // what the parser builds
+using Json = nlohmann::json;                 // what the parser builds
 using OrderedJson = nlohmann::ordered_json;  // what the tool writes, keys in the order they were set
 
 inline constexpr std::size_t kMaxJsonDepth = 64;

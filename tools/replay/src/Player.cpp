@@ -49,10 +49,13 @@ OrderedJson PointJson(QORMathPoint2D const& point) { return PointJson(Point{poin
 Point FromHost(QORMathPoint2D const& point) { return Point{point.GetX(), point.GetY()}; }
 
 OrderedJson StatusJson(HRESULT status) {
-  static std::map<HRESULT, char const*> const names = {
-      {S_OK, "S_OK"},           {S_FALSE, "S_FALSE"},           {E_FAIL, "E_FAIL"},
-      {E_INVALIDARG, "E_INVALIDARG"}, {E_NOINTERFACE, "E_NOINTERFACE"}, {E_NOTIMPL, "E_NOTIMPL"},
-      {E_OUTOFMEMORY, "E_OUTOFMEMORY"}};
+  static std::map<HRESULT, char const*> const names = {{S_OK, "S_OK"},
+                                                       {S_FALSE, "S_FALSE"},
+                                                       {E_FAIL, "E_FAIL"},
+                                                       {E_INVALIDARG, "E_INVALIDARG"},
+                                                       {E_NOINTERFACE, "E_NOINTERFACE"},
+                                                       {E_NOTIMPL, "E_NOTIMPL"},
+                                                       {E_OUTOFMEMORY, "E_OUTOFMEMORY"}};
   auto const it = names.find(status);
   if (it != names.end()) return it->second;
   return status;
@@ -116,7 +119,8 @@ OrderedJson HostJson(HostSpec const& host) {
   if (!host.faults.empty()) {
     OrderedJson faults = OrderedJson::array();
     for (FaultSpec const& fault : host.faults) {
-      faults.push_back({{"service", fault.service}, {"nth", fault.nth}, {"mode", fault.fromThenOn ? "fromThenOn" : "once"}});
+      faults.push_back(
+          {{"service", fault.service}, {"nth", fault.nth}, {"mode", fault.fromThenOn ? "fromThenOn" : "once"}});
     }
     json["faults"] = faults;
   }
@@ -140,9 +144,12 @@ OrderedJson ArgsJson(StepAction const& action) {
                     {"lowerTolerance", Number(s.lowerTolerance)}};
           },
           [](SetOriginStep const& s) -> OrderedJson {
-            return {{"x", Number(static_cast<double>(s.x))}, {"y", Number(static_cast<double>(s.y))},
-                    {"viewMode", s.viewMode},  {"firstPoint", s.firstPoint},
-                    {"object", IdJson(s.object)}, {"add", s.add}};
+            return {{"x", Number(static_cast<double>(s.x))},
+                    {"y", Number(static_cast<double>(s.y))},
+                    {"viewMode", s.viewMode},
+                    {"firstPoint", s.firstPoint},
+                    {"object", IdJson(s.object)},
+                    {"add", s.add}};
           },
           [](SetOriginFromPathStep const& s) -> OrderedJson {
             return {{"path", PathJson(s.path)},
@@ -150,7 +157,9 @@ OrderedJson ArgsJson(StepAction const& action) {
                     {"position", PointJson(s.position)},
                     {"viewMode", s.viewMode}};
           },
-          [](UpdateRepresentedRouteStep const& s) -> OrderedJson { return {{"route", IdJson(s.route)}}; },
+          [](UpdateRepresentedRouteStep const& s) -> OrderedJson {
+            return {{"route", IdJson(s.route)}};
+          },
           [](PointerStep const& s) -> OrderedJson {
             static char const* const names[] = {"indication", "intersection", "mouse", "none", "nullNotification"};
             OrderedJson json = {{"event", names[static_cast<int>(s.event)]}};
@@ -162,7 +171,9 @@ OrderedJson ArgsJson(StepAction const& action) {
             json["over"] = PathJson(s.over);
             return json;
           },
-          [](ModifyLastPointStep const& s) -> OrderedJson { return {{"point", PointJson(s.point)}}; },
+          [](ModifyLastPointStep const& s) -> OrderedJson {
+            return {{"point", PointJson(s.point)}};
+          },
           [](GetPointsForOrthoModeStep const& s) -> OrderedJson {
             OrderedJson initial = OrderedJson::array();
             for (Point const& point : s.initial) initial.push_back(PointJson(point));
@@ -228,52 +239,54 @@ class Player {
     // The parser has checked the order of the steps; a construct step that
     // threw leaves no agent, and what needs one is skipped.
     if (_agent == nullptr) return {{"skipped", "no agent: the construct step failed"}};
-    return std::visit(
-        Overloaded{
-            [&](SetStraightRouteModeStep const& s) -> OrderedJson {
-              _agent->SetStraightRouteMode(s.straight, s.angled, s.angle, s.heightSnap,
-                                           static_cast<QORRFLPLMLinkAgentObject::LinkAgentSnappingMode>(s.snappingMode),
-                                           s.upperTolerance, s.lowerTolerance);
-              return nullptr;
-            },
-            [&](SetOriginStep const& s) -> OrderedJson {
-              _agent->SetOrigin(s.x, s.y, s.viewMode, s.firstPoint, _scene.Object(s.object), s.add);
-              return nullptr;
-            },
-            [&](SetOriginFromPathStep const& s) -> OrderedJson {
-              QORHandle<QORPathElement> path = _scene.MakePath(s.path);
-              _agent->SetOrigin(path.GetPointer(), s.positionFlag, QORMathPoint2D(s.position.x, s.position.y),
-                                s.viewMode);
-              return nullptr;
-            },
-            [&](UpdateRepresentedRouteStep const& s) -> OrderedJson {
-              QORBaseUnknown_var route = _scene.Object(s.route);
-              return {{"status", StatusJson(_agent->UpdateRepresentedRoute(route.GetPointer()))}};
-            },
-            [&](PointerStep const& s) { return Pointer(s); },
-            [&](ModifyLastPointStep const& s) -> OrderedJson {
-              _agent->ModifyLastPointOfRubberBand(QORMathPoint2D(s.point.x, s.point.y));
-              return nullptr;
-            },
-            [&](ResetAgentStep const&) -> OrderedJson { return {{"status", StatusJson(_agent->ResetAgent())}}; },
-            [&](GetLastPointStep const&) -> OrderedJson {
-              return {{"point", PointJson(_agent->GetLastPointOfRubberBand())}};
-            },
-            [&](GetPointsForOrthoModeStep const& s) -> OrderedJson {
-              QORListValQORMathPoint2D points;
-              for (Point const& point : s.initial) points.Append(QORMathPoint2D(point.x, point.y));
-              _agent->GetPointsForOrthoMode(points);
-              OrderedJson list = OrderedJson::array();
-              for (QORMathPoint2D const& point : points) list.push_back(PointJson(point));
-              return {{"points", list}};
-            },
-            [&](DestroyStep const&) -> OrderedJson {
-              DestroyAgent();
-              return nullptr;
-            },
-            [](auto const&) -> OrderedJson { return nullptr; },
-        },
-        action);
+    return std::visit(Overloaded{
+                          [&](SetStraightRouteModeStep const& s) -> OrderedJson {
+                            _agent->SetStraightRouteMode(
+                                s.straight, s.angled, s.angle, s.heightSnap,
+                                static_cast<QORRFLPLMLinkAgentObject::LinkAgentSnappingMode>(s.snappingMode),
+                                s.upperTolerance, s.lowerTolerance);
+                            return nullptr;
+                          },
+                          [&](SetOriginStep const& s) -> OrderedJson {
+                            _agent->SetOrigin(s.x, s.y, s.viewMode, s.firstPoint, _scene.Object(s.object), s.add);
+                            return nullptr;
+                          },
+                          [&](SetOriginFromPathStep const& s) -> OrderedJson {
+                            QORHandle<QORPathElement> path = _scene.MakePath(s.path);
+                            _agent->SetOrigin(path.GetPointer(), s.positionFlag,
+                                              QORMathPoint2D(s.position.x, s.position.y), s.viewMode);
+                            return nullptr;
+                          },
+                          [&](UpdateRepresentedRouteStep const& s) -> OrderedJson {
+                            QORBaseUnknown_var route = _scene.Object(s.route);
+                            return {{"status", StatusJson(_agent->UpdateRepresentedRoute(route.GetPointer()))}};
+                          },
+                          [&](PointerStep const& s) { return Pointer(s); },
+                          [&](ModifyLastPointStep const& s) -> OrderedJson {
+                            _agent->ModifyLastPointOfRubberBand(QORMathPoint2D(s.point.x, s.point.y));
+                            return nullptr;
+                          },
+                          [&](ResetAgentStep const&) -> OrderedJson {
+                            return {{"status", StatusJson(_agent->ResetAgent())}};
+                          },
+                          [&](GetLastPointStep const&) -> OrderedJson {
+                            return {{"point", PointJson(_agent->GetLastPointOfRubberBand())}};
+                          },
+                          [&](GetPointsForOrthoModeStep const& s) -> OrderedJson {
+                            QORListValQORMathPoint2D points;
+                            for (Point const& point : s.initial) points.Append(QORMathPoint2D(point.x, point.y));
+                            _agent->GetPointsForOrthoMode(points);
+                            OrderedJson list = OrderedJson::array();
+                            for (QORMathPoint2D const& point : points) list.push_back(PointJson(point));
+                            return {{"points", list}};
+                          },
+                          [&](DestroyStep const&) -> OrderedJson {
+                            DestroyAgent();
+                            return nullptr;
+                          },
+                          [](auto const&) -> OrderedJson { return nullptr; },
+                      },
+                      action);
   }
 
   OrderedJson Construct(ConstructStep const& s) {
@@ -296,7 +309,9 @@ class Player {
     if (!s.over.isNull) {
       QORHandle<QORPathElement> path = _scene.MakePath(s.over);
       QORPathElement* returned = _agent->PrecheckPath(path.GetPointer());
-      result["precheckPath"] = returned == nullptr ? "null" : returned == path.GetPointer() ? "the path" : "another path";
+      result["precheckPath"] = returned == nullptr             ? "null"
+                               : returned == path.GetPointer() ? "the path"
+                                                               : "another path";
       result["targetAfterPrecheck"] = ObjectJson(QORRFLPLMLinkAgentInspector(*_agent).TargetObject().GetPointer());
     }
     QORHandle<QORNotification> notification = QORAdopt(new QORNotification);
@@ -308,8 +323,8 @@ class Player {
         notification->AddEvent(QORAdopt(new QORGraphicElementIntersection(QORMathPoint(s.at[0], s.at[1], s.at[2]))));
         break;
       case PointerEvent::Mouse:
-        notification->AddEvent(QORAdopt(
-            new QORMouseEvent(QORMathPoint2Df{static_cast<float>(s.at[0]), static_cast<float>(s.at[1])})));
+        notification->AddEvent(
+            QORAdopt(new QORMouseEvent(QORMathPoint2Df{static_cast<float>(s.at[0]), static_cast<float>(s.at[1])})));
         break;
       case PointerEvent::NoEvent:
       case PointerEvent::NullNotification: break;
@@ -327,8 +342,9 @@ class Player {
   std::optional<Point> PointerPosition(PointerStep const& s) const {
     QORRFLPLMLinkAgentInspector const inspector(*_agent);
     bool const threeD = QORSimHost::State().settings.use3DViewpoint == 1;
-    PointerEvent const read =
-        !threeD ? PointerEvent::Indication : inspector.ViewMode() == 1 ? PointerEvent::Intersection : PointerEvent::Mouse;
+    PointerEvent const read = !threeD                     ? PointerEvent::Indication
+                              : inspector.ViewMode() == 1 ? PointerEvent::Intersection
+                                                          : PointerEvent::Mouse;
     if (s.event != read) return std::nullopt;
     switch (s.event) {
       case PointerEvent::Indication:

@@ -25,7 +25,8 @@ class ReadError : public std::runtime_error {
 
 std::string ReadScenarioFile(std::string const& path) {
   std::error_code error;
-  if (std::filesystem::is_directory(path, error)) throw ReadError(path + ": error: cannot read the scenario: it is a directory");
+  if (std::filesystem::is_directory(path, error))
+    throw ReadError(path + ": error: cannot read the scenario: it is a directory");
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) throw ReadError(path + ": error: cannot read the scenario: " + std::strerror(errno));
   std::string text;
@@ -60,9 +61,8 @@ int RunReplay(ReplayCommand const& command, std::ostream& out, std::ostream& err
   try {
     std::string const text = demo ? std::string(DemoScenarioText()) : ReadScenarioFile(command.scenarioPath);
     ReplayOutput const output = ReplayScenarioText(text, ReplayOptions{command.journal});
-    WriteOutputDirectory(command.outDirectory, {{"trace.jsonl", output.trace},
-                                                {"scene.svg", output.svg},
-                                                {"index.html", output.html}});
+    WriteOutputDirectory(command.outDirectory,
+                         {{"trace.jsonl", output.trace}, {"scene.svg", output.svg}, {"index.html", output.html}});
     std::error_code error;
     std::filesystem::path const page = std::filesystem::absolute(command.outDirectory, error) / "index.html";
     out << "tolvarin-replay: replayed " << output.steps << " steps of " << source << " into " << command.outDirectory

@@ -40,7 +40,7 @@ ReplayOutput ReplayScenarioText(std::string_view text, ReplayOptions const& opti
 std::string_view DemoScenarioText();
 
 struct ReplayCommand {
-  std::string scenarioPath;          // empty: the built-in demo
+  std::string scenarioPath;  // empty: the built-in demo
   std::string outDirectory = "replay-out";
   bool journal = false;
 };

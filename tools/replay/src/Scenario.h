@@ -81,7 +81,7 @@ struct HostSpec {
 struct SchPortSpec {
   std::string id;
   bool hasDifPort = true;
-  Point position;              // active view
+  Point position;               // active view
   Point orientation{1.0, 0.0};  // active view
   std::vector<std::string> connections;
   int manageRouteExtremityOrientation = 1;
@@ -213,7 +213,7 @@ struct PointerStep {
   PointerEvent event = PointerEvent::Indication;
   double at[3] = {0.0, 0.0, 0.0};
   std::size_t atCount = 0;  // how many of `at` the scenario gave
-  PathSpec over;  // null: nothing under the pointer, PrecheckPath is not called
+  PathSpec over;            // null: nothing under the pointer, PrecheckPath is not called
 };
 
 struct ModifyLastPointStep {

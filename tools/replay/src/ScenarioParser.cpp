@@ -81,7 +81,8 @@ class Field {
     if (!IsArray()) Expected("an array");
     if (_value->size() > maxCount) Fail("more than " + std::to_string(maxCount) + " items");
     std::vector<Field> items;
-    for (std::size_t i = 0; i < _value->size(); ++i) items.emplace_back((*_value)[i], _pointer + "/" + std::to_string(i));
+    for (std::size_t i = 0; i < _value->size(); ++i)
+      items.emplace_back((*_value)[i], _pointer + "/" + std::to_string(i));
     return items;
   }
 
@@ -163,29 +164,37 @@ class Field {
     return text;
   }
   // [x, y]
-  Point Pair() const { return PairOf([](Field const& f) { return f.Double(); }); }
-  Point FinitePair() const { return PairOf([](Field const& f) { return f.FiniteDouble(); }); }
+  Point Pair() const {
+    return PairOf([](Field const& f) { return f.Double(); });
+  }
+  Point FinitePair() const {
+    return PairOf([](Field const& f) { return f.FiniteDouble(); });
+  }
   Point FloatPair() const {
     return PairOf([](Field const& f) { return static_cast<double>(f.Float()); });
   }
 
   HRESULT Status() const {
-    static std::map<std::string, HRESULT> const names = {
-        {"S_OK", S_OK},           {"S_FALSE", S_FALSE},           {"E_FAIL", E_FAIL},
-        {"E_INVALIDARG", E_INVALIDARG}, {"E_NOINTERFACE", E_NOINTERFACE}, {"E_NOTIMPL", E_NOTIMPL},
-        {"E_OUTOFMEMORY", E_OUTOFMEMORY}};
+    static std::map<std::string, HRESULT> const names = {{"S_OK", S_OK},
+                                                         {"S_FALSE", S_FALSE},
+                                                         {"E_FAIL", E_FAIL},
+                                                         {"E_INVALIDARG", E_INVALIDARG},
+                                                         {"E_NOINTERFACE", E_NOINTERFACE},
+                                                         {"E_NOTIMPL", E_NOTIMPL},
+                                                         {"E_OUTOFMEMORY", E_OUTOFMEMORY}};
     if (IsString()) {
       auto const it = names.find(_value->get_ref<std::string const&>());
       if (it == names.end()) Fail("unknown status " + Quote(_value->get_ref<std::string const&>()));
       return it->second;
     }
     if (!_value->is_number()) Expected("a status name such as \"E_FAIL\" or an integer");
-    return static_cast<HRESULT>(Integer(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    return static_cast<HRESULT>(
+        Integer(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
   }
 
   std::uint32_t Direction() const {
     static std::map<std::string, std::uint32_t> const names = {
-        {"DirectionFree", 0},  {"DirectionNone", 1},  {"DirectionLeft", 2},          {"DirectionUp", 8},
+        {"DirectionFree", 0},   {"DirectionNone", 1},   {"DirectionLeft", 2},         {"DirectionUp", 8},
         {"DirectionRight", 32}, {"DirectionDown", 128}, {"DirectionUnresolved", 5092}};
     if (IsString()) {
       auto const it = names.find(_value->get_ref<std::string const&>());
@@ -439,8 +448,7 @@ SchComponentSpec ReadComponent(Field const& field, IdTable& ids) {
 }
 
 SchRouteSpec ReadRoute(Field const& field, IdTable& ids) {
-  field.ExpectObject(
-      {"id", "difRoute", "difRouteStatus", "points", "kind", "description", "angledEditionSetting"});
+  field.ExpectObject({"id", "difRoute", "difRouteStatus", "points", "kind", "description", "angledEditionSetting"});
   SchRouteSpec route;
   route.id = ReadObjectId(field, ids);
   if (std::optional<Field> has = field.Find("difRoute")) route.hasDifRoute = has->Bool();
@@ -611,8 +619,8 @@ int ReadSnappingMode(Field const& field) {
 }
 
 SetStraightRouteModeStep ReadStraightRouteMode(Field const& field) {
-  field.ExpectObject({"op", "note", "straight", "angled", "angle", "heightSnap", "snappingMode", "upperTolerance",
-                      "lowerTolerance"});
+  field.ExpectObject(
+      {"op", "note", "straight", "angled", "angle", "heightSnap", "snappingMode", "upperTolerance", "lowerTolerance"});
   SetStraightRouteModeStep step;
   step.straight = field.Get("straight").Flag();
   step.angled = field.Get("angled").Flag();

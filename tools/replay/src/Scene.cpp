@@ -62,9 +62,7 @@ Scene::~Scene() {
   for (auto const& unlink : _unlinks) unlink();
 }
 
-void Scene::Name(QORBaseUnknown_var const& object, std::string const& name) {
-  _names[object.GetPointer()] = name;
-}
+void Scene::Name(QORBaseUnknown_var const& object, std::string const& name) { _names[object.GetPointer()] = name; }
 
 void Scene::Add(std::string const& id, QORBaseUnknown_var object) {
   Name(object, id);

@@ -1,7 +1,6 @@
 // The diagram half of a scene: graph objects and the instance and port
 // occurrences behind them, and the objects that only appear in picked paths.
 #include "Scene.h"
-
 #include "qorsim/QORSimDiagram.h"
 #include "qorsim/QORSimPaths.h"
 #include "qorsim/QORSimSchematic.h"
@@ -70,7 +69,9 @@ void Scene::BuildPathObjects(SceneSpec const& spec) {
     switch (object.kind) {
       case PathObjectKind::HandlerSelection: Add(object.id, QORAdopt(new QORSimGphHandlerSelection)); break;
       case PathObjectKind::FLTypeInstance: Add(object.id, QORAdopt(new QORSimFLTypeInstance)); break;
-      case PathObjectKind::FLTypeExpositionInstance: Add(object.id, QORAdopt(new QORSimFLTypeExpositionInstance)); break;
+      case PathObjectKind::FLTypeExpositionInstance:
+        Add(object.id, QORAdopt(new QORSimFLTypeExpositionInstance));
+        break;
       case PathObjectKind::Plain: Add(object.id, QORAdopt(new QORBaseUnknown)); break;
     }
   }

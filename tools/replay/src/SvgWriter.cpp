@@ -18,8 +18,7 @@ constexpr double kFar = 1e12;  // beyond this a point is not drawn
 constexpr int kMaxGridLines = 100;
 
 bool Drawable(Point const& point) {
-  return std::isfinite(point.x) && std::isfinite(point.y) && std::fabs(point.x) <= kFar &&
-         std::fabs(point.y) <= kFar;
+  return std::isfinite(point.x) && std::isfinite(point.y) && std::fabs(point.x) <= kFar && std::fabs(point.y) <= kFar;
 }
 
 std::string Fmt(double value) {
@@ -79,7 +78,8 @@ struct Shapes {
 Shapes::Box SheetBox(std::string label, SymbolSpec const& symbol, DrawingSpace const& space) {
   Point const a = SheetFromView(symbol.min, space);
   Point const b = SheetFromView(symbol.max, space);
-  return Shapes::Box{std::move(label), {std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
+  return Shapes::Box{
+      std::move(label), {std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
 }
 
 void AddOccurrence(GphObjectSpec const& object, Shapes& shapes) {
@@ -91,12 +91,14 @@ void AddOccurrence(GphObjectSpec const& object, Shapes& shapes) {
     Point const origin{object.placementOriginX, object.placementOriginY};
     Point const far{origin.x + static_cast<double>(object.width * object.placementScaleX),
                     origin.y + static_cast<double>(object.height * object.placementScaleY)};
-    shapes.boxes.push_back({object.id, {std::min(origin.x, far.x), std::min(origin.y, far.y)},
+    shapes.boxes.push_back({object.id,
+                            {std::min(origin.x, far.x), std::min(origin.y, far.y)},
                             {std::max(origin.x, far.x), std::max(origin.y, far.y)}});
   }
   if (object.symbol) {
     SymbolSpec const& s = *object.symbol;
-    shapes.boxes.push_back({object.id + " (" + s.name + ")", {std::min(s.min.x, s.max.x), std::min(s.min.y, s.max.y)},
+    shapes.boxes.push_back({object.id + " (" + s.name + ")",
+                            {std::min(s.min.x, s.max.x), std::min(s.min.y, s.max.y)},
                             {std::max(s.min.x, s.max.x), std::max(s.min.y, s.max.y)}});
   }
   if (object.hasAnchor) shapes.anchors.push_back({object.id, {object.anchorX, object.anchorY}});
@@ -253,7 +255,8 @@ std::string GridSvg(Canvas const& canvas, DrawingSpace const& space) {
     double const vmin = std::min(v1, v2);
     double const vmax = std::max(v1, v2);
     double step = space.gridPitch;
-    for (int i = 0; i < 400 && std::isfinite(step) && step > 0.0 && (vmax - vmin) / step > kMaxGridLines; ++i) step *= 10.0;
+    for (int i = 0; i < 400 && std::isfinite(step) && step > 0.0 && (vmax - vmin) / step > kMaxGridLines; ++i)
+      step *= 10.0;
     if (!std::isfinite(step) || !(step > 0.0) || !((vmax - vmin) / step <= kMaxGridLines)) continue;
     double const first = std::ceil(vmin / step);
     for (int k = 0; k <= kMaxGridLines + 1; ++k) {
@@ -321,8 +324,8 @@ std::string StepSvg(Canvas const& canvas, Frame const& frame) {
   for (Point const& point : band) out += canvas.Circle(point, 3.0, "fill=\"#1565c0\"");
   for (AutoRouteFeed const& feed : frame.autoRoute) {
     out += canvas.Polyline({feed.origin, feed.target}, "stroke=\"#8e24aa\" stroke-width=\"" + canvas.U(1.5) +
-                                                           "\" stroke-dasharray=\"" + canvas.U(2) + " " +
-                                                           canvas.U(3) + "\"");
+                                                           "\" stroke-dasharray=\"" + canvas.U(2) + " " + canvas.U(3) +
+                                                           "\"");
   }
   if (frame.agentAlive && frame.originSet) {
     if (std::optional<Point> d = DirectionVector(frame.originSide)) {
@@ -362,10 +365,10 @@ std::string Legend(Canvas const& canvas) {
     char const* colour;
     char const* text;
   };
-  static Entry const entries[] = {{"#1565c0", "rubber band"},        {"#7fb0e0", "orthogonal-mode path"},
-                                  {"#2e7d32", "origin and its side"}, {"#ef6c00", "target side"},
-                                  {"#c2185b", "last rubber-band point"}, {"#d32f2f", "pointer"},
-                                  {"#8e24aa", "auto-routing preview"}};
+  static Entry const entries[] = {
+      {"#1565c0", "rubber band"},         {"#7fb0e0", "orthogonal-mode path"},   {"#2e7d32", "origin and its side"},
+      {"#ef6c00", "target side"},         {"#c2185b", "last rubber-band point"}, {"#d32f2f", "pointer"},
+      {"#8e24aa", "auto-routing preview"}};
   std::string out = "<g id=\"legend\">\n";
   for (Entry const& entry : entries) {
     out += canvas.Rect(at, {at.x + 8.0 * u, at.y + 8.0 * u}, std::string("fill=\"") + entry.colour + "\"");
@@ -383,8 +386,8 @@ struct Picture {
 Picture Draw(Scenario const& scenario, Trace const& trace) {
   Shapes const shapes = CollectShapes(scenario.scene, trace.space);
   Canvas canvas(MeasureAll(shapes, trace));
-  std::string background = canvas.Rect(canvas.Min(), canvas.Max(), "fill=\"#ffffff\"") +
-                           GridSvg(canvas, trace.space) + ShapesSvg(canvas, shapes) + Legend(canvas);
+  std::string background = canvas.Rect(canvas.Min(), canvas.Max(), "fill=\"#ffffff\"") + GridSvg(canvas, trace.space) +
+                           ShapesSvg(canvas, shapes) + Legend(canvas);
   return Picture{canvas, std::move(background)};
 }
 
@@ -444,8 +447,8 @@ std::string SceneSvg(Scenario const& scenario, Trace const& trace) {
     title += " - after step " + std::to_string(shown + 1) + " (" + step.op + ")";
     overlay = "<g id=\"final-step\">\n" + StepSvg(picture.canvas, step.frame) + "</g>\n";
   }
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + OpenSvg(picture.canvas, "") + "<title>" +
-         EscapeXml(title) + "</title>\n" + picture.background + overlay + "</svg>\n";
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + OpenSvg(picture.canvas, "") + "<title>" + EscapeXml(title) +
+         "</title>\n" + picture.background + overlay + "</svg>\n";
 }
 
 std::string SceneSvgWithSteps(Scenario const& scenario, Trace const& trace) {

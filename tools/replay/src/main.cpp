@@ -1,8 +1,7 @@
 // tolvarin-replay's command line; everything else is in the library.
+#include <CLI/CLI.hpp>
 #include <iostream>
 #include <string>
-
-#include <CLI/CLI.hpp>
 
 #include "Replay.h"
 

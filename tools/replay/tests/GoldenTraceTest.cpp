@@ -2,13 +2,13 @@
 // trace, examples/<name>.expected.jsonl. After a deliberate change in the
 // agent or the tool, regenerate them with tools/replay/regenerate-expected.sh
 // and review the difference.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "QORTestFixture.h"
 #include "Replay.h"
@@ -59,7 +59,8 @@ TEST_P(GoldenTraceTest, GivesTheSameBytesTwice) {
 INSTANTIATE_TEST_SUITE_P(Examples, GoldenTraceTest, testing::ValuesIn(ExampleNames()),
                          [](testing::TestParamInfo<std::string> const& testCase) {
                            std::string name = testCase.param;
-                           std::replace_if(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c) == 0; }, '_');
+                           std::replace_if(
+                               name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c) == 0; }, '_');
                            return name;
                          });
 

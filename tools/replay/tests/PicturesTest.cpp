@@ -2,17 +2,16 @@
 // renders (rsvg-convert) to an image that is not blank and shows the rubber
 // band, and holds only finite numbers; the page refers to nothing outside
 // itself and carries the whole trace.
+#include <gtest/gtest.h>
 #include <png.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "QORTestFixture.h"
 #include "Replay.h"
@@ -145,7 +144,8 @@ TEST_F(PicturesTest, TextFromTheScenarioIsEscaped) {
   ReplayOutput const output = ReplayScenarioText(R"({
     "name": "<script>alert(1)</script>", "description": "a & b",
     "scene": {"routes": [{"id": "</script><b>\u0001", "points": [[0, 0], [10, 0]]}]},
-    "script": [{"op": "construct", "note": "</script>"}]})", ReplayOptions{});
+    "script": [{"op": "construct", "note": "</script>"}]})",
+                                                 ReplayOptions{});
   EXPECT_EQ(output.html.find("<script>alert"), std::string::npos);
   EXPECT_EQ(output.html.find("<b>"), std::string::npos);
   EXPECT_EQ(output.svg.find("<b>"), std::string::npos);

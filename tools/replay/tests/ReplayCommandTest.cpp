@@ -1,13 +1,13 @@
 // The tool as a whole: files in, output directory out. A bad scenario, a file
 // that cannot be read and a directory that cannot be written each give one
 // line on stderr naming the place, exit status 2, and no output directory.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "QORTestFixture.h"
 #include "Replay.h"
@@ -76,8 +76,9 @@ TEST_F(ReplayCommandTest, BadScenarioGivesOneLineAndNoOutput) {
   fs::path const scenario = _scratch / "bad.json";
   WriteText(scenario, "{\"script\": [{\"op\": \"construct\"}, {\"op\": \"setOrigin\", \"x\": true}]}");
   EXPECT_EQ(Run(scenario.string(), (_scratch / "out").string()), kExitBadInput);
-  EXPECT_EQ(OneErrorLine(), scenario.string() + ": error: at /script/1/x: expected a number (or \"NaN\", "
-                                                "\"Infinity\", \"-Infinity\"), got a boolean\n");
+  EXPECT_EQ(OneErrorLine(), scenario.string() +
+                                ": error: at /script/1/x: expected a number (or \"NaN\", "
+                                "\"Infinity\", \"-Infinity\"), got a boolean\n");
   EXPECT_EQ(_out.str(), "");
   ExpectOnlyEntries({"bad.json"});
 }

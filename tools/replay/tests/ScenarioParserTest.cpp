@@ -1,9 +1,9 @@
 // The scenario parser: every bad scenario is refused with one line that names
 // the file and the place; good ones come out with their values and defaults.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "QORTestFixture.h"
 #include "ScenarioError.h"
@@ -39,10 +39,12 @@ INSTANTIATE_TEST_SUITE_P(
     Table, BadScenarioTest,
     testing::Values(
         BadScenario{"Empty", "", "bad.json:1:1: error: invalid JSON: syntax error while parsing value"},
-        BadScenario{"Truncated", "{\"script\": [", "bad.json:1:13: error: invalid JSON: syntax error while parsing value - unexpected end of input"},
+        BadScenario{"Truncated", "{\"script\": [",
+                    "bad.json:1:13: error: invalid JSON: syntax error while parsing value - unexpected end of input"},
         BadScenario{"LineAndColumn", "{\n  \"script\": [\n    {\"op\": construct}\n  ]\n}",
                     "bad.json:3:12: error: invalid JSON: syntax error while parsing value - invalid literal"},
-        BadScenario{"TrailingText", "{\"script\": []} x", "bad.json:1:16: error: invalid JSON: syntax error while parsing value - invalid literal"},
+        BadScenario{"TrailingText", "{\"script\": []} x",
+                    "bad.json:1:16: error: invalid JSON: syntax error while parsing value - invalid literal"},
         BadScenario{"NumberOverflow", "{\"script\": [], \"host\": {\"gridPitch\": 1e400}}",
                     "bad.json:1:42: error: invalid JSON: number overflow parsing '1e400'"},
         BadScenario{"NotAnObject", "[]", "bad.json: error: at the top level: expected an object, got an array"},
@@ -63,8 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "bad.json: error: at /script/2/op: no agent"},
         BadScenario{"ConstructTwice", "{\"script\": [" CONSTRUCT ", " CONSTRUCT "]}",
                     "bad.json: error: at /script/1/op: the agent already exists"},
-        BadScenario{"MissingArgument",
-                    "{\"script\": [" CONSTRUCT R"(, {"op": "setOrigin", "x": 1, "viewMode": 0}]})",
+        BadScenario{"MissingArgument", "{\"script\": [" CONSTRUCT R"(, {"op": "setOrigin", "x": 1, "viewMode": 0}]})",
                     "bad.json: error: at /script/1: missing field \"y\""},
         BadScenario{"MistypedArgument", "{\"script\": [" CONSTRUCT R"(, {"op": "setOrigin", "x": "left"}]})",
                     "bad.json: error: at /script/1/x: expected a number (or \"NaN\", \"Infinity\", \"-Infinity\"), "
@@ -72,8 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScenario{"UnknownArgument", "{\"script\": [" CONSTRUCT R"(, {"op": "resetAgent", "hard": true}]})",
                     "bad.json: error: at /script/1/hard: unknown field \"hard\" (known: op, note)"},
         BadScenario{"UnknownObjectInStep",
-                    "{\"script\": [" CONSTRUCT
-                    R"(, {"op": "updateRepresentedRoute", "route": "ghost"}]})",
+                    "{\"script\": [" CONSTRUCT R"(, {"op": "updateRepresentedRoute", "route": "ghost"}]})",
                     "bad.json: error: at /script/1/route: unknown object id \"ghost\""},
         BadScenario{"UnknownObjectInPath",
                     R"({"scene": {"routes": [{"id": "r", "points": []}]}, "script": [)" CONSTRUCT

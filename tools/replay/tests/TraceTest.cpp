@@ -1,12 +1,12 @@
 // What a trace line holds: the step as it was passed, the agent's fields, the
 // preview, the reads' results, and what the host received, with every object
 // named by its scenario id and every number round-tripping.
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "QORTestFixture.h"
 #include "Replay.h"
@@ -39,11 +39,28 @@ TEST_F(TraceTest, WritesNonFiniteNumbersAsTheirNames) {
 TEST_F(TraceTest, NamesEveryFieldOfTheAgentAndThePreview) {
   std::vector<json> const trace = Trace(R"({"host": {"window": "schematic"}, "script": [{"op": "construct"}]})");
   json const& agent = trace[0]["agent"];
-  for (char const* field :
-       {"_CurrentPoint", "_OriginPoint", "_RubberBandEnd", "_OriginObject", "_TargetObject", "_RepresentedRoute",
-        "_OriginSide", "_TargetSide", "_ViewMode", "_AngledMode", "_RouteAngle", "_StraightMode", "_ViewOffsetX",
-        "_ViewOffsetY", "_AutoRoutePreview", "_OriginOnHorizontalSegment", "_OriginOnVerticalSegment", "_OriginSet",
-        "_HorizontalSnap", "_SnappingMode", "_UpperSnapTolerance", "_LowerSnapTolerance"}) {
+  for (char const* field : {"_CurrentPoint",
+                            "_OriginPoint",
+                            "_RubberBandEnd",
+                            "_OriginObject",
+                            "_TargetObject",
+                            "_RepresentedRoute",
+                            "_OriginSide",
+                            "_TargetSide",
+                            "_ViewMode",
+                            "_AngledMode",
+                            "_RouteAngle",
+                            "_StraightMode",
+                            "_ViewOffsetX",
+                            "_ViewOffsetY",
+                            "_AutoRoutePreview",
+                            "_OriginOnHorizontalSegment",
+                            "_OriginOnVerticalSegment",
+                            "_OriginSet",
+                            "_HorizontalSnap",
+                            "_SnappingMode",
+                            "_UpperSnapTolerance",
+                            "_LowerSnapTolerance"}) {
     EXPECT_TRUE(agent.contains(field)) << field;
   }
   EXPECT_EQ(agent["_OriginSide"], "DirectionNone");

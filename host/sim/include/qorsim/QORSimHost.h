@@ -10,7 +10,7 @@
 class QORFrmWindow;
 
 struct QORSimSettings {
-  unsigned char snapToGrid = 0;                   // GetSnapGrid
+  unsigned char snapToGrid = 0;  // GetSnapGrid
   HRESULT snapToGridStatus = S_OK;
   unsigned char autoRoutingForNewConnection = 0;  // UseAutoRoutingForNewConnection
   HRESULT autoRoutingStatus = S_OK;
@@ -34,11 +34,11 @@ struct QORSimTolerances {
 };
 
 struct QORSimHostState {
-  bool hasLayout = true;                    // QORFrmLayout::GetCurrentLayout gives a layout
-  QORHandle<QORFrmWindow> currentWindow;    // the layout's current window, may be null
+  bool hasLayout = true;                  // QORFrmLayout::GetCurrentLayout gives a layout
+  QORHandle<QORFrmWindow> currentWindow;  // the layout's current window, may be null
   QORSimSettings settings;
-  float gridPitch = 10.0f;                  // grid pitch, in active-view units
-  float viewPositionX = 0.0f;               // GetViewPosition
+  float gridPitch = 10.0f;     // grid pitch, in active-view units
+  float viewPositionX = 0.0f;  // GetViewPosition
   float viewPositionY = 0.0f;
   QORSimSheetToView sheetToView;
   QORSimTolerances tolerances;

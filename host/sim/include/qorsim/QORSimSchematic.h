@@ -26,8 +26,8 @@ class QORSimDifPort : public QORComponent<QORIDifPort> {
  public:
   HRESULT GetConnections(QORListValQORBaseUnknown_var& connections) override;
 
-  QORMathPoint2D position;                  // active view
-  QORMathVector2D orientation{1.0, 0.0};    // unit vector, active view
+  QORMathPoint2D position;                // active view
+  QORMathVector2D orientation{1.0, 0.0};  // unit vector, active view
   std::vector<QORBaseUnknown_var> connections;
   // Whether the editor manages the orientation at the extremity of the
   // routes connected here (IsRouteExtremityOrientationToBeManaged).

@@ -37,7 +37,7 @@ class QORSimFLEditorWindow : public QORComponent<QORFrmWindow, QORIFLEditorWindo
   QORHandle<QORViewer> viewer;
   QORHandle<QORViewObject> viewObject;
   QORHandle<QORAutoRoutePreview> autoRoutePreview;
-  int registrations = 0;    // registered users now
+  int registrations = 0;  // registered users now
   int registerCalls = 0;
   int unregisterCalls = 0;
   unsigned char lastShow = 0;
