@@ -34,7 +34,8 @@ printf '%s\0' "${sources[@]}" |
 
 # A finding is its "file:line:col: warning: ... [check]" line and the context
 # lines that follow it, up to the next finding.
-findings=$(grep -E '^[^ ]+:[0-9]+:[0-9]+: (warning|error):' "$log" | sed "s|^$root/||" | sort -u)
+# (grep finds nothing in a clean run; that is not a failure of the pipeline.)
+findings=$({ grep -E '^[^ ]+:[0-9]+:[0-9]+: (warning|error):' "$log" || true; } | sed "s|^$root/||" | sort -u)
 count=$(grep -c . <<< "$findings" || true)
 if (( count > 0 )); then
   printf '%s\n' "$findings"
