@@ -86,7 +86,7 @@ void RunSearches(benchmark::State& state, RouteShape shape, Search&& search) {
   std::vector<PointerPosition> const& positions = CachedPointerPositions();
   std::size_t next = 0;
   AllocationProbe probe;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     PointerPosition const& at = positions[next];
     next = (next + 1) % positions.size();
     float x = at.x;
@@ -125,7 +125,7 @@ void BoostFromHost(benchmark::State& state, RouteShape shape) {
                                                    fetched.offsetX, fetched.offsetY, p)
                       .segment;
     // A user then needs the nearest point of that segment, too.
-    if (k > 0) MoveOntoSegment(xy + 2 * (k - 1), fetched.offsetX, fetched.offsetY, x, y);
+    if (k > 0) MoveOntoSegment(xy + 2 * static_cast<std::ptrdiff_t>(k - 1), fetched.offsetX, fetched.offsetY, x, y);
     return k;
   });
 }

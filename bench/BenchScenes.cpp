@@ -78,7 +78,7 @@ QORBaseUnknown_var MakeSchematicPortAt(double x, double y) {
   QORHandle<QORSimDifPort> difPort = QORAdopt(new QORSimDifPort);
   difPort->position = QORMathPoint2D(x, y);
   difPort->orientation = QORMathVector2D(0.0, 1.0);
-  difPort->connections.push_back(QORAdopt(new QORSimSchRoute));
+  difPort->connections.emplace_back(QORAdopt(new QORSimSchRoute));
   QORHandle<QORSimSchPort> port = QORAdopt(new QORSimSchPort);
   port->difPort = difPort;
   return port;

@@ -85,7 +85,7 @@ QORHandle<QORPathElement> PathTo(QORBaseUnknown_var const& leaf);
 template <class Event>
 void RunEvents(benchmark::State& state, Event&& event) {
   AllocationProbe probe;
-  for (auto _ : state) benchmark::DoNotOptimize(event());
+  for ([[maybe_unused]] auto _ : state) benchmark::DoNotOptimize(event());
   probe.Report(state);
 }
 

@@ -28,9 +28,8 @@
 #include "qorsim/QORSimHost.h"
 #include "qorsim/QORSimSchematic.h"
 
+namespace tolvarin_bench {
 namespace {
-
-using namespace tolvarin_bench;
 
 constexpr int kWarmUp = 64;
 
@@ -143,6 +142,7 @@ bool Search(std::string const& name, long count) {
 }
 
 }  // namespace
+}  // namespace tolvarin_bench
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -151,7 +151,8 @@ int main(int argc, char** argv) {
   }
   std::string const name = argv[1];
   long const count = std::strtol(argv[2], nullptr, 10);
-  if (Event(name, count) || Floor(name, count) || Search(name, count)) return 0;
+  if (tolvarin_bench::Event(name, count) || tolvarin_bench::Floor(name, count) || tolvarin_bench::Search(name, count))
+    return 0;
   std::fprintf(stderr, "unknown case: %s\n", name.c_str());
   return 2;
 }

@@ -159,7 +159,10 @@ inline void ScanWithoutBranches(double const* xy, std::size_t points, double ox,
 // number of that segment, from 1.
 inline int NearestSegmentOfPolyline(double const* xy, std::size_t values, double offsetX, double offsetY, float& x,
                                     float& y) noexcept {
-  using namespace nearest_segment_detail;
+  using nearest_segment_detail::Best;
+  using nearest_segment_detail::kShortRoute;
+  using nearest_segment_detail::ScanWithEarlyExits;
+  using nearest_segment_detail::ScanWithoutBranches;
   std::size_t const points = values / 2;
   if (points < 2) return 1;
   Best best;

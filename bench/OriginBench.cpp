@@ -26,7 +26,7 @@ void PointForm(benchmark::State& state, Editor editor, unsigned char viewMode, Q
   QORBaseUnknown_var const object = make();
   std::size_t next = 0;
   AllocationProbe probe;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     QORMathPoint2D const& at = kPositions[next];
     next = (next + 1) % kPositions.size();
     scene.Agent().SetOrigin(static_cast<float>(at.GetX()), static_cast<float>(at.GetY()), viewMode, 1, object, 0);
@@ -41,7 +41,7 @@ void PathForm(benchmark::State& state, Editor editor, unsigned char viewMode, QO
   std::size_t next = 0;
   int calls = 0;
   AllocationProbe probe;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     if (++calls == kCallsPerRubberBand) {
       state.PauseTiming();
       probe.Pause();

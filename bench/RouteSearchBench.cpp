@@ -21,7 +21,7 @@ void PlainLoop(benchmark::State& state, RouteShape shape) {
   std::vector<PointerPosition> const& positions = CachedPointerPositions();
   std::size_t next = 0;
   AllocationProbe probe;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     PointerPosition const& at = positions[next];
     next = (next + 1) % positions.size();
     float x = at.x;
@@ -40,7 +40,7 @@ void BoostGeometry(benchmark::State& state, RouteShape shape) {
   std::vector<PointerPosition> const& positions = CachedPointerPositions();
   std::size_t next = 0;
   AllocationProbe probe;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     PointerPosition const& at = positions[next];
     next = (next + 1) % positions.size();
     BoostNearest const nearest = BoostNearestSegment(route, BoostPoint(at.x, at.y));

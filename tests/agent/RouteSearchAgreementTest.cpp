@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -66,7 +67,7 @@ Answer LiteralSearch(std::vector<double> const& shifted, PointerPosition at, int
   ties = 0;
   int const points = static_cast<int>(shifted.size() / 2);
   for (int k = 1; k < points; ++k) {
-    auto const i = static_cast<std::size_t>(2 * (k - 1));
+    std::size_t const i = 2 * static_cast<std::size_t>(k - 1);
     QORMathLine2D line;
     if (QORFailed(line.Set({shifted[i], shifted[i + 1]}, {shifted[i + 2], shifted[i + 3]}))) continue;
     double t = 0.0;

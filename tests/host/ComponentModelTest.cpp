@@ -76,6 +76,8 @@ TEST_F(ComponentModelTest, CopyAssignAndMoveBalanceReferences) {
     EXPECT_EQ(a->ReferenceCount(), 1u);
     EXPECT_EQ(b->ReferenceCount(), 3u);
     QORHandle<IShape> h3(std::move(h2));
+    // The moved-from handle is tested on purpose: a move leaves it empty.
+    // NOLINTNEXTLINE(bugprone-use-after-move,clang-analyzer-cplusplus.Move)
     EXPECT_TRUE(!h2);
     EXPECT_EQ(b->ReferenceCount(), 3u);
     QORHandle<IShape>& alias = h3;

@@ -16,6 +16,9 @@ namespace {
 // Builds the document from SAX events, so that a syntax error comes with its
 // offset in the text, duplicate keys are caught and nesting is bounded. The
 // open containers are kept on a stack: nothing recurses on the input.
+// The check follows nlohmann's noexcept null constructor into a throw that is
+// reached only for an invalid type tag (nlohmann marks that constructor so).
+// NOLINTNEXTLINE(bugprone-exception-escape)
 class StrictBuilder {
  public:
   using string_t = Json::string_t;
@@ -180,7 +183,7 @@ Json ParseJsonStrict(std::string_view text) {
   StrictBuilder builder;
   bool const ok = Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json, true);
   if (ok) return builder.TakeRoot();
-  if (builder.StructureError()) throw *builder.StructureError();
+  if (builder.StructureError()) throw ScenarioError(*builder.StructureError());
   long line = 1;
   long column = 1;
   if (!PositionInMessage(builder.ErrorText(), line, column))

@@ -1,9 +1,8 @@
 #include "OutputDirectory.h"
 
-#include <stdlib.h>
-
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>  // mkdtemp, which POSIX declares in <stdlib.h>
 #include <cstring>
 #include <filesystem>
 #include <set>

@@ -2,7 +2,7 @@
 
 namespace replay {
 
-ScenarioError::ScenarioError(std::string pointer, std::string const& message)
+ScenarioError::ScenarioError(std::string const& pointer, std::string const& message)
     : std::runtime_error(message), _field(pointer.empty() ? "at the top level: " : "at " + pointer + ": ") {}
 
 ScenarioError::ScenarioError(long line, long column, std::string const& message)

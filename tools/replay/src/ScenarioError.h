@@ -11,7 +11,7 @@ namespace replay {
 class ScenarioError : public std::runtime_error {
  public:
   // At a field: `pointer` is a JSON pointer, "" for the whole document.
-  ScenarioError(std::string pointer, std::string const& message);
+  ScenarioError(std::string const& pointer, std::string const& message);
   // At a place in the text, counted from 1.
   ScenarioError(long line, long column, std::string const& message);
 

@@ -40,6 +40,9 @@ struct Frame {
   std::vector<AutoRouteFeed> autoRoute;
 };
 
+// The check follows nlohmann's noexcept null constructor into a throw that is
+// reached only for an invalid type tag (nlohmann marks that constructor so).
+// NOLINTNEXTLINE(bugprone-exception-escape)
 struct TraceStep {
   std::string op;
   OrderedJson line;

@@ -1,5 +1,6 @@
 // tolvarin-replay's command line; everything else is in the library.
 #include <CLI/CLI.hpp>
+#include <exception>
 #include <iostream>
 #include <string>
 
@@ -41,9 +42,9 @@ constexpr char const* kFooter =
     "  tolvarin-replay                              the demo, into ./replay-out\n"
     "  tolvarin-replay examples/diagram-global.json --out /tmp/global --journal";
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// Parses the command line and runs the replay; RunReplay reports what can go
+// wrong with the scenario and the files.
+int Run(int argc, char** argv) {
   CLI::App app(kDescription, "tolvarin-replay");
   app.footer(kFooter);
   replay::ReplayCommand command;
@@ -57,4 +58,19 @@ int main(int argc, char** argv) {
     return status == 0 ? 0 : replay::kExitBadInput;
   }
   return replay::RunReplay(command, std::cout, std::cerr);
+}
+
+}  // namespace
+
+// Anything else that escapes is an unexpected failure (exit status 1), not a
+// call to std::terminate.
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (std::exception const& error) {
+    std::cerr << "tolvarin-replay: error: " << error.what() << "\n";
+  } catch (...) {
+    std::cerr << "tolvarin-replay: error: an exception of unknown type\n";
+  }
+  return replay::kExitFailure;
 }

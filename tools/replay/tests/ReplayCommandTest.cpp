@@ -42,7 +42,7 @@ class ReplayCommandTest : public QORHostTest {
   }
 
   std::string OneErrorLine() const {
-    std::string const text = _err.str();
+    std::string text = _err.str();
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
     return text;
   }

@@ -41,7 +41,7 @@ inline std::filesystem::path ScratchDirectory() {
   for (char& c : name) {
     if (c == '/') c = '_';
   }
-  std::filesystem::path const path = std::filesystem::path(REPLAY_SCRATCH_DIR) / name;
+  std::filesystem::path path = std::filesystem::path(REPLAY_SCRATCH_DIR) / name;
   std::filesystem::remove_all(path);
   std::filesystem::create_directories(path);
   return path;
