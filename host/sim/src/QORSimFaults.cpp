@@ -22,8 +22,11 @@ FaultState& State() {
 }  // namespace
 
 void QORSimFaults::FailCall(char const* service, long nth, Mode mode) {
-  State().armed[service] = Fault{nth, mode};
-  State().counts[service] = 0;
+  FaultState& state = State();
+  state.armed[service] = Fault{nth, mode};
+  // Counted from now; the service is listed even before its first call.
+  if (state.counts.find(service) == state.counts.end()) state.order.emplace_back(service);
+  state.counts[service] = 0;
   active_ = true;
 }
 
