@@ -91,7 +91,7 @@ void Put(OrderedJson& json, char const* key, std::optional<T> const& value, Conv
   if (value) json[key] = convert(*value);
 }
 
-// The changes a host spec makes, in the scenario's own terms.
+// The changes a host description makes, in the scenario's own terms.
 OrderedJson HostJson(HostSpec const& host) {
   OrderedJson json = OrderedJson::object();
   auto const same = [](auto value) { return OrderedJson(value); };

@@ -50,7 +50,7 @@ struct FaultSpec {
   bool fromThenOn = false;
 };
 
-// Every member is optional so that the same spec describes the initial host
+// Every member is optional so that the same description serves the initial host
 // (applied over the host's defaults) and a later change (applied over the
 // state the script has reached).
 struct HostSpec {

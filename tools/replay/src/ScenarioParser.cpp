@@ -557,8 +557,8 @@ PathObjectSpec ReadPathObject(Field const& field, IdTable& ids, PathObjectKind k
   return object;
 }
 
-template <class Spec, class Read>
-void ReadList(Field const& scene, char const* key, std::vector<Spec>& out, Read read) {
+template <class Item, class Read>
+void ReadList(Field const& scene, char const* key, std::vector<Item>& out, Read read) {
   if (std::optional<Field> list = scene.Find(key)) {
     for (Field const& item : list->Items(kMaxSceneObjects)) out.push_back(read(item));
   }

@@ -14,46 +14,46 @@ namespace {
 
 QORMathPoint2D ToHost(Point const& point) { return QORMathPoint2D(point.x, point.y); }
 
-QORHandle<QORSimDifSymbol> MakeSymbol(SymbolSpec const& spec) {
+QORHandle<QORSimDifSymbol> MakeSymbol(SymbolSpec const& desc) {
   QORHandle<QORSimDifSymbol> symbol = QORAdopt(new QORSimDifSymbol);
-  symbol->name = spec.name;
-  symbol->minX = spec.min.x;
-  symbol->maxX = spec.max.x;
-  symbol->minY = spec.min.y;
-  symbol->maxY = spec.max.y;
+  symbol->name = desc.name;
+  symbol->minX = desc.min.x;
+  symbol->maxX = desc.max.x;
+  symbol->minY = desc.min.y;
+  symbol->maxY = desc.max.y;
   return symbol;
 }
 
 template <class Window>
-void Equip(Window& window, WindowSpec const& spec) {
-  if (spec.viewer) {
+void Equip(Window& window, WindowSpec const& desc) {
+  if (desc.viewer) {
     QORHandle<QORViewer> viewer = QORAdopt(new QORViewer);
-    viewer->graphicWidth = spec.viewer->width;
-    viewer->graphicHeight = spec.viewer->height;
-    viewer->mmInSupportUnit = spec.viewer->mmInSupportUnit;
-    viewer->support.SetSupportScale(spec.viewer->supportScale);
+    viewer->graphicWidth = desc.viewer->width;
+    viewer->graphicHeight = desc.viewer->height;
+    viewer->mmInSupportUnit = desc.viewer->mmInSupportUnit;
+    viewer->support.SetSupportScale(desc.viewer->supportScale);
     window.viewer = viewer;
   }
 }
 
 template <class Window>
-void EquipViewObject(Window& window, WindowSpec const& spec) {
-  if (!spec.viewObject) return;
+void EquipViewObject(Window& window, WindowSpec const& desc) {
+  if (!desc.viewObject) return;
   QORHandle<QORViewObject> viewObject = QORAdopt(new QORViewObject);
-  viewObject->centreX = spec.viewObject->centreX;
-  viewObject->centreY = spec.viewObject->centreY;
-  viewObject->zoom = spec.viewObject->zoom;
+  viewObject->centreX = desc.viewObject->centreX;
+  viewObject->centreY = desc.viewObject->centreY;
+  viewObject->zoom = desc.viewObject->zoom;
   window.viewObject = viewObject;
 }
 
 }  // namespace
 
-Scene::Scene(SceneSpec const& spec) {
-  BuildSchematic(spec);
-  BuildDiagram(spec);
-  BuildPathObjects(spec);
-  Connect(spec);
-  ConnectHandlers(spec);
+Scene::Scene(SceneSpec const& desc) {
+  BuildSchematic(desc);
+  BuildDiagram(desc);
+  BuildPathObjects(desc);
+  Connect(desc);
+  ConnectHandlers(desc);
 }
 
 // Objects that refer to other scene objects (a port's connections, a
@@ -69,8 +69,8 @@ void Scene::Add(std::string const& id, QORBaseUnknown_var object) {
   _objects[id] = std::move(object);
 }
 
-void Scene::BuildSchematic(SceneSpec const& spec) {
-  for (SchPortSpec const& port : spec.ports) {
+void Scene::BuildSchematic(SceneSpec const& desc) {
+  for (SchPortSpec const& port : desc.ports) {
     QORHandle<QORSimSchPort> schPort = QORAdopt(new QORSimSchPort);
     if (port.hasDifPort) {
       QORHandle<QORSimDifPort> difPort = QORAdopt(new QORSimDifPort);
@@ -82,7 +82,7 @@ void Scene::BuildSchematic(SceneSpec const& spec) {
     }
     Add(port.id, schPort);
   }
-  for (SchComponentSpec const& component : spec.components) {
+  for (SchComponentSpec const& component : desc.components) {
     QORHandle<QORSimSchComponent> schComponent = QORAdopt(new QORSimSchComponent);
     if (component.symbol) {
       QORHandle<QORSimDifSymbol> symbol = MakeSymbol(*component.symbol);
@@ -91,7 +91,7 @@ void Scene::BuildSchematic(SceneSpec const& spec) {
     }
     Add(component.id, schComponent);
   }
-  for (SchRouteSpec const& route : spec.routes) {
+  for (SchRouteSpec const& route : desc.routes) {
     QORHandle<QORSimSchRoute> schRoute = QORAdopt(new QORSimSchRoute);
     schRoute->difRouteStatus = route.difRouteStatus;
     if (route.hasDifRoute) {
@@ -105,7 +105,7 @@ void Scene::BuildSchematic(SceneSpec const& spec) {
     }
     Add(route.id, schRoute);
   }
-  for (RoutableSpec const& routable : spec.routables) {
+  for (RoutableSpec const& routable : desc.routables) {
     QORHandle<QORSimRoutable> simRoutable = QORAdopt(new QORSimRoutable);
     simRoutable->kind = routable.kind;
     simRoutable->angledCreationSetting = routable.angledCreationSetting;
@@ -115,8 +115,8 @@ void Scene::BuildSchematic(SceneSpec const& spec) {
 
 // A diagram port's connections name other scene objects; they are filled in
 // once every object exists.
-void Scene::Connect(SceneSpec const& spec) {
-  for (SchPortSpec const& port : spec.ports) {
+void Scene::Connect(SceneSpec const& desc) {
+  for (SchPortSpec const& port : desc.ports) {
     QORHandle<QORSimSchPort> schPort(dynamic_cast<QORSimSchPort*>(_objects[port.id].GetPointer()));
     auto* difPort = dynamic_cast<QORSimDifPort*>(schPort->difPort.GetPointer());
     if (difPort == nullptr) continue;
@@ -143,24 +143,24 @@ QORHandle<QORPathElement> Scene::MakePath(PathSpec const& path) const {
   return QORAdopt(new QORPathElement(std::move(elements)));
 }
 
-QORHandle<QORFrmWindow> Scene::MakeWindow(WindowSpec const& spec) {
-  switch (spec.kind) {
+QORHandle<QORFrmWindow> Scene::MakeWindow(WindowSpec const& desc) {
+  switch (desc.kind) {
     case WindowKind::Schematic: {
       QORHandle<QORSimSchematicWindow> window = QORAdopt(new QORSimSchematicWindow);
-      Equip(*window, spec);
-      EquipViewObject(*window, spec);
-      window->viewObjectStatus = spec.viewObjectStatus;
+      Equip(*window, desc);
+      EquipViewObject(*window, desc);
+      window->viewObjectStatus = desc.viewObjectStatus;
       return window;
     }
     case WindowKind::FLEditor: {
       QORHandle<QORSimFLEditorWindow> window = QORAdopt(new QORSimFLEditorWindow);
-      Equip(*window, spec);
-      EquipViewObject(*window, spec);
+      Equip(*window, desc);
+      EquipViewObject(*window, desc);
       return window;
     }
     case WindowKind::Other: {
       QORHandle<QORSimOtherWindow> window = QORAdopt(new QORSimOtherWindow);
-      Equip(*window, spec);
+      Equip(*window, desc);
       return window;
     }
     case WindowKind::None: break;
