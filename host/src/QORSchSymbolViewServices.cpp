@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "QORGridSnap.h"
 #include "QORIDifSymbol.h"
 #include "qorsim/QORSimFaults.h"
 #include "qorsim/QORSimHost.h"
@@ -15,16 +16,7 @@ namespace {
 
 double Clamp(double value, double low, double high) { return value < low ? low : (value > high ? high : value); }
 
-// The grid value nearest to `value` within [low, high]; `value` itself when
-// no grid value lies there.
-double SnapWithin(double value, double low, double high) {
-  double const pitch = static_cast<double>(QORSimHost::State().gridPitch);
-  if (!(pitch > 0.0)) return value;
-  double snapped = std::round(value / pitch) * pitch;
-  if (snapped < low) snapped += pitch;
-  if (snapped > high) snapped -= pitch;
-  return snapped >= low && snapped <= high ? snapped : value;
-}
+using qorhost_grid::SnapWithin;
 
 struct Candidate {
   double x;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "QORGridSnap.h"
 #include "QORIDifPort.h"
 #include "QORIDifRoute.h"
 #include "QORIDifSymbol.h"
@@ -20,16 +21,7 @@ QORMathPoint2D SheetToView(QORMathPoint2D const& point) {
   return {point.GetX() * t.scaleX + t.offsetX, point.GetY() * t.scaleY + t.offsetY};
 }
 
-// The grid value nearest to `value` within [low, high]; `value` itself when
-// no grid value lies there.
-double SnapWithin(double value, double low, double high) {
-  double const pitch = static_cast<double>(QORSimHost::State().gridPitch);
-  if (!(pitch > 0.0)) return value;
-  double snapped = std::round(value / pitch) * pitch;
-  if (snapped < low) snapped += pitch;
-  if (snapped > high) snapped -= pitch;
-  return snapped >= low && snapped <= high ? snapped : value;
-}
+using qorhost_grid::SnapWithin;
 
 // The point of segment AB nearest to `point`, and its squared distance.
 QORMathPoint2D NearestOnSegment(QORMathPoint2D const& a, QORMathPoint2D const& b, QORMathPoint2D const& point,
