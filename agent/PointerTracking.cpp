@@ -175,11 +175,11 @@ void* QORRFLPLMLinkAgentObject::DecodeNotification(QORCommand* command, QORNotif
   if (command != nullptr && notification != nullptr) {
     double px = 0.0;
     double py = 0.0;
-    AcquirePosition(command, notification, px, py);
+    bool const holdsViewOffsets = AcquirePosition(command, notification, px, py);
     float x = static_cast<float>(px);
     float y = static_cast<float>(py);
     if (_TargetObject) {
-      TrackTarget(px, py, x, y);
+      TrackTarget(px, py, holdsViewOffsets, x, y);
     } else {
       TrackFreeSpace(x, y);
     }
@@ -190,21 +190,22 @@ void* QORRFLPLMLinkAgentObject::DecodeNotification(QORCommand* command, QORNotif
   return QORPathElementAgent::DecodeNotification(command, notification);
 }
 
-void QORRFLPLMLinkAgentObject::AcquirePosition(QORCommand* command, QORNotification* notification, double& px,
+bool QORRFLPLMLinkAgentObject::AcquirePosition(QORCommand* command, QORNotification* notification, double& px,
                                                double& py) {
   if (QORPLMEditorServices::Use3DViewpoint() != 1) {
     ReadIndication(command, notification, _ViewOffsetX, _ViewOffsetY, px, py);
-    return;
+    return true;
   }
   if (_ViewMode != 1) {
     ReadMousePosition(command, notification, px, py);
-    return;
+    return false;
   }
   ReadIntersection(command, notification, px, py);
   if (QORRFLPLMBaseSettingsReader::IsStraightCnxAsDefaultType() != 0) {
     if (_Preview != nullptr) _Preview->SetStraightRouteMode(1);
     _StraightMode = 1;
   }
+  return false;
 }
 
 void QORRFLPLMLinkAgentObject::TrackFreeSpace(float& x, float& y) {

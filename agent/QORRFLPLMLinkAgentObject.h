@@ -267,9 +267,11 @@ class TOLVARIN_API QORRFLPLMLinkAgentObject : public QORPathElementAgent {
   // them. Hidden: they are no part of the library's interface.
 
   /// The pointer position of the notification, (0, 0) when it carries none.
-  TOLVARIN_LOCAL void AcquirePosition(QORCommand* command, QORNotification* notification, double& px, double& py);
+  /// True when it was read the 2D-indication way, which adds the view offsets.
+  TOLVARIN_LOCAL bool AcquirePosition(QORCommand* command, QORNotification* notification, double& px, double& py);
   /// The anchor on the object under the pointer, and the auto-routing feed.
-  TOLVARIN_LOCAL void TrackTarget(double px, double py, float& x, float& y);
+  /// `holdsViewOffsets` tells whether (px, py) holds the view offsets already.
+  TOLVARIN_LOCAL void TrackTarget(double px, double py, bool holdsViewOffsets, float& x, float& y);
   /// The pointer over free space: grid snap and, in a schematic, both sides.
   TOLVARIN_LOCAL void TrackFreeSpace(float& x, float& y);
   /// The orthogonal choice of both end directions over free space.

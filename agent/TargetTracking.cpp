@@ -3,7 +3,6 @@
 // Relies on the host's graph interfaces, visualisation tools and grid snap.
 #include "AUTIGphObject.h"
 #include "QORAutoRoutePreview.h"
-#include "QORPLMEditorServices.h"
 #include "QORPolylinePreviewWrapper.h"
 #include "QORRFLPLMBaseUIServices.h"
 #include "QORRFLPLMInstanceOccurrence.h"
@@ -53,25 +52,21 @@ DiagramAnchoring ClassifyDiagramTarget(QORBaseUnknown_var const& target) {
   return DiagramAnchoring::kFixed;
 }
 
-// Whether the acquired pointer position holds the view offsets already: a 2D
-// indication's position has them added when it is acquired, the mouse
-// event's mapped position has not.
-bool PositionHoldsViewOffsets() { return QORPLMEditorServices::Use3DViewpoint() != 1; }
-
 // Moves the pointer position into the frame the target's anchor is computed
 // in: its reference frame for a diagram in global coordinates, the view's
 // coordinates otherwise.
 QORMathPoint2D PositionInTargetFrame(QORBaseUnknown_var const& target, unsigned char viewMode, double px, double py,
-                                     float offsetX, float offsetY) {
+                                     bool holdsViewOffsets, float offsetX, float offsetY) {
   QORMathPoint2D position(px, py);
   if (viewMode == 1) {
     // Status not looked at: where nothing is written the position stays.
     static_cast<void>(QORRFLPLMVisuTools::ConvertPointGlobalToReference(target, QORMathPoint(px, py, 0.0), position));
     return position;
   }
-  // Adding the offsets to a position that holds them already would put the
-  // anchor one view offset away from the pointer.
-  if (PositionHoldsViewOffsets()) return position;
+  // A 2D indication's position holds the offsets already (they are added
+  // when it is acquired); adding them again would put the anchor one view
+  // offset away from the pointer.
+  if (holdsViewOffsets) return position;
   return QORMathPoint2D(px + static_cast<double>(offsetX), py + static_cast<double>(offsetY));
 }
 
@@ -91,7 +86,7 @@ void AnchorToGlobal(QORBaseUnknown_var const& target, float& x, float& y) {
 
 }  // namespace
 
-void QORRFLPLMLinkAgentObject::TrackTarget(double px, double py, float& x, float& y) {
+void QORRFLPLMLinkAgentObject::TrackTarget(double px, double py, bool holdsViewOffsets, float& x, float& y) {
   if (_ViewMode == 0) {
     // Status not looked at: what is not written keeps the pointer position
     // and the earlier target direction.
@@ -112,8 +107,9 @@ void QORRFLPLMLinkAgentObject::TrackTarget(double px, double py, float& x, float
     if (anchoring != DiagramAnchoring::kNone) {
       unsigned char const positionFlag = anchoring == DiagramAnchoring::kPositionChooses ? 1 : 0;
       QORMathPoint2D const position =
-          positionFlag == 1 ? PositionInTargetFrame(_TargetObject, _ViewMode, px, py, _ViewOffsetX, _ViewOffsetY)
-                            : QORMathPoint2D(px, py);
+          positionFlag == 1
+              ? PositionInTargetFrame(_TargetObject, _ViewMode, px, py, holdsViewOffsets, _ViewOffsetX, _ViewOffsetY)
+              : QORMathPoint2D(px, py);
       HRESULT const status = GetCoordinates(_TargetObject, positionFlag, position, x, y, _TargetSide);
       if (QORSucceeded(status) && positionFlag == 1 && _ViewMode == 1) AnchorToGlobal(_TargetObject, x, y);
     }
