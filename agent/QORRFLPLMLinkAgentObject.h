@@ -216,7 +216,7 @@ class TOLVARIN_API QORRFLPLMLinkAgentObject : public QORPathElementAgent {
   void GetPointsForOrthoMode(QORListValQORMathPoint2D& points);
 
  private:
-  friend class QORRFLPLMLinkAgentInspector;
+  friend class QORRFLPLMLinkAgentProbe;
 
   /// The side of the box (0, 0)-(width, height) nearest to (x, y), by the
   /// box's diagonals, and the anchor on it, snapped to the grid. Exported.
@@ -292,7 +292,7 @@ class TOLVARIN_API QORRFLPLMLinkAgentObject : public QORPathElementAgent {
   TOLVARIN_LOCAL void ProjectMovingEndOnAngle(int previousPosition, QORMathPoint2D point);
 
   // The state of the link being drawn, in declaration order. Tests and the
-  // replay tool read it through QORRFLPLMLinkAgentInspector.
+  // replay tool read it through QORRFLPLMLinkAgentProbe.
 
   QORMathPoint2D _CurrentPoint;              ///< end point resolved by the latest pointer event
   QORMathPoint2D _OriginPoint;               ///< the link's origin point

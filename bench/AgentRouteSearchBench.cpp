@@ -14,7 +14,7 @@
 #include "QORIDifRoute.h"
 #include "QORIDifRouteDescription.h"
 #include "QORRFLPLMBaseUIServices.h"
-#include "QORRFLPLMLinkAgentInspector.h"
+#include "QORRFLPLMLinkAgentProbe.h"
 #include "RouteGenerators.h"
 #include "RouteSearchCases.h"
 #include "qorsim/QORSimHost.h"
@@ -102,7 +102,7 @@ void RunSearches(benchmark::State& state, RouteShape shape, Search&& search) {
 
 void AgentSearch(benchmark::State& state, RouteShape shape) {
   RunSearches(state, shape, [](QORIDifRoute_var const& route, float& x, float& y) {
-    return QORRFLPLMLinkAgentInspector::GetIntersectingSegmentOfRoute(route, x, y);
+    return QORRFLPLMLinkAgentProbe::GetIntersectingSegmentOfRoute(route, x, y);
   });
 }
 

@@ -23,7 +23,7 @@
 #include "NearestSegment.h"
 #include "QORIDifRouteDescription.h"
 #include "QORRFLPLMBaseUIServices.h"
-#include "QORRFLPLMLinkAgentInspector.h"
+#include "QORRFLPLMLinkAgentProbe.h"
 #include "RouteGenerators.h"
 #include "qorsim/QORSimHost.h"
 #include "qorsim/QORSimSchematic.h"
@@ -120,7 +120,7 @@ bool Search(std::string const& name, long count) {
           float x = at.x;
           float y = at.y;
           if (kind == 0) {
-            static_cast<void>(QORRFLPLMLinkAgentInspector::GetIntersectingSegmentOfRoute(difRoute, x, y));
+            static_cast<void>(QORRFLPLMLinkAgentProbe::GetIntersectingSegmentOfRoute(difRoute, x, y));
             return;
           }
           QORRawColldouble coordinates;

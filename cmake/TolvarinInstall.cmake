@@ -5,7 +5,7 @@
 #   Runtime      libTolvarin.so.N, libqorhost.so.N
 #   Development  headers (include/tolvarin), the .so links, the CMake package,
 #                tolvarin.pc
-#   Testing      the simulated host's headers and the agent inspector
+#   Testing      the simulated host's headers and the agent probe
 #                (include/tolvarin/testing), target Tolvarin::qorhost_sim, for
 #                host teams who test their commands against our fakes; its
 #                code is in libqorhost, so it adds headers only
@@ -70,14 +70,14 @@ install(FILES
 unset(_tolvarin_host_headers)
 unset(_tolvarin_service_headers)
 
-# The inspector reads the agent's private state. It is no part of the
+# The probe reads the agent's private state. It is no part of the
 # library's interface, and code that ships must not lean on it, but a host
 # team's tests want the same view of an agent that ours have.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/host/sim/include/qorsim
   DESTINATION ${TOLVARIN_INSTALL_TESTING_INCLUDEDIR}
   COMPONENT Testing
   FILES_MATCHING PATTERN "*.h")
-install(FILES ${PROJECT_SOURCE_DIR}/agent/QORRFLPLMLinkAgentInspector.h
+install(FILES ${PROJECT_SOURCE_DIR}/agent/QORRFLPLMLinkAgentProbe.h
   DESTINATION ${TOLVARIN_INSTALL_TESTING_INCLUDEDIR}
   COMPONENT Testing)
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "QORAgentScenes.h"
-#include "QORRFLPLMLinkAgentInspector.h"
+#include "QORRFLPLMLinkAgentProbe.h"
 #include "QORTestFixture.h"
 #include "qorsim/QORSimDiagram.h"
 #include "qorsim/QORSimFaults.h"
@@ -79,7 +79,7 @@ class DiagramAnchorsTest : public QORHostTest {
   // Resolves on `object`, the outputs starting at (-1, -1) and kUntouched.
   Anchor Resolve(QORBaseUnknown_var const& object, unsigned char positionFlag, QORMathPoint2D position) {
     Anchor anchor{E_NOTIMPL, -1.0f, -1.0f, kUntouched};
-    anchor.status = QORRFLPLMLinkAgentInspector(*_agent.GetPointer())
+    anchor.status = QORRFLPLMLinkAgentProbe(*_agent.GetPointer())
                         .GetCoordinates(object, positionFlag, position, anchor.x, anchor.y, anchor.direction);
     return anchor;
   }

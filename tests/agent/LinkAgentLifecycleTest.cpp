@@ -9,7 +9,7 @@
 #include "QORAgentScenes.h"
 #include "QORAutoRoutePreview.h"
 #include "QORMetaClass.h"
-#include "QORRFLPLMLinkAgentInspector.h"
+#include "QORRFLPLMLinkAgentProbe.h"
 #include "QORTestFixture.h"
 #include "qorsim/QORSimFaults.h"
 #include "qorsim/QORSimJournal.h"
@@ -19,7 +19,7 @@ namespace {
 
 constexpr char kPreviewAllocation[] = "QORPolylinePreviewWrapper::new";
 
-using Inspector = QORRFLPLMLinkAgentInspector;
+using Inspector = QORRFLPLMLinkAgentProbe;
 
 class LinkAgentLifecycleTest : public QORHostTest {};
 

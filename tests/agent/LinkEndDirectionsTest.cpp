@@ -7,7 +7,7 @@
 
 #include "LinkEndDirection.h"
 #include "QORAgentScenes.h"
-#include "QORRFLPLMLinkAgentInspector.h"
+#include "QORRFLPLMLinkAgentProbe.h"
 #include "QORTestFixture.h"
 #include "qorsim/QORSimJournal.h"
 
@@ -88,7 +88,7 @@ class CheckPositionTest : public QORHostTest {
     QORHostTest::TearDown();
   }
   void ExpectCases(BoxCase const* begin, BoxCase const* end) {
-    QORRFLPLMLinkAgentInspector const inspector(*_agent);
+    QORRFLPLMLinkAgentProbe const inspector(*_agent);
     for (BoxCase const* c = begin; c != end; ++c) {
       SCOPED_TRACE(c->name);
       float anchorX = -1.0f;

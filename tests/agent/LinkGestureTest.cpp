@@ -43,7 +43,7 @@ void Play(QORLinkGesture& gesture, std::vector<Step> const& steps, bool schemati
   for (Step const& step : steps) {
     SCOPED_TRACE(step.name);
     gesture.Move(step.over ? PathTo(step.over).GetPointer() : nullptr, step.event.GetPointer());
-    QORRFLPLMLinkAgentInspector const state = gesture.State();
+    QORRFLPLMLinkAgentProbe const state = gesture.State();
     EXPECT_EQ(gesture.Preview(), step.preview);
     EXPECT_EQ(state.OriginSide(), step.originSide);
     EXPECT_EQ(state.TargetSide(), step.targetSide);

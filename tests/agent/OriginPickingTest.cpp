@@ -25,7 +25,7 @@ class OriginPickingTest : public QORHostTest {
     return *_gesture;
   }
   QORRFLPLMLinkAgentObject& Agent() { return Gesture().Agent(); }
-  QORRFLPLMLinkAgentInspector State() { return Gesture().State(); }
+  QORRFLPLMLinkAgentProbe State() { return Gesture().State(); }
   QORPolylinePreviewWrapper& Preview() { return *State().Preview(); }
   Points PreviewPoints() { return Gesture().Preview(); }
   void Fill(Points const& points) {

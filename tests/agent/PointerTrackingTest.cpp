@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "QORAgentScenes.h"
-#include "QORRFLPLMLinkAgentInspector.h"
+#include "QORRFLPLMLinkAgentProbe.h"
 #include "QORTestFixture.h"
 #include "qorsim/QORSimFaults.h"
 #include "qorsim/QORSimJournal.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-using Inspector = QORRFLPLMLinkAgentInspector;
+using Inspector = QORRFLPLMLinkAgentProbe;
 using Points = std::vector<QORPreviewPoint>;
 using Args = std::vector<std::string>;
 using SnappingMode = QORRFLPLMLinkAgentObject::LinkAgentSnappingMode;

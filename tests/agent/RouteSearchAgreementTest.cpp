@@ -22,7 +22,7 @@
 #include "../../bench/RouteGenerators.h"
 #include "QORIDifRoute.h"
 #include "QORMath.h"
-#include "QORRFLPLMLinkAgentInspector.h"
+#include "QORRFLPLMLinkAgentProbe.h"
 #include "QORTestFixture.h"
 #include "qorsim/QORSimSchematic.h"
 
@@ -110,7 +110,7 @@ std::vector<double> Shifted(QORIDifRoute_var const& route) {
 Answer AgentSearch(QORIDifRoute_var const& route, PointerPosition at) {
   float x = at.x;
   float y = at.y;
-  int const k = QORRFLPLMLinkAgentInspector::GetIntersectingSegmentOfRoute(route, x, y);
+  int const k = QORRFLPLMLinkAgentProbe::GetIntersectingSegmentOfRoute(route, x, y);
   return {k, Bits(x), Bits(y)};
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "QORAgentScenes.h"
-#include "QORRFLPLMLinkAgentInspector.h"
+#include "QORRFLPLMLinkAgentProbe.h"
 #include "QORTestFixture.h"
 #include "qorsim/QORSimFaults.h"
 #include "qorsim/QORSimJournal.h"
@@ -95,7 +95,7 @@ class SchematicAnchorsTest : public QORHostTest {
   }
 
   QORRFLPLMLinkAgentObject& Agent() { return *_agent.GetPointer(); }
-  QORRFLPLMLinkAgentInspector State() { return QORRFLPLMLinkAgentInspector(Agent()); }
+  QORRFLPLMLinkAgentProbe State() { return QORRFLPLMLinkAgentProbe(Agent()); }
 
   // Resolves on `object` at `position`, the outputs starting at (-1, -1)
   // and kUntouched.
@@ -269,7 +269,7 @@ TEST_F(SchematicAnchorsTest, BeforeAnOriginTheRouteRecordsTheKindOfSegmentAndLea
   for (Case const& c : cases) {
     SCOPED_TRACE(c.what);
     QORLinkAgent_var const agent = MakeAgent();
-    QORRFLPLMLinkAgentInspector const state(*agent.GetPointer());
+    QORRFLPLMLinkAgentProbe const state(*agent.GetPointer());
     Anchor a{E_NOTIMPL, -1.0f, -1.0f, kUntouched};
     a.status = state.GetSchematicCoordinates(MakeRoute(c.points, c.kind), c.position, a.x, a.y, a.direction);
     ExpectAnchor(a, S_OK, c.x, c.y, kUntouched);
@@ -383,7 +383,7 @@ TEST_F(SchematicAnchorsTest, AngledProjectionFromThePointBeforeTheMovingEnd) {
     SCOPED_TRACE(c.what);
     QORLinkAgent_var const agent = MakeAgent();
     agent->SetStraightRouteMode(0, c.angled, c.angle, 0, QORRFLPLMLinkAgentObject::SnapByAngle, 0.0, 0.0);
-    QORRFLPLMLinkAgentInspector const state(*agent.GetPointer());
+    QORRFLPLMLinkAgentProbe const state(*agent.GetPointer());
     for (QORMathPoint2D const& point : c.preview) state.Preview()->AddPoint(point, DirectionFree);
     Anchor a{E_NOTIMPL, -1.0f, -1.0f, kUntouched};
     a.status =
@@ -436,7 +436,7 @@ TEST_F(SegmentSearchTest, NearestSegmentByPerpendicularDistanceAmongThoseWithAFo
     Host().viewPositionY = c.viewY;
     float x = c.x;
     float y = c.y;
-    EXPECT_EQ(QORRFLPLMLinkAgentInspector::GetIntersectingSegmentOfRoute(MakeDifRoute(c.points), x, y), c.segment);
+    EXPECT_EQ(QORRFLPLMLinkAgentProbe::GetIntersectingSegmentOfRoute(MakeDifRoute(c.points), x, y), c.segment);
     EXPECT_EQ(x, c.expectedX);
     EXPECT_EQ(y, c.expectedY);
   }
@@ -460,7 +460,7 @@ TEST_F(SegmentSearchTest, ALoneLastValueIsNoPoint) {
     route->extra = c.extra;
     float x = c.x;
     float y = c.y;
-    EXPECT_EQ(QORRFLPLMLinkAgentInspector::GetIntersectingSegmentOfRoute(QORIDifRoute_var(route), x, y), 1);
+    EXPECT_EQ(QORRFLPLMLinkAgentProbe::GetIntersectingSegmentOfRoute(QORIDifRoute_var(route), x, y), 1);
     EXPECT_EQ(x, c.expectedX);
     EXPECT_EQ(y, c.expectedY);
   }
@@ -469,10 +469,10 @@ TEST_F(SegmentSearchTest, ALoneLastValueIsNoPoint) {
 TEST_F(SegmentSearchTest, NullRouteGivesZeroAndARouteWithoutDescriptionOne) {
   float x = 5.0f;
   float y = 2.0f;
-  EXPECT_EQ(QORRFLPLMLinkAgentInspector::GetIntersectingSegmentOfRoute(QORIDifRoute_var(), x, y), 0);
+  EXPECT_EQ(QORRFLPLMLinkAgentProbe::GetIntersectingSegmentOfRoute(QORIDifRoute_var(), x, y), 0);
   QORHandle<QORSimDifRoute> const route = MakeDifRoute({{0, 0}, {10, 0}});
   route->hasDescription = false;
-  EXPECT_EQ(QORRFLPLMLinkAgentInspector::GetIntersectingSegmentOfRoute(QORIDifRoute_var(route), x, y), 1);
+  EXPECT_EQ(QORRFLPLMLinkAgentProbe::GetIntersectingSegmentOfRoute(QORIDifRoute_var(route), x, y), 1);
   EXPECT_EQ(x, 5.0f);
   EXPECT_EQ(y, 2.0f);
 }
@@ -483,7 +483,7 @@ TEST_F(SegmentSearchTest, ViewPositionThatFailsLeavesTheCoordinatesUnshifted) {
   QORSimFaults::FailCall("GetViewPosition", 1);
   float x = 5.0f;
   float y = 2.0f;
-  EXPECT_EQ(QORRFLPLMLinkAgentInspector::GetIntersectingSegmentOfRoute(QORIDifRoute_var(route), x, y), 1);
+  EXPECT_EQ(QORRFLPLMLinkAgentProbe::GetIntersectingSegmentOfRoute(QORIDifRoute_var(route), x, y), 1);
   EXPECT_EQ(x, 5.0f);  // the description's (0, 0) to (10, 0), unshifted
   EXPECT_EQ(y, 0.0f);
 }

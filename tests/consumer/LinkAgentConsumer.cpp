@@ -20,8 +20,8 @@
 #include "QOREvents.h"
 #include "QORHandle.h"
 #include "QORPolylinePreviewWrapper.h"
-#include "QORRFLPLMLinkAgentInspector.h"
 #include "QORRFLPLMLinkAgentObject.h"
+#include "QORRFLPLMLinkAgentProbe.h"
 #include "TolvarinModule.h"
 #include "qorsim/QORSimDiagram.h"
 #include "qorsim/QORSimHost.h"
@@ -110,7 +110,7 @@ void DrawLinkInSchematicWindow() {
 
   // [construct]
   auto* agent = new QORRFLPLMLinkAgentObject("", "CreateLink", "Link", 0);
-  QORRFLPLMLinkAgentInspector const inspector(*agent);  // read-only view of its state, for tests
+  QORRFLPLMLinkAgentProbe const inspector(*agent);  // read-only view of its state, for tests
   // [construct]
   Check(std::strcmp(agent->IsA(), "QORRFLPLMLinkAgentObject") == 0, "the agent's class name");
   Check(inspector.Preview() != nullptr && inspector.Preview()->MyType() == 2,

@@ -10,7 +10,7 @@
 #include "QORListVal.h"
 #include "QORMetaClass.h"
 #include "QORPolylinePreviewWrapper.h"
-#include "QORRFLPLMLinkAgentInspector.h"
+#include "QORRFLPLMLinkAgentProbe.h"
 
 namespace {
 
@@ -159,7 +159,7 @@ std::string ExceptionText() {
 }  // namespace
 
 QORAgentSnapshot QORTakeSnapshot(QORRFLPLMLinkAgentObject& agent) {
-  QORRFLPLMLinkAgentInspector const in(agent);
+  QORRFLPLMLinkAgentProbe const in(agent);
   QORAgentSnapshot s;
   s.currentPoint = in.CurrentPoint();
   s.originPoint = in.OriginPoint();
@@ -352,7 +352,7 @@ void QORCheckedAgent::SetOrigin(float x, float y, unsigned char viewMode, unsign
                                 QORBaseUnknown_var const& object, unsigned char add) {
   Run(QORAgentOperation::SetOriginAtPoint, [&](QORRFLPLMLinkAgentObject& agent, QORAgentSnapshot const&) {
     agent.SetOrigin(x, y, viewMode, firstPoint, object, add);
-    QORRFLPLMLinkAgentInspector const in(agent);
+    QORRFLPLMLinkAgentProbe const in(agent);
     if (in.OriginSet() != 1) Violation(QORAgentOperation::SetOriginAtPoint, "_OriginSet is not 1");
     if (in.ViewMode() != viewMode) Violation(QORAgentOperation::SetOriginAtPoint, "_ViewMode is not the caller's");
   });
@@ -401,7 +401,7 @@ void QORCheckedAgent::UpdateRepresentedRoute(QORBaseUnknown* route) {
     if (agent.UpdateRepresentedRoute(route) != S_OK) {
       Violation(QORAgentOperation::UpdateRepresentedRoute, "did not return S_OK");
     }
-    if (QORRFLPLMLinkAgentInspector(agent).RepresentedRoute().GetPointer() != route) {
+    if (QORRFLPLMLinkAgentProbe(agent).RepresentedRoute().GetPointer() != route) {
       Violation(QORAgentOperation::UpdateRepresentedRoute, "_RepresentedRoute is not the route given");
     }
   });

@@ -9,7 +9,7 @@
 
 #include "QORAgentScenes.h"
 #include "QORAutoRoutePreview.h"
-#include "QORRFLPLMLinkAgentInspector.h"
+#include "QORRFLPLMLinkAgentProbe.h"
 #include "qorsim/QORSimDiagram.h"
 #include "qorsim/QORSimPaths.h"
 #include "qorsim/QORSimSchematic.h"
@@ -45,7 +45,7 @@ class QORLinkGesture {
   QORLinkGesture();
 
   QORRFLPLMLinkAgentObject& Agent() const { return *_agent.GetPointer(); }
-  QORRFLPLMLinkAgentInspector State() const { return QORRFLPLMLinkAgentInspector(Agent()); }
+  QORRFLPLMLinkAgentProbe State() const { return QORRFLPLMLinkAgentProbe(Agent()); }
   std::vector<QORPreviewPoint> Preview() const;
 
   // The pointer over free space at (x, y), from a 2D indication.

@@ -12,8 +12,8 @@
 #include "QORDialog.h"
 #include "QOREvents.h"
 #include "QORPolylinePreviewWrapper.h"
-#include "QORRFLPLMLinkAgentInspector.h"
 #include "QORRFLPLMLinkAgentObject.h"
+#include "QORRFLPLMLinkAgentProbe.h"
 #include "QORViewer.h"
 #include "Scene.h"
 #include "qorsim/QORSimHost.h"
@@ -312,7 +312,7 @@ class Player {
       result["precheckPath"] = returned == nullptr             ? "null"
                                : returned == path.GetPointer() ? "the path"
                                                                : "another path";
-      result["targetAfterPrecheck"] = ObjectJson(QORRFLPLMLinkAgentInspector(*_agent).TargetObject().GetPointer());
+      result["targetAfterPrecheck"] = ObjectJson(QORRFLPLMLinkAgentProbe(*_agent).TargetObject().GetPointer());
     }
     QORHandle<QORNotification> notification = QORAdopt(new QORNotification);
     switch (s.event) {
@@ -340,7 +340,7 @@ class Player {
   // the host's viewpoint and the view mode select counts. Drawn in the
   // pictures only.
   std::optional<Point> PointerPosition(PointerStep const& s) const {
-    QORRFLPLMLinkAgentInspector const inspector(*_agent);
+    QORRFLPLMLinkAgentProbe const inspector(*_agent);
     bool const threeD = QORSimHost::State().settings.use3DViewpoint == 1;
     PointerEvent const read = !threeD                     ? PointerEvent::Indication
                               : inspector.ViewMode() == 1 ? PointerEvent::Intersection
@@ -402,7 +402,7 @@ class Player {
   }
 
   OrderedJson AgentJson(Frame& frame) const {
-    QORRFLPLMLinkAgentInspector const agent(*_agent);
+    QORRFLPLMLinkAgentProbe const agent(*_agent);
     frame.agentAlive = true;
     frame.origin = FromHost(agent.OriginPoint());
     frame.originSide = agent.OriginSide();
@@ -434,7 +434,7 @@ class Player {
   }
 
   OrderedJson PreviewJson(Frame& frame) const {
-    QORPolylinePreviewWrapper const* preview = QORRFLPLMLinkAgentInspector(*_agent).Preview();
+    QORPolylinePreviewWrapper const* preview = QORRFLPLMLinkAgentProbe(*_agent).Preview();
     if (preview == nullptr) return nullptr;
     frame.hasPreview = true;
     OrderedJson points = OrderedJson::array();

@@ -1,5 +1,5 @@
 /// \file
-/// QORRFLPLMLinkAgentInspector: read-only access to a link agent's state.
+/// QORRFLPLMLinkAgentProbe: read-only access to a link agent's state.
 #pragma once
 
 #include "QORRFLPLMLinkAgentObject.h"
@@ -9,10 +9,10 @@
 /// no field itself. Installed with the package's Testing component: code that
 /// ships must not lean on it. Each accessor is named after the field it reads
 /// (CurrentPoint reads _CurrentPoint, and so on); see the agent's fields.
-class QORRFLPLMLinkAgentInspector {
+class QORRFLPLMLinkAgentProbe {
  public:
   /// A view of `agent`, which must outlive the inspector.
-  explicit QORRFLPLMLinkAgentInspector(QORRFLPLMLinkAgentObject& agent) noexcept : _agent(agent) {}
+  explicit QORRFLPLMLinkAgentProbe(QORRFLPLMLinkAgentObject& agent) noexcept : _agent(agent) {}
 
   QORMathPoint2D const& CurrentPoint() const noexcept { return _agent._CurrentPoint; }
   QORMathPoint2D const& OriginPoint() const noexcept { return _agent._OriginPoint; }
