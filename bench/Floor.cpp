@@ -42,6 +42,20 @@ void ReadIndication(QORCommand* command, QORNotification* notification, double& 
   }
 }
 
+// The free-space grid snap outside global coordinates: through the active
+// view and back, as the agent does.
+QORMathPoint2D SnappedInView(double px, double py) {
+  QORMathPoint2D point(px, py);
+  static_cast<void>(QORSchematic2DGraphTools::ConvertCoordinatesFromActiveSheetToActiveView(&point));
+  float a = 0.0f;
+  float b = 0.0f;
+  QORRFLPLMBaseUIServices::GetPositionSnapToGrid(static_cast<float>(point.GetX()), static_cast<float>(point.GetY()), a,
+                                                 b, 1, nullptr, nullptr, nullptr, nullptr);
+  point.SetCoord(static_cast<double>(a), static_cast<double>(b));
+  static_cast<void>(QORSchematic2DGraphTools::ConvertCoordinatesFromActiveViewToActiveSheet(&point));
+  return point;
+}
+
 }  // namespace
 
 void* SchematicFloor(FloorScene& scene) {
@@ -53,14 +67,7 @@ void* SchematicFloor(FloorScene& scene) {
   preview.SetEndObject(NULL_var);
   unsigned char snap = 0;
   static_cast<void>(QORRFLPLMBaseSettingsReader::GetSnapGrid(snap));
-  QORMathPoint2D point(px, py);
-  static_cast<void>(QORSchematic2DGraphTools::ConvertCoordinatesFromActiveSheetToActiveView(&point));
-  float a = 0.0f;
-  float b = 0.0f;
-  QORRFLPLMBaseUIServices::GetPositionSnapToGrid(static_cast<float>(point.GetX()), static_cast<float>(point.GetY()), a,
-                                                 b, 1, nullptr, nullptr, nullptr, nullptr);
-  point.SetCoord(static_cast<double>(a), static_cast<double>(b));
-  static_cast<void>(QORSchematic2DGraphTools::ConvertCoordinatesFromActiveViewToActiveSheet(&point));
+  QORMathPoint2D const point = SnappedInView(px, py);
   benchmark::DoNotOptimize(preview.GetStraightRouteMode());
   static_cast<void>(preview.ModifyPoint(1, QORMathPoint2D(0.0, 0.0), kDirectionRight));
   benchmark::DoNotOptimize(preview.GetNumberOfPoints());
@@ -95,14 +102,7 @@ void* SymbolDiagramFloor(FloorScene& scene) {
   preview.SetEndObject(NULL_var);
   unsigned char snap = 0;
   static_cast<void>(QORRFLPLMBaseSettingsReader::GetSnapGrid(snap));
-  QORMathPoint2D point(px, py);
-  static_cast<void>(QORSchematic2DGraphTools::ConvertCoordinatesFromActiveSheetToActiveView(&point));
-  float a = 0.0f;
-  float b = 0.0f;
-  QORRFLPLMBaseUIServices::GetPositionSnapToGrid(static_cast<float>(point.GetX()), static_cast<float>(point.GetY()), a,
-                                                 b, 1, nullptr, nullptr, nullptr, nullptr);
-  point.SetCoord(static_cast<double>(a), static_cast<double>(b));
-  static_cast<void>(QORSchematic2DGraphTools::ConvertCoordinatesFromActiveViewToActiveSheet(&point));
+  QORMathPoint2D const point = SnappedInView(px, py);
   benchmark::DoNotOptimize(preview.GetNumberOfPoints());
   static_cast<void>(preview.ModifyLastPoint(point, kDirectionLeft));
   return scene.Base().DecodeNotification(scene.Command(), notification);

@@ -109,23 +109,9 @@ class StrictBuilder {
   // container itself).
   std::string PointerTo(std::string const& leaf) const {
     std::string pointer;
-    for (std::size_t i = 1; i < _tokens.size(); ++i) pointer += "/" + Escape(_tokens[i]);
-    if (!_open.empty()) pointer += "/" + Escape(leaf.empty() ? ChildToken() : leaf);
+    for (std::size_t i = 1; i < _tokens.size(); ++i) pointer += "/" + PointerToken(_tokens[i]);
+    if (!_open.empty()) pointer += "/" + PointerToken(leaf.empty() ? ChildToken() : leaf);
     return pointer;
-  }
-
-  static std::string Escape(std::string const& token) {
-    std::string escaped;
-    for (char c : token) {
-      if (c == '~') {
-        escaped += "~0";
-      } else if (c == '/') {
-        escaped += "~1";
-      } else {
-        escaped += c;
-      }
-    }
-    return escaped;
   }
 
   Json _root;
@@ -221,5 +207,19 @@ std::string DumpForScript(OrderedJson const& value) {
 }
 
 std::string Quote(std::string_view text) { return DumpLine(OrderedJson(std::string(text))); }
+
+std::string PointerToken(std::string_view key) {
+  std::string escaped;
+  for (char c : key) {
+    if (c == '~') {
+      escaped += "~0";
+    } else if (c == '/') {
+      escaped += "~1";
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
+}
 
 }  // namespace replay

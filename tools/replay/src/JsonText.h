@@ -32,5 +32,7 @@ std::string DumpLine(OrderedJson const& value);
 std::string DumpForScript(OrderedJson const& value);
 // A JSON string literal for `text`, for quoting user text in one-line messages.
 std::string Quote(std::string_view text);
+// `key` as one token of a JSON pointer ("~" as "~0", "/" as "~1").
+std::string PointerToken(std::string_view key);
 
 }  // namespace replay

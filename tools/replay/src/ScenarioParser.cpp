@@ -219,21 +219,7 @@ class Field {
   }
 
  private:
-  Field Child(std::string const& key) const { return Field((*_value)[key], _pointer + "/" + EscapeToken(key)); }
-
-  static std::string EscapeToken(std::string const& key) {
-    std::string escaped;
-    for (char c : key) {
-      if (c == '~') {
-        escaped += "~0";
-      } else if (c == '/') {
-        escaped += "~1";
-      } else {
-        escaped += c;
-      }
-    }
-    return escaped;
-  }
+  Field Child(std::string const& key) const { return Field((*_value)[key], _pointer + "/" + PointerToken(key)); }
 
   template <class Read>
   Point PairOf(Read read) const {
