@@ -6,6 +6,7 @@
 
 #include "AUTIGphNode.h"
 #include "AUTIGphObject.h"
+#include "HostCalls.h"
 #include "LinkEndDirection.h"
 #include "QORI2DGeoVisu.h"
 #include "QORIDifSymbol.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-float Narrow(double value) { return static_cast<float>(value); }
+using host_calls::Narrow;
 
 // What the nearest-side search of a box works on: the point and the box size
 // in the box's own frame, and where that frame's origin lies.
@@ -41,7 +42,7 @@ void AnchorAtExtentCentre(AUTIGphObject_var const& graphObject, float& x, float&
   float yMin = 0.0f;
   float yMax = 0.0f;
   // status not looked at: the bounds start at 0
-  graphObject->GetExtent(xMin, xMax, yMin, yMax);
+  static_cast<void>(graphObject->GetExtent(xMin, xMax, yMin, yMax));
   x = (xMin + xMax) * 0.5f;
   y = (yMin + yMax) * 0.5f;
 }
@@ -54,7 +55,7 @@ bool AnchorWithoutBox(QORBaseUnknown_var const& object, AUTIGphObject_var const&
                       std::uint32_t& direction) {
   if (QORSucceeded(node->GetAnchorPoint(0, 0, x, y))) {
     // status not looked at: the direction is the node's to write
-    node->GetAnchorDirection(0, direction);
+    static_cast<void>(node->GetAnchorDirection(0, direction));
     return true;
   }
   if (QORRFLPLMVisuTools::GetMinimizeStatus(object) == 1) {
@@ -63,7 +64,7 @@ bool AnchorWithoutBox(QORBaseUnknown_var const& object, AUTIGphObject_var const&
   }
   if (positionFlag != 0) return false;
   // status not looked at: the anchor stays (0, 0) without a default
-  node->GetAnchorPoint(0, -1, x, y);
+  static_cast<void>(node->GetAnchorPoint(0, -1, x, y));
   return true;
 }
 
@@ -74,7 +75,7 @@ BoxQuery ScaledBox(QORBaseUnknown_var const& object, AUTIGphObject_var const& gr
   float scaleX = 1.0f;
   float scaleY = 1.0f;
   // status not looked at: the scale starts at 1
-  QORRFLPLMVisuTools::GetScalingInstanceReference(object, scaleX, scaleY);
+  static_cast<void>(QORRFLPLMVisuTools::GetScalingInstanceReference(object, scaleX, scaleY));
   BoxQuery query;
   query.x = Narrow(position.GetX());
   query.y = Narrow(position.GetY());
@@ -95,13 +96,14 @@ BoxQuery SymbolPlacedBox(QORBaseUnknown_var const& object, AUTIGphObject_var con
   if (occurrence == nullptr) return query;
   QORBaseUnknown_var symbol;
   // status not looked at: the handle tells
-  occurrence->GetSymbol(symbol);
+  static_cast<void>(occurrence->GetSymbol(symbol));
   QORIDifSymbol_var const difSymbol(symbol);
   if (!difSymbol) return query;
   double maxX = 0.0;
   double maxY = 0.0;
   // status not looked at: the corner starts at (0, 0)
-  QORSchematic2DSymbolTools::GetSymbolBoundingBox(difSymbol, query.offsetX, maxX, query.offsetY, maxY);
+  static_cast<void>(
+      QORSchematic2DSymbolTools::GetSymbolBoundingBox(difSymbol, query.offsetX, maxX, query.offsetY, maxY));
   query.x = Narrow(position.GetX() - query.offsetX);
   query.y = Narrow(position.GetY() - query.offsetY);
   return query;

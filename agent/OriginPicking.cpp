@@ -1,15 +1,14 @@
 // Origin picking: the object under the pointer (PrecheckPath) and the link's
 // origin (SetOrigin, point and path forms). Relies on the host's picked paths,
 // handler selections, FL typing and view services, and the preview.
+#include "HostCalls.h"
 #include "QORIFLTypeExpositionInstance.h"
 #include "QORIFLTypeInstance.h"
 #include "QORIRFLPLMGphHandlerSelection.h"
 #include "QORImmRFLPNavigatorTypingServices.h"
 #include "QORPolylinePreviewWrapper.h"
-#include "QORRFLPLMBaseUIServices.h"
 #include "QORRFLPLMBaseViewServices.h"
 #include "QORRFLPLMLinkAgentObject.h"
-#include "QORRFLPLMVisuTools.h"
 
 namespace {
 
@@ -84,7 +83,7 @@ void QORRFLPLMLinkAgentObject::SetOrigin(float x, float y, unsigned char viewMod
       _Preview->SetStartObject(_OriginObject);
       float ax = 0.0f;
       float ay = 0.0f;
-      // Status not looked at: a failed resolution leaves (0, 0) and
+      // status not looked at: a failed resolution leaves (0, 0) and
       // DirectionUnresolved, which the origin then takes.
       static_cast<void>(GetCoordinates(_OriginObject, 0, _OriginPoint, ax, ay, _OriginSide));
       _OriginPoint = QORMathPoint2D(static_cast<double>(ax), static_cast<double>(ay));
@@ -106,15 +105,7 @@ void QORRFLPLMLinkAgentObject::SetOrigin(QORPathElement* path, unsigned char pos
   if (positionFlag != 0 && _ViewMode == 1) {
     // An anchor chosen by the position lies in the occurrence's reference
     // frame; the rubber band lives in global coordinates, on the grid.
-    QORMathPoint global(0.0, 0.0, 0.0);
-    // Status not looked at: the point tells, and stays (0, 0) without a conversion.
-    static_cast<void>(QORRFLPLMVisuTools::ConvertPointReferenceToGlobal(
-        _OriginObject, QORMathPoint2D(static_cast<double>(ax), static_cast<double>(ay)), global));
-    ax = static_cast<float>(global.GetX());
-    ay = static_cast<float>(global.GetY());
-    // Result not looked at: the snapped position is written in place either way.
-    static_cast<void>(QORRFLPLMBaseUIServices::GetPositionSnapToGrid(ax, ay, ax, ay, -100000.0f, 100000.0f, -100000.0f,
-                                                                     100000.0f, 0));
+    host_calls::ReferenceToGlobalOnGrid(_OriginObject, ax, ay);
   }
   // A null object: the anchor is resolved already and _OriginObject stays the occurrence.
   SetOrigin(ax, ay, _ViewMode, 0, QORBaseUnknown_var(), 1);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "HostCalls.h"
 #include "QOREditorWindows.h"
 #include "QOREvents.h"
 #include "QORFrmLayout.h"
@@ -24,28 +25,15 @@
 
 namespace {
 
-constexpr float kNoLimitLow = -100000.0f;
-constexpr float kNoLimitHigh = 100000.0f;
 constexpr double kAngledSnapTolerance = 0.05;
 // The first setting whose truncation an int cannot hold.
 constexpr double kFirstAngleBeyondInt = static_cast<double>(std::numeric_limits<int>::max()) + 1.0;
 
-void ToView(QORMathPoint2D& point) {
-  // status not looked at: the point goes on as the conversion left it.
-  QORSchematic2DGraphTools::ConvertCoordinatesFromActiveSheetToActiveView(&point);
-}
+using host_calls::Narrow;
+using host_calls::ToSheet;
+using host_calls::ToView;
 
-void ToSheet(QORMathPoint2D& point) {
-  // status not looked at: the point goes on as the conversion left it.
-  QORSchematic2DGraphTools::ConvertCoordinatesFromActiveViewToActiveSheet(&point);
-}
-
-bool SnapGridIsOn() {
-  unsigned char snap = 0;
-  // status not looked at: the value stays 0 when nothing is written.
-  QORRFLPLMBaseSettingsReader::GetSnapGrid(snap);
-  return snap != 0;
-}
+bool SnapGridIsOn() { return host_calls::SnapGridSetting() != 0; }
 
 // The event object of class `className` that the notification carries, with
 // the reference SendObject gives.
@@ -112,8 +100,7 @@ void ReadMousePosition(QORCommand* command, QORNotification* notification, doubl
 // with an angle keeps it off the grid, as the angle projection snaps later.
 void SnapFreeAnchor(unsigned char viewMode, bool angledWithAngle, float& x, float& y) {
   if (viewMode == 1) {
-    // result not looked at: the anchor is written in place.
-    QORRFLPLMBaseUIServices::GetPositionSnapToGrid(x, y, x, y, kNoLimitLow, kNoLimitHigh, kNoLimitLow, kNoLimitHigh, 0);
+    host_calls::SnapToGridWithoutLimits(x, y);
     return;
   }
   QORMathPoint2D point(static_cast<double>(x), static_cast<double>(y));
@@ -122,13 +109,13 @@ void SnapFreeAnchor(unsigned char viewMode, bool angledWithAngle, float& x, floa
     float a = 0.0f;
     float b = 0.0f;
     // result not looked at: a and b hold the position to use.
-    QORRFLPLMBaseUIServices::GetPositionSnapToGrid(static_cast<float>(point.GetX()), static_cast<float>(point.GetY()),
-                                                   a, b, 1, nullptr, nullptr, nullptr, nullptr);
+    static_cast<void>(QORRFLPLMBaseUIServices::GetPositionSnapToGrid(Narrow(point.GetX()), Narrow(point.GetY()), a, b,
+                                                                     1, nullptr, nullptr, nullptr, nullptr));
     point.SetCoord(static_cast<double>(a), static_cast<double>(b));
   }
   ToSheet(point);
-  x = static_cast<float>(point.GetX());
-  y = static_cast<float>(point.GetY());
+  x = Narrow(point.GetX());
+  y = Narrow(point.GetY());
 }
 
 // The angled-route setting of the represented route: false when the host
@@ -153,20 +140,11 @@ bool ReadAngledSetting(QORBaseUnknown_var const& represented, double& setting) {
   return true;
 }
 
-// The link leaves the origin downwards when the anchor lies below it, upwards
-// otherwise (also at the same height, or for a value that is not a number).
-void SetVerticalSides(double originY, float y, std::uint32_t& originSide, std::uint32_t& targetSide) {
-  bool const below = originY > static_cast<double>(y);
-  originSide = below ? DirectionDown : DirectionUp;
-  targetSide = below ? DirectionUp : DirectionDown;
-}
-
-// The link leaves the origin to the left when the anchor lies left of it, to
-// the right otherwise.
-void SetHorizontalSides(double originX, float x, std::uint32_t& originSide, std::uint32_t& targetSide) {
-  bool const left = originX > static_cast<double>(x);
-  originSide = left ? DirectionLeft : DirectionRight;
-  targetSide = left ? DirectionRight : DirectionLeft;
+// A free origin straight above or below the anchor leaves vertically, as if
+// it lay on a horizontal segment; any other free origin horizontally.
+bool FreeOriginSide(QORMathPoint2D const& origin, float x, float y, std::uint32_t& originSide) {
+  bool const vertical = origin.GetX() == static_cast<double>(x);
+  return host_calls::OriginSideAcrossSegment(vertical ? 1 : 0, vertical ? 0 : 1, origin, x, y, originSide);
 }
 
 }  // namespace
@@ -216,19 +194,17 @@ void QORRFLPLMLinkAgentObject::TrackFreeSpace(float& x, float& y) {
 }
 
 void QORRFLPLMLinkAgentObject::ChooseOrthogonalSides(float x, float y) {
-  double const originX = _OriginPoint.GetX();
-  double const originY = _OriginPoint.GetY();
+  std::uint32_t side = DirectionNone;
+  bool chosen = false;
   if (!_OriginObject) {
-    if (originX == static_cast<double>(x)) {
-      SetVerticalSides(originY, y, _OriginSide, _TargetSide);
-    } else {
-      SetHorizontalSides(originX, x, _OriginSide, _TargetSide);
-    }
-  } else if (_OriginOnHorizontalSegment == 1) {
-    SetVerticalSides(originY, y, _OriginSide, _TargetSide);
-  } else if (_OriginOnVerticalSegment == 1) {
-    SetHorizontalSides(originX, x, _OriginSide, _TargetSide);
-  } else if (std::uint32_t side = DirectionNone; ApplyPortRule(x, y, side)) {
+    chosen = FreeOriginSide(_OriginPoint, x, y, side);
+  } else {
+    chosen = host_calls::OriginSideAcrossSegment(_OriginOnHorizontalSegment, _OriginOnVerticalSegment, _OriginPoint, x,
+                                                 y, side) ||
+             ApplyPortRule(x, y, side);
+  }
+  if (chosen) {
+    // The moving end faces the origin.
     _OriginSide = side;
     GetOppositeDirection(side, _TargetSide);
   }
@@ -240,12 +216,12 @@ bool QORRFLPLMLinkAgentObject::ApplyPortRule(float x, float y, std::uint32_t& or
   if (!port) return false;
   QORIDifPort* raw = nullptr;
   // status not looked at: the pointer tells.
-  port->GetDifPort(&raw);
+  static_cast<void>(port->GetDifPort(&raw));
   QORIDifPort_var difPort = QORAdopt(raw);
   if (!difPort) return false;
   QORListValQORBaseUnknown_var connections;
   // status not looked at: the list tells.
-  difPort->GetConnections(connections);
+  static_cast<void>(difPort->GetConnections(connections));
   if (connections.Size() <= 0) return false;
   if (QORSchSymbolModelServices::IsRouteExtremityOrientationToBeManaged(difPort, connections) != 1) return false;
   QORMathPoint2D point(static_cast<double>(x), static_cast<double>(y));
@@ -253,8 +229,8 @@ bool QORRFLPLMLinkAgentObject::ApplyPortRule(float x, float y, std::uint32_t& or
   double orientationX = 0.0;
   double orientationY = 0.0;
   // status not looked at: a call that writes nothing leaves (0, 0), which reads as DirectionRight.
-  QORSchSymbolModelServices::GetOrientationAtRouteExtremityJunction(connections, difPort, QORIDifPort_var(), point,
-                                                                    orientationX, orientationY);
+  static_cast<void>(QORSchSymbolModelServices::GetOrientationAtRouteExtremityJunction(
+      connections, difPort, QORIDifPort_var(), point, orientationX, orientationY));
   return GetDirectionFromOrientation(orientationX, orientationY, originSide);
 }
 
@@ -317,9 +293,9 @@ void QORRFLPLMLinkAgentObject::ProjectMovingEndOnAngle(int previousPosition, QOR
   QORMathPoint2D previous(0.0, 0.0);
   int direction = DirectionDown;
   // status and direction not looked at: the point stays (0, 0) when nothing is written.
-  _Preview->GetPoint(previousPosition, previous, direction);
+  static_cast<void>(_Preview->GetPoint(previousPosition, previous, direction));
   // status not looked at: the point stays where it was when nothing is written.
-  QORSchematic2DGraphTools::ProjectPointOnAngle(previous, _RouteAngle, point);
+  static_cast<void>(QORSchematic2DGraphTools::ProjectPointOnAngle(previous, _RouteAngle, point));
   if (!SnapGridIsOn()) {
     _Preview->ModifyLastPoint(point, static_cast<int>(_TargetSide));
     return;
@@ -331,7 +307,7 @@ void QORRFLPLMLinkAgentObject::ProjectMovingEndOnAngle(int previousPosition, QOR
   QORMathLine2D line;
   if (QORFailed(line.Set(previousInView, pointInView))) return;
   // status not looked at: the point stays on the projection when nothing is written.
-  QORSchematic2DGraphTools::GetNearestGridPointsOnLine(line, pointInView);
+  static_cast<void>(QORSchematic2DGraphTools::GetNearestGridPointsOnLine(line, pointInView));
   ToSheet(pointInView);
   _RubberBandEnd = pointInView;
   _Preview->ModifyLastPoint(pointInView, static_cast<int>(_TargetSide));

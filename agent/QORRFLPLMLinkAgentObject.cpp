@@ -6,13 +6,13 @@
 
 #include <new>
 
+#include "HostCalls.h"
 #include "QOREditorWindows.h"
 #include "QORFrmLayout.h"
 #include "QORMetaClass.h"
 #include "QORPolylinePreviewWrapper.h"
 #include "QORRFLPLMBaseSettingsReader.h"
 #include "QORRFLPLMBaseUIServices.h"
-#include "QORSchematic2DGraphTools.h"
 
 QORMetaClass* QORRFLPLMLinkAgentObject::meta_object = nullptr;
 
@@ -64,13 +64,13 @@ QORRFLPLMLinkAgentObject::QORRFLPLMLinkAgentObject(QORString const& /*unused*/, 
   _AutoRoutePreview = nullptr;
 
   // status not looked at: the offsets stay 0 when nothing is written.
-  QORRFLPLMBaseUIServices::GetViewPosition(NULL_var, _ViewOffsetX, _ViewOffsetY);
+  static_cast<void>(QORRFLPLMBaseUIServices::GetViewPosition(NULL_var, _ViewOffsetX, _ViewOffsetY));
 
   unsigned char autoRoute = 0;
   if (QORSucceeded(QORRFLPLMBaseSettingsReader::UseAutoRoutingForNewConnection(autoRoute)) && autoRoute == 1) {
     if (QORIFLEditorWindow_var editor(CurrentWindow()); editor) {
       // result not looked at: the slot tells whether a preview was given.
-      editor->RegisterAutoRoutingPreview(&_AutoRoutePreview, 1);
+      static_cast<void>(editor->RegisterAutoRoutingPreview(&_AutoRoutePreview, 1));
     }
   }
   _RepresentedRoute = nullptr;
@@ -85,7 +85,7 @@ QORRFLPLMLinkAgentObject::~QORRFLPLMLinkAgentObject() {
   if (_AutoRoutePreview != nullptr) {
     if (QORIFLEditorWindow_var editor(CurrentWindow()); editor) {
       // result not looked at: the window owns its preview either way.
-      editor->UnregisterAutoRoutingPreview();
+      static_cast<void>(editor->UnregisterAutoRoutingPreview());
     }
     _AutoRoutePreview = nullptr;
   }
@@ -153,8 +153,7 @@ void QORRFLPLMLinkAgentObject::GetPointsForOrthoMode(QORListValQORMathPoint2D& p
   _Preview->GetPointsForOrthoMode(orthoPoints);
   for (int i = 1; i <= orthoPoints.Size(); ++i) {
     QORMathPoint2D point = orthoPoints[i];
-    // status not looked at: the point is appended as the conversion left it.
-    QORSchematic2DGraphTools::ConvertCoordinatesFromActiveSheetToActiveView(&point);
+    host_calls::ToView(point);
     points.Append(point);
   }
 }

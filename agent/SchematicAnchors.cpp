@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "HostCalls.h"
 #include "LinkEndDirection.h"
 #include "QORIDifPort.h"
 #include "QORIDifRoute.h"
@@ -15,7 +16,6 @@
 #include "QORISch2DRoute.h"
 #include "QORMath.h"
 #include "QORPolylinePreviewWrapper.h"
-#include "QORRFLPLMBaseSettingsReader.h"
 #include "QORRFLPLMBaseUIServices.h"
 #include "QORRFLPLMLinkAgentObject.h"
 #include "QORSchSymbolViewServices.h"
@@ -26,25 +26,17 @@ namespace {
 constexpr unsigned char kForceSnap = 1;
 constexpr unsigned char kAnyOutlinePoint = 1;
 
-float Narrow(double value) { return static_cast<float>(value); }
-
-unsigned char SnapGridSetting() {
-  unsigned char snap = 0;
-  // status not looked at: the flag starts off
-  QORRFLPLMBaseSettingsReader::GetSnapGrid(snap);
-  return snap;
-}
+using host_calls::Narrow;
+using host_calls::SnapGridSetting;
 
 QORMathPoint2D SheetToView(float x, float y) {
   QORMathPoint2D point(static_cast<double>(x), static_cast<double>(y));
-  // status not looked at: the point is converted in place
-  QORSchematic2DGraphTools::ConvertCoordinatesFromActiveSheetToActiveView(&point);
+  host_calls::ToView(point);
   return point;
 }
 
 void ViewToSheet(QORMathPoint2D point, float& x, float& y) {
-  // status not looked at: the point is converted in place
-  QORSchematic2DGraphTools::ConvertCoordinatesFromActiveViewToActiveSheet(&point);
+  host_calls::ToSheet(point);
   x = Narrow(point.GetX());
   y = Narrow(point.GetY());
 }
@@ -52,18 +44,18 @@ void ViewToSheet(QORMathPoint2D point, float& x, float& y) {
 HRESULT AnchorOnPort(QORISch2DPort_var const& port, float& x, float& y, std::uint32_t& direction) {
   QORIDifPort* raw = nullptr;
   // status not looked at: the pointer tells
-  port->GetDifPort(&raw);
+  static_cast<void>(port->GetDifPort(&raw));
   QORIDifPort_var const difPort = QORAdopt(raw);
   if (!difPort) return S_OK;
   double px = 0.0;
   double py = 0.0;
   // statuses not looked at: the doubles start at 0
-  QORSchematic2DGraphTools::GetPortPositionInCtx(difPort, px, py, 0);
+  static_cast<void>(QORSchematic2DGraphTools::GetPortPositionInCtx(difPort, px, py, 0));
   x = Narrow(px);
   y = Narrow(py);
   double ox = 0.0;
   double oy = 0.0;
-  QORSchematic2DGraphTools::GetPortOrientationInCtx(difPort, ox, oy, 0);
+  static_cast<void>(QORSchematic2DGraphTools::GetPortOrientationInCtx(difPort, ox, oy, 0));
   GetDirectionFromOrientation(ox, oy, direction);
   return S_OK;
 }
@@ -75,12 +67,13 @@ void SnapToConnectionPoint(QORIDifSymbol_var const& symbol, unsigned char snap, 
   float snappedX = 0.0f;
   float snappedY = 0.0f;
   // result not looked at: the two floats hold the position to use
-  QORRFLPLMBaseUIServices::GetPositionSnapToGrid(Narrow(view.GetX()), Narrow(view.GetY()), snappedX, snappedY,
-                                                 kForceSnap, nullptr, nullptr, nullptr, nullptr);
+  static_cast<void>(QORRFLPLMBaseUIServices::GetPositionSnapToGrid(
+      Narrow(view.GetX()), Narrow(view.GetY()), snappedX, snappedY, kForceSnap, nullptr, nullptr, nullptr, nullptr));
   double cx = static_cast<double>(snappedX);
   double cy = static_cast<double>(snappedY);
   // status not looked at: the point stays where the snap put it
-  QORSchSymbolViewServices::CheckAndUpdateConnectionPointPosition(symbol, cx, cy, kAnyOutlinePoint, snap);
+  static_cast<void>(
+      QORSchSymbolViewServices::CheckAndUpdateConnectionPointPosition(symbol, cx, cy, kAnyOutlinePoint, snap));
   ViewToSheet(QORMathPoint2D(cx, cy), x, y);
 }
 
@@ -90,7 +83,7 @@ HRESULT AnchorOnComponent(QORISch2DComponent_var const& component, QORMathPoint2
   y = Narrow(position.GetY());
   QORIDifSymbol* raw = nullptr;
   // status not looked at: the pointer tells
-  component->GetDifSymbol(&raw);
+  static_cast<void>(component->GetDifSymbol(&raw));
   QORIDifSymbol_var const symbol = QORAdopt(raw);
   if (symbol) {
     if (unsigned char const snap = SnapGridSetting(); snap != 0) SnapToConnectionPoint(symbol, snap, x, y);
@@ -100,7 +93,8 @@ HRESULT AnchorOnComponent(QORISch2DComponent_var const& component, QORMathPoint2
   if (symbol) {
     QORMathPoint2D const view = SheetToView(x, y);
     // status not looked at: the orientation keeps its default
-    QORSchematic2DGraphTools::GetDefaultOrientationInSymbol(symbol, Narrow(view.GetX()), Narrow(view.GetY()), ox, oy);
+    static_cast<void>(QORSchematic2DGraphTools::GetDefaultOrientationInSymbol(symbol, Narrow(view.GetX()),
+                                                                              Narrow(view.GetY()), ox, oy));
   }
   GetDirectionFromOrientation(ox, oy, direction);
   return S_OK;
@@ -111,7 +105,7 @@ HRESULT AnchorOnComponent(QORISch2DComponent_var const& component, QORMathPoint2
 void SnapOntoRoute(QORIDifRoute_var const& route, float& x, float& y) {
   QORMathPoint2D point = SheetToView(x, y);
   // status not looked at: the point is replaced in place or left
-  QORSchematic2DGraphTools::GetSnappedProjectedPointOnDifRoute(route, point);
+  static_cast<void>(QORSchematic2DGraphTools::GetSnappedProjectedPointOnDifRoute(route, point));
   x = Narrow(point.GetX());
   y = Narrow(point.GetY());
   ViewToSheet(QORMathPoint2D(static_cast<double>(x), static_cast<double>(y)), x, y);
@@ -156,7 +150,7 @@ void ProjectForAngledRoute(QORPolylinePreviewWrapper const& preview, QORRawColld
   QORMathPoint2D previous;
   int previousDirection = DirectionDown;
   // status not looked at: the caller made sure the position exists
-  preview.GetPoint(preview.GetNumberOfPoints() - 1, previous, previousDirection);
+  static_cast<void>(preview.GetPoint(preview.GetNumberOfPoints() - 1, previous, previousDirection));
   QORMathPoint2D anchor(static_cast<double>(x), static_cast<double>(y));
   if (QORSchematic2DGraphTools::GetProjectedPointForAngledRoute(previous, coordinates, angle, anchor) != 0) return;
   x = Narrow(anchor.GetX());
@@ -307,7 +301,7 @@ HRESULT QORRFLPLMLinkAgentObject::GetSchematicCoordinates(QORBaseUnknown_var obj
   y = Narrow(position.GetY());
   QORIDifRoute* raw = nullptr;
   // status not looked at: the pointer tells
-  route->GetDifRoute(&raw);
+  static_cast<void>(route->GetDifRoute(&raw));
   QORIDifRoute_var const difRoute = QORAdopt(raw);
   if (!difRoute) return E_FAIL;
   if (SnapGridSetting() != 0) SnapOntoRoute(difRoute, x, y);
@@ -317,7 +311,8 @@ HRESULT QORRFLPLMLinkAgentObject::GetSchematicCoordinates(QORBaseUnknown_var obj
   int const kind = description->GetKind();
   QORRawColldouble coordinates;
   // status not looked at: an empty list gives no segment
-  QORSchematic2DGraphTools::GetRouteDescription(QORIDifRoute_var(description), coordinates, QORBaseUnknown_var(), 0);
+  static_cast<void>(QORSchematic2DGraphTools::GetRouteDescription(QORIDifRoute_var(description), coordinates,
+                                                                  QORBaseUnknown_var(), 0));
   if (kind == 1 || kind == 3) {
     double const eps = QORGetDefaultTolerance().GetLengthTolerance();
     int const k = GetIntersectingSegmentOfRoute(difRoute, x, y);

@@ -2,9 +2,9 @@
 // it, turns a schematic origin towards it and feeds the auto-routing preview.
 // Relies on the host's graph interfaces, visualisation tools and grid snap.
 #include "AUTIGphObject.h"
+#include "HostCalls.h"
 #include "QORAutoRoutePreview.h"
 #include "QORPolylinePreviewWrapper.h"
-#include "QORRFLPLMBaseUIServices.h"
 #include "QORRFLPLMInstanceOccurrence.h"
 #include "QORRFLPLMLinkAgentObject.h"
 #include "QORRFLPLMPortOccurrence.h"
@@ -15,8 +15,7 @@ namespace {
 // The origin's direction in a schematic, from where the target's anchor
 // (x, y) lies: opposite to the target's side for a free origin, across the
 // origin's segment for a route origin. False when neither applies, and the
-// port rule decides. An equal coordinate, or one that is not a number, takes
-// the second choice.
+// port rule decides.
 bool OriginSideFromOrigin(QORBaseUnknown_var const& originObject, unsigned char onHorizontalSegment,
                           unsigned char onVerticalSegment, QORMathPoint2D const& origin, float x, float y,
                           std::uint32_t targetSide, std::uint32_t& originSide) {
@@ -24,15 +23,7 @@ bool OriginSideFromOrigin(QORBaseUnknown_var const& originObject, unsigned char 
     static_cast<void>(GetOppositeDirection(targetSide, originSide));
     return true;
   }
-  if (onHorizontalSegment == 1) {
-    originSide = origin.GetY() > static_cast<double>(y) ? DirectionDown : DirectionUp;
-    return true;
-  }
-  if (onVerticalSegment == 1) {
-    originSide = origin.GetX() > static_cast<double>(x) ? DirectionLeft : DirectionRight;
-    return true;
-  }
-  return false;
+  return host_calls::OriginSideAcrossSegment(onHorizontalSegment, onVerticalSegment, origin, x, y, originSide);
 }
 
 // How a diagram target is anchored.
@@ -59,7 +50,7 @@ QORMathPoint2D PositionInTargetFrame(QORBaseUnknown_var const& target, unsigned 
                                      bool holdsViewOffsets, float offsetX, float offsetY) {
   QORMathPoint2D position(px, py);
   if (viewMode == 1) {
-    // Status not looked at: where nothing is written the position stays.
+    // status not looked at: where nothing is written the position stays.
     static_cast<void>(QORRFLPLMVisuTools::ConvertPointGlobalToReference(target, QORMathPoint(px, py, 0.0), position));
     return position;
   }
@@ -70,25 +61,11 @@ QORMathPoint2D PositionInTargetFrame(QORBaseUnknown_var const& target, unsigned 
   return QORMathPoint2D(px + static_cast<double>(offsetX), py + static_cast<double>(offsetY));
 }
 
-// Brings an anchor computed in the target's reference frame back to global
-// coordinates, on the grid.
-void AnchorToGlobal(QORBaseUnknown_var const& target, float& x, float& y) {
-  QORMathPoint global(0.0, 0.0, 0.0);
-  // Status not looked at: the anchor takes whatever the point holds.
-  static_cast<void>(QORRFLPLMVisuTools::ConvertPointReferenceToGlobal(
-      target, QORMathPoint2D(static_cast<double>(x), static_cast<double>(y)), global));
-  x = static_cast<float>(global.GetX());
-  y = static_cast<float>(global.GetY());
-  // Result not looked at: the snapped anchor is written in place either way.
-  static_cast<void>(
-      QORRFLPLMBaseUIServices::GetPositionSnapToGrid(x, y, x, y, -100000.0f, 100000.0f, -100000.0f, 100000.0f, 0));
-}
-
 }  // namespace
 
 void QORRFLPLMLinkAgentObject::TrackTarget(double px, double py, bool holdsViewOffsets, float& x, float& y) {
   if (_ViewMode == 0) {
-    // Status not looked at: what is not written keeps the pointer position
+    // status not looked at: what is not written keeps the pointer position
     // and the earlier target direction.
     static_cast<void>(GetSchematicCoordinates(_TargetObject, QORMathPoint2D(px, py), x, y, _TargetSide));
     if (_Preview != nullptr) {
@@ -111,13 +88,14 @@ void QORRFLPLMLinkAgentObject::TrackTarget(double px, double py, bool holdsViewO
               ? PositionInTargetFrame(_TargetObject, _ViewMode, px, py, holdsViewOffsets, _ViewOffsetX, _ViewOffsetY)
               : QORMathPoint2D(px, py);
       HRESULT const status = GetCoordinates(_TargetObject, positionFlag, position, x, y, _TargetSide);
-      if (QORSucceeded(status) && positionFlag == 1 && _ViewMode == 1) AnchorToGlobal(_TargetObject, x, y);
+      if (QORSucceeded(status) && positionFlag == 1 && _ViewMode == 1)
+        host_calls::ReferenceToGlobalOnGrid(_TargetObject, x, y);
     }
   }
   if (_AutoRoutePreview != nullptr) {
-    // Result not used: the auto-routing preview only shows the two ends.
-    static_cast<void>(_AutoRoutePreview->UpdatePreview(_OriginObject, static_cast<float>(_OriginPoint.GetX()),
-                                                       static_cast<float>(_OriginPoint.GetY()), _OriginSide,
+    // status not looked at: the auto-routing preview only shows the two ends.
+    static_cast<void>(_AutoRoutePreview->UpdatePreview(_OriginObject, host_calls::Narrow(_OriginPoint.GetX()),
+                                                       host_calls::Narrow(_OriginPoint.GetY()), _OriginSide,
                                                        _TargetObject, x, y, _TargetSide));
   }
 }

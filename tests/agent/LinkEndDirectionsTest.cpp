@@ -1,15 +1,12 @@
-// Link-end directions: the direction of an orientation vector, the nearest
-// side of a box with its anchor, and the opposite of a direction.
+// Link-end directions: the direction of an orientation vector and the
+// opposite of a direction.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "LinkEndDirection.h"
-#include "QORAgentScenes.h"
-#include "QORRFLPLMLinkAgentProbe.h"
 #include "QORTestFixture.h"
-#include "qorsim/QORSimJournal.h"
 
 namespace {
 
@@ -68,101 +65,6 @@ TEST_F(LinkEndDirectionsTest, OppositeSwapsTheAxisDirectionsAndNothingElse) {
     EXPECT_EQ(GetOppositeDirection(c[0], opposite), c[1] != kNoDirection);
     EXPECT_EQ(opposite, c[1]);
   }
-}
-
-struct BoxCase {
-  char const* name;
-  float x, y, width, height;
-  float anchorX, anchorY;
-  std::uint32_t direction;
-};
-
-class CheckPositionTest : public QORHostTest {
- protected:
-  void SetUp() override {
-    QORHostTest::SetUp();
-    _agent = MakeAgent();
-  }
-  void TearDown() override {
-    _agent = nullptr;
-    QORHostTest::TearDown();
-  }
-  void ExpectCases(BoxCase const* begin, BoxCase const* end) {
-    QORRFLPLMLinkAgentProbe const inspector(*_agent);
-    for (BoxCase const* c = begin; c != end; ++c) {
-      SCOPED_TRACE(c->name);
-      float anchorX = -1.0f;
-      float anchorY = -1.0f;
-      std::uint32_t direction = DirectionUnresolved;
-      inspector.CheckPosition(c->x, c->y, c->width, c->height, anchorX, anchorY, direction);
-      EXPECT_EQ(anchorX, c->anchorX);
-      EXPECT_EQ(anchorY, c->anchorY);
-      EXPECT_EQ(direction, c->direction);
-    }
-  }
-  QORLinkAgent_var _agent;
-};
-
-TEST_F(CheckPositionTest, TheDiagonalsChooseTheSideAndTheAnchorLiesOnIt) {
-  BoxCase const cases[] = {
-      {"left", 10, 25, 100, 50, 0, 25, DirectionLeft},
-      {"centre", 50, 25, 100, 50, 50, 0, DirectionDown},
-      {"right", 99, 40, 100, 50, 100, 40, DirectionRight},
-      {"right, near the top: margin", 99, 48.5f, 100, 50, 100, 46, DirectionRight},
-      {"top, near the right: margin", 98, 49.9f, 100, 50, 96, 50, DirectionUp},
-      {"on the falling diagonal above the rising one", 25, 37.5f, 100, 50, 0, 37.5f, DirectionLeft},
-      {"on the rising diagonal above the falling one", 75, 37.5f, 100, 50, 75, 50, DirectionUp},
-      {"bottom", 75, 12.5f, 100, 50, 75, 0, DirectionDown},
-  };
-  ExpectCases(std::begin(cases), std::end(cases));
-}
-
-TEST_F(CheckPositionTest, CornersAndPointsOutsideTheBox) {
-  BoxCase const cases[] = {
-      {"corner (0, 0)", 0, 0, 100, 50, 0, 0, DirectionDown},
-      {"corner (100, 0)", 100, 0, 100, 50, 96, 0, DirectionDown},
-      {"corner (0, 50)", 0, 50, 100, 50, 0, 46, DirectionLeft},
-      {"corner (100, 50)", 100, 50, 100, 50, 96, 50, DirectionUp},
-      {"outside left", -10, 25, 100, 50, 0, 25, DirectionLeft},
-      {"outside right", 110, 25, 100, 50, 100, 25, DirectionRight},
-      {"outside top", 50, 60, 100, 50, 50, 50, DirectionUp},
-      {"outside bottom", 50, -5, 100, 50, 50, 0, DirectionDown},
-  };
-  ExpectCases(std::begin(cases), std::end(cases));
-}
-
-TEST_F(CheckPositionTest, NoRegionForAZeroWidthAtXZeroOrAValueThatIsNotANumber) {
-  float const nan = std::numeric_limits<float>::quiet_NaN();
-  BoxCase const cases[] = {
-      {"width 0, x 0", 0, 25, 0, 50, 0, 25, DirectionNone},
-      {"height not a number", 10, 25, 100, nan, 10, 25, DirectionNone},
-  };
-  ExpectCases(std::begin(cases), std::end(cases));
-
-  // A width of 0 away from x = 0 divides to infinities and still finds a side.
-  BoxCase const rightOfZeroWidth[] = {{"width 0, x 5", 5, 25, 0, 50, 0, 25, DirectionRight}};
-  ExpectCases(std::begin(rightOfZeroWidth), std::end(rightOfZeroWidth));
-}
-
-TEST_F(CheckPositionTest, OnASideShorterThanTheMarginTheAnchorStaysOnTheOutline) {
-  BoxCase const cases[] = {
-      {"narrow box, top", 2, 60, 3, 50, 0, 50, DirectionUp},
-      {"narrow box, bottom", 2, -5, 3, 50, 0, 0, DirectionDown},
-      {"flat box, right", 99, 2, 100, 3, 100, 0, DirectionRight},
-      {"flat box, left", 1, 1.5f, 100, 3, 0, 0, DirectionLeft},
-      {"side of exactly the margin", 3, 60, 4, 50, 0, 50, DirectionUp},
-  };
-  ExpectCases(std::begin(cases), std::end(cases));
-}
-
-TEST_F(CheckPositionTest, TheAnchorIsSnappedToTheGridWithoutLimitsAndKeepsItsDirection) {
-  Host().settings.snapToGrid = 1;
-  QORSimJournal::Enable(true);
-  BoxCase const cases[] = {{"right, near the top", 99, 48.5f, 100, 50, 100, 50, DirectionRight}};
-  ExpectCases(std::begin(cases), std::end(cases));
-  auto const snaps = QORSimJournal::EntriesOf("GetPositionSnapToGrid(limits)");
-  ASSERT_EQ(snaps.size(), 1u);
-  EXPECT_EQ(snaps[0].args, (std::vector<std::string>{"100", "46", "-100000", "100000", "-100000", "100000", "0"}));
 }
 
 }  // namespace

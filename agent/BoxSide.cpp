@@ -1,7 +1,7 @@
-// Link-end directions on a box: the side of a box nearest to a point, found
-// with the box's two diagonals, and the anchor on that side. Relies on the
-// host's grid snap (the limits form).
-#include "QORRFLPLMBaseUIServices.h"
+// The box-side rule: the side of a box nearest to a point, found with the
+// box's two diagonals, and the anchor on that side. Relies on the host's grid
+// snap (the limits form).
+#include "HostCalls.h"
 #include "QORRFLPLMLinkAgentObject.h"
 
 namespace {
@@ -45,7 +45,5 @@ void QORRFLPLMLinkAgentObject::CheckPosition(float x, float y, float width, floa
     anchorX = width;
     anchorY = LimitAlongSide(y, height);
   }
-  // result not looked at: the anchor is written in place either way.
-  QORRFLPLMBaseUIServices::GetPositionSnapToGrid(anchorX, anchorY, anchorX, anchorY, -100000.0f, 100000.0f, -100000.0f,
-                                                 100000.0f, 0);
+  host_calls::SnapToGridWithoutLimits(anchorX, anchorY);
 }

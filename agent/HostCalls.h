@@ -1,0 +1,86 @@
+// The host calls the agent makes from more than one of its files, each
+// written once, with what it does when the host writes nothing. Internal to
+// the agent: no part of the library's interface.
+//
+// A host status the agent does not act on is discarded with static_cast<void>
+// under a comment "status not looked at: ..." saying what tells instead.
+#pragma once
+
+#include <cstdint>
+
+#include "LinkEndDirection.h"
+#include "QORHandle.h"
+#include "QORMath.h"
+#include "QORRFLPLMBaseSettingsReader.h"
+#include "QORRFLPLMBaseUIServices.h"
+#include "QORRFLPLMVisuTools.h"
+#include "QORSchematic2DGraphTools.h"
+
+namespace host_calls {
+
+// Limits of the grid snap's limits form wide enough never to bite.
+constexpr float kNoLimitLow = -100000.0f;
+constexpr float kNoLimitHigh = 100000.0f;
+
+// The agent keeps coordinates as floats between host calls.
+inline float Narrow(double value) { return static_cast<float>(value); }
+
+// The host's snap-to-grid setting; 0 when it cannot be read.
+inline unsigned char SnapGridSetting() {
+  unsigned char snap = 0;
+  // status not looked at: the setting stays 0 when nothing is written.
+  static_cast<void>(QORRFLPLMBaseSettingsReader::GetSnapGrid(snap));
+  return snap;
+}
+
+// Snaps (x, y) to the grid in place, as the snapping setting says, with no
+// limit that could move it.
+inline void SnapToGridWithoutLimits(float& x, float& y) {
+  // result not looked at: the position is written in place either way.
+  static_cast<void>(QORRFLPLMBaseUIServices::GetPositionSnapToGrid(x, y, x, y, kNoLimitLow, kNoLimitHigh, kNoLimitLow,
+                                                                   kNoLimitHigh, 0));
+}
+
+// An anchor computed in `object`'s reference frame, brought to global
+// coordinates and onto the grid.
+inline void ReferenceToGlobalOnGrid(QORBaseUnknown_var const& object, float& x, float& y) {
+  QORMathPoint global(0.0, 0.0, 0.0);
+  // status not looked at: the point tells, and stays (0, 0) without a conversion.
+  static_cast<void>(QORRFLPLMVisuTools::ConvertPointReferenceToGlobal(
+      object, QORMathPoint2D(static_cast<double>(x), static_cast<double>(y)), global));
+  x = Narrow(global.GetX());
+  y = Narrow(global.GetY());
+  SnapToGridWithoutLimits(x, y);
+}
+
+// Active sheet to active view, in place.
+inline void ToView(QORMathPoint2D& point) {
+  // status not looked at: the point goes on as the conversion left it.
+  static_cast<void>(QORSchematic2DGraphTools::ConvertCoordinatesFromActiveSheetToActiveView(&point));
+}
+
+// Active view to active sheet, in place.
+inline void ToSheet(QORMathPoint2D& point) {
+  // status not looked at: the point goes on as the conversion left it.
+  static_cast<void>(QORSchematic2DGraphTools::ConvertCoordinatesFromActiveViewToActiveSheet(&point));
+}
+
+// The origin's direction when the origin lies on an axis segment of a route:
+// across the segment, towards the side of the anchor (x, y). Below or left
+// of the origin leaves down or left; level with it (or a coordinate that is
+// not a number) leaves up or right. False when the origin lies on neither
+// kind of segment.
+inline bool OriginSideAcrossSegment(unsigned char onHorizontalSegment, unsigned char onVerticalSegment,
+                                    QORMathPoint2D const& origin, float x, float y, std::uint32_t& originSide) {
+  if (onHorizontalSegment == 1) {
+    originSide = origin.GetY() > static_cast<double>(y) ? DirectionDown : DirectionUp;
+    return true;
+  }
+  if (onVerticalSegment == 1) {
+    originSide = origin.GetX() > static_cast<double>(x) ? DirectionLeft : DirectionRight;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace host_calls
