@@ -1,11 +1,11 @@
 #include "BenchScenes.h"
 
 #include "QOREvents.h"
-#include "QORViewer.h"
 #include "qorsim/QORSimDiagram.h"
 #include "qorsim/QORSimHost.h"
 #include "qorsim/QORSimPaths.h"
 #include "qorsim/QORSimSchematic.h"
+#include "qorsim/QORSimViewer.h"
 #include "qorsim/QORSimWindows.h"
 
 namespace tolvarin_bench {
@@ -14,8 +14,8 @@ namespace {
 template <class Window>
 void MakeWindowCurrent() {
   QORHandle<Window> window = QORAdopt(new Window);
-  window->viewer = QORAdopt(new QORViewer);
-  window->viewObject = QORAdopt(new QORViewObject);
+  window->viewer = QORAdopt(new QORSimViewer);
+  window->viewObject = QORAdopt(new QORSimViewObject);
   QORSimHost::State().currentWindow = window;
 }
 

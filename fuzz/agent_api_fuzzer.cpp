@@ -145,9 +145,9 @@ class Session {
       host.currentWindow = nullptr;
       return;
     }
-    QORHandle<QORViewer> viewer;
+    QORHandle<QORSimViewer> viewer;
     if (_in.ConsumeIntegralInRange<int>(0, 5) != 0) {
-      viewer = Make<QORViewer>();
+      viewer = Make<QORSimViewer>();
       if (_in.ConsumeBool()) {
         viewer->graphicWidth = WildFloat(_in);
         viewer->graphicHeight = WildFloat(_in);
@@ -155,9 +155,9 @@ class Session {
         viewer->support.SetSupportScale(WildFloat(_in));
       }
     }
-    QORHandle<QORViewObject> viewObject;
+    QORHandle<QORSimViewObject> viewObject;
     if (_in.ConsumeIntegralInRange<int>(0, 5) != 0) {
-      viewObject = Make<QORViewObject>();
+      viewObject = Make<QORSimViewObject>();
       if (_in.ConsumeBool()) {
         viewObject->centreX = WildDouble(_in);
         viewObject->centreY = WildDouble(_in);

@@ -16,14 +16,12 @@ class QORMetaClass;
 /// Interfaces derive from QORBaseUnknown virtually, so an object has exactly one
 /// QORBaseUnknown sub-object: that pointer is the object's identity.
 ///
-/// Every object is counted in a live-object ledger. A Release that would take
-/// the count below zero, and any reference-counting call on an object that has
-/// already been destroyed, print a diagnostic and abort the process in every
-/// build: such a fault must never pass silently.
+/// A Release that would take the count below zero, and any reference-counting
+/// call on an object that has already been destroyed, print a diagnostic and
+/// abort the process in every build: such a fault must never pass silently.
 ///
-/// A QueryInterface can be refused by the host as a whole (its fault
-/// injection, the service "QueryInterface"): it then sets *out to null and
-/// returns E_FAIL, whatever the interface.
+/// The host can refuse a QueryInterface call as a whole: it then sets *out to
+/// null and returns E_FAIL, whatever the interface.
 ///
 /// The virtual operations come in the host's order: the reference-counting
 /// and automation operations, the destructor, then the class identity and
@@ -32,7 +30,7 @@ class QORBaseUnknown {
   QOR_INTERFACE(QORBaseUnknown)
 
  public:
-  /// A new object with one reference, counted in the ledger.
+  /// A new object with one reference.
   QORBaseUnknown() noexcept;
   /// A copy is a new object with its own single reference.
   QORBaseUnknown(QORBaseUnknown const& other) noexcept;
@@ -60,7 +58,7 @@ class QORBaseUnknown {
   /// The same as the id form, for the interface of that name; E_INVALIDARG
   /// for a null name.
   virtual HRESULT QueryInterface(char const* interfaceName, void** out);
-  /// Counts the object out of the ledger.
+  /// Destroys the object; only the last Release calls it.
   virtual ~QORBaseUnknown();
   /// The object's meta-class.
   virtual QORMetaClass* GetMetaObject() const;
@@ -107,7 +105,7 @@ class QORBaseUnknown {
  private:
   void CheckAlive(char const* operation) const noexcept;
 
-  unsigned _ledgerMark;
+  unsigned _aliveMark;
   unsigned long _refCount = 1;
   QORBaseUnknown* _impl = nullptr;
 };

@@ -26,8 +26,7 @@ class QORPolylinePreviewWrapper : public virtual QORBaseUnknown {
   ~QORPolylinePreviewWrapper() override;
 
   /// The class allocator; throws std::bad_alloc when the host refuses the
-  /// allocation (in the simulated host: when the fault
-  /// "QORPolylinePreviewWrapper::new" is armed for that call).
+  /// allocation.
   static void* operator new(std::size_t size);
   /// The class allocator; null when the host refuses the allocation. The
   /// link agent allocates its previews this way.

@@ -5,10 +5,6 @@
 #include "QORHandle.h"
 
 /// User-interface services of the RFLP editors: the view position and the grid.
-///
-/// In the simulated host both snap forms round to the host state's grid pitch
-/// and record their arguments in the journal, as "GetPositionSnapToGrid(limits)"
-/// and "GetPositionSnapToGrid(pointers)" (a pointer as "null" or "set").
 class QORRFLPLMBaseUIServices {
  public:
   /// Writes the position of the 2D view (its offset from the sheet origin),

@@ -13,19 +13,15 @@ class QORSchSymbolModelServices {
  public:
   /// 1 when the orientation at the extremity of a route connected at `port`
   /// (`connections` being the port's connections) is to be managed by the
-  /// editor, else 0. The simulated host answers the port's own flag
-  /// (QORSimDifPort::manageRouteExtremityOrientation) as it stands, and 0 for
-  /// an empty list or a port it does not know.
+  /// editor, else 0; 0 for an empty list or a port the host does not know.
   static int IsRouteExtremityOrientationToBeManaged(QORHandle<QORIDifPort> port,
                                                     QORListValQORBaseUnknown_var connections);
   /// The orientation in which a route leaves `port` towards `point` (active
   /// view), written into (orientationX, orientationY). `otherPort` is the port
   /// at the other end, when known.
   ///
-  /// The simulated host gives the unit vector of the dominant axis from the
-  /// port's position towards the point (a tie goes horizontal), and the port's
-  /// own orientation when the point lies on the port. E_INVALIDARG for a port
-  /// it does not know; nothing is written on failure.
+  /// The orientation is a unit vector. E_INVALIDARG for a port the host does
+  /// not know; nothing is written on failure.
   static HRESULT GetOrientationAtRouteExtremityJunction(QORListValQORBaseUnknown_var connections,
                                                         QORHandle<QORIDifPort> port, QORHandle<QORIDifPort> otherPort,
                                                         QORMathPoint2D const& point, double& orientationX,

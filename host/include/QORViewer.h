@@ -20,9 +20,7 @@ class QORSupport {
   float _scale;
 };
 
-/// The viewer of an editor window: its graphic area and drawing support. The
-/// simulated host answers from the public values below, which a test or a
-/// scenario sets.
+/// The viewer of an editor window: its graphic area and drawing support.
 class QORViewer : public virtual QORBaseUnknown {
   QOR_DECLARE_CLASS(QORViewer)
 
@@ -33,11 +31,6 @@ class QORViewer : public virtual QORBaseUnknown {
   virtual float GetMMInSupportUnit() const;
   /// The viewer's drawing support.
   virtual QORSupport const& GetSupport() const;
-
-  float graphicWidth = 800.0f;   ///< what GetGraphicSize gives as the width
-  float graphicHeight = 600.0f;  ///< what GetGraphicSize gives as the height
-  float mmInSupportUnit = 1.0f;  ///< what GetMMInSupportUnit gives
-  QORSupport support;            ///< what GetSupport gives
 };
 
 /// The object through which an editor window maps pointer positions.
@@ -52,11 +45,9 @@ class QORViewObject : public virtual QORBaseUnknown {
   /// supportScale the viewer's.
   ///
   /// The model point is centre + ((pointerX - width/2), (height/2 - pointerY))
-  /// * mmInSupportUnit / supportScale / zoom; a zero divisor gives IEEE results.
+  /// * mmInSupportUnit / supportScale / zoom, where centre is the model point
+  /// the view shows at the centre of the graphic area and zoom the view's zoom
+  /// factor; a zero divisor gives IEEE results.
   virtual void PointerToModel(float pointerX, float pointerY, QORMathPointf& nearPoint, QORMathPointf& farPoint,
                               float width, float height, float mmInSupportUnit, float supportScale) const;
-
-  double centreX = 0.0;  ///< X of the model point shown at the centre of the graphic area
-  double centreY = 0.0;  ///< Y of the model point shown at the centre of the graphic area
-  double zoom = 1.0;     ///< the view's zoom factor
 };

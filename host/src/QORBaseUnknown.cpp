@@ -46,12 +46,12 @@ int g_quarantineNext = 0;
 long QORSimLedger::LiveObjects() noexcept { return g_liveObjects; }
 long QORSimLedger::CreatedObjects() noexcept { return g_createdObjects; }
 
-QORBaseUnknown::QORBaseUnknown() noexcept : _ledgerMark(kAliveMark) {
+QORBaseUnknown::QORBaseUnknown() noexcept : _aliveMark(kAliveMark) {
   ++g_liveObjects;
   ++g_createdObjects;
 }
 
-QORBaseUnknown::QORBaseUnknown(QORBaseUnknown const& /*other*/) noexcept : _ledgerMark(kAliveMark) {
+QORBaseUnknown::QORBaseUnknown(QORBaseUnknown const& /*other*/) noexcept : _aliveMark(kAliveMark) {
   ++g_liveObjects;
   ++g_createdObjects;
 }
@@ -59,13 +59,13 @@ QORBaseUnknown::QORBaseUnknown(QORBaseUnknown const& /*other*/) noexcept : _ledg
 QORBaseUnknown::~QORBaseUnknown() {
   CheckAlive("destructor");
   // Through a volatile: a plain store into a dying object may be optimised away.
-  *static_cast<unsigned volatile*>(&_ledgerMark) = kDeadMark;
+  *static_cast<unsigned volatile*>(&_aliveMark) = kDeadMark;
   --g_liveObjects;
 }
 
 void QORBaseUnknown::CheckAlive(char const* operation) const noexcept {
-  if (_ledgerMark == kAliveMark) return;
-  if (_ledgerMark == kDeadMark) LedgerAbort("call on a destroyed object", operation, this);
+  if (_aliveMark == kAliveMark) return;
+  if (_aliveMark == kDeadMark) LedgerAbort("call on a destroyed object", operation, this);
   LedgerAbort("call on something that is not a live object", operation, this);
 }
 

@@ -10,11 +10,10 @@ QOR_IMPLEMENT_CLASS(QORGraphicElementIntersection, QORBaseUnknown, "qorhost")
 QOR_IMPLEMENT_CLASS(QORMouseEvent, QORBaseUnknown, "qorhost")
 QOR_IMPLEMENT_CLASS(QORAutoRoutePreview, QORBaseUnknown, "qorhost")
 
-HRESULT QORAutoRoutePreview::UpdatePreview(QORBaseUnknown_var const& origin, float originX, float originY,
-                                           unsigned originSide, QORBaseUnknown_var const& target, float targetX,
-                                           float targetY, unsigned targetSide) {
+// Routing is the editor's: the host's preview takes any two ends.
+HRESULT QORAutoRoutePreview::UpdatePreview(QORBaseUnknown_var const& /*origin*/, float /*originX*/, float /*originY*/,
+                                           unsigned /*originSide*/, QORBaseUnknown_var const& /*target*/,
+                                           float /*targetX*/, float /*targetY*/, unsigned /*targetSide*/) {
   if (QORSimFaults::ShouldFail("UpdatePreview")) return E_FAIL;
-  _updates.push_back(
-      Update{origin.GetPointer(), originX, originY, originSide, target.GetPointer(), targetX, targetY, targetSide});
   return S_OK;
 }

@@ -2,27 +2,28 @@
 #include "QORViewer.h"
 
 #include "QORMetaClass.h"
+#include "QORViewMapping.h"
 
 QOR_IMPLEMENT_CLASS(QORViewer, QORBaseUnknown, "qorhost")
 QOR_IMPLEMENT_CLASS(QORViewObject, QORBaseUnknown, "qorhost")
 
+// A viewer of the host's default window: an 800 by 600 graphic area, one
+// millimetre per support unit, support scale 1.
 void QORViewer::GetGraphicSize(float* width, float* height) const {
-  if (width != nullptr) *width = graphicWidth;
-  if (height != nullptr) *height = graphicHeight;
+  if (width != nullptr) *width = 800.0f;
+  if (height != nullptr) *height = 600.0f;
 }
 
-float QORViewer::GetMMInSupportUnit() const { return mmInSupportUnit; }
-QORSupport const& QORViewer::GetSupport() const { return support; }
+float QORViewer::GetMMInSupportUnit() const { return 1.0f; }
 
+QORSupport const& QORViewer::GetSupport() const {
+  static QORSupport const support;
+  return support;
+}
+
+// The default view: the model origin at the centre, zoom 1.
 void QORViewObject::PointerToModel(float pointerX, float pointerY, QORMathPointf& nearPoint, QORMathPointf& farPoint,
                                    float width, float height, float mmInSupportUnit, float supportScale) const {
-  double const unit = static_cast<double>(mmInSupportUnit) / static_cast<double>(supportScale) / zoom;
-  double const x = centreX + (static_cast<double>(pointerX) - static_cast<double>(width) / 2.0) * unit;
-  double const y = centreY + (static_cast<double>(height) / 2.0 - static_cast<double>(pointerY)) * unit;
-  nearPoint.x = static_cast<float>(x);
-  nearPoint.y = static_cast<float>(y);
-  nearPoint.z = 0.0f;
-  farPoint.x = nearPoint.x;
-  farPoint.y = nearPoint.y;
-  farPoint.z = -1.0f;
+  qorhost_view::PointerToModel(0.0, 0.0, 1.0, pointerX, pointerY, nearPoint, farPoint, width, height, mmInSupportUnit,
+                               supportScale);
 }

@@ -54,11 +54,11 @@ void Play(QORLinkGesture& gesture, std::vector<Step> const& steps, bool schemati
     QORBaseUnknown* const endObject = schematic ? step.over.GetPointer() : nullptr;
     EXPECT_EQ(state.Preview()->GetEndObject().GetPointer(), endObject);
     if (window == nullptr) continue;
-    std::vector<QORAutoRoutePreview::Update> const updates = AutoRouteUpdates(*window);
+    std::vector<QORSimAutoRoutePreview::Update> const updates = AutoRouteUpdates(*window);
     if (step.over) ++fed;
     ASSERT_EQ(updates.size(), fed);
     if (!step.over) continue;
-    QORAutoRoutePreview::Update const& last = updates.back();
+    QORSimAutoRoutePreview::Update const& last = updates.back();
     EXPECT_EQ(last.origin, state.OriginObject().GetPointer());
     EXPECT_EQ(last.originX, static_cast<float>(state.OriginPoint().GetX()));
     EXPECT_EQ(last.originY, static_cast<float>(state.OriginPoint().GetY()));

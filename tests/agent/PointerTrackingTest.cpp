@@ -163,8 +163,8 @@ TEST_F(PointerTrackingTest, WithA3DViewpointInOtherViewModesTheMouseIsMappedByTh
       {"schematic window", [](auto&, auto&) {}, true, mapped},
       {"FL editor window",
        [](QORSimHostState&, QORSimSchematicWindow& schematic) {
-         QORHandle<QORViewer> const viewer = schematic.viewer;  // the schematic window goes with the switch
-         QORHandle<QORViewObject> const viewObject = schematic.viewObject;
+         QORHandle<QORSimViewer> const viewer = schematic.viewer;  // the schematic window goes with the switch
+         QORHandle<QORSimViewObject> const viewObject = schematic.viewObject;
          QORSimFLEditorWindow& editor = MakeFLEditorWindowCurrent();
          editor.viewer = viewer;
          editor.viewObject = viewObject;
@@ -177,7 +177,7 @@ TEST_F(PointerTrackingTest, WithA3DViewpointInOtherViewModesTheMouseIsMappedByTh
       {"no view object", [](auto&, QORSimSchematicWindow& w) { w.viewObject = nullptr; }, true, {0, 0}},
       {"view object refused", [](auto&, QORSimSchematicWindow& w) { w.viewObjectStatus = E_FAIL; }, true, {0, 0}},
       {"window of no editor",
-       [](auto&, auto&) { MakeOtherWindowCurrent().viewer = QORAdopt(new QORViewer); },
+       [](auto&, auto&) { MakeOtherWindowCurrent().viewer = QORAdopt(new QORSimViewer); },
        true,
        {0, 0}},
   };

@@ -30,7 +30,7 @@ QORSimFLEditorWindow& MakeAutoRoutingEditorCurrent() {
 // is (140, 110), left going left.
 struct DiagramLink {
   DiagramLink() { gesture.Agent().SetOrigin(PathTo(origin).GetPointer(), 1, {40, 10}, 1); }
-  std::vector<QORAutoRoutePreview::Update> Updates() const { return AutoRouteUpdates(window); }
+  std::vector<QORSimAutoRoutePreview::Update> Updates() const { return AutoRouteUpdates(window); }
 
   QORSimFLEditorWindow& window = MakeAutoRoutingEditorCurrent();
   QORHandle<QORSimInstanceOccurrence> origin = MakeBoxInstance(100, 100, 40, 20);
@@ -45,8 +45,8 @@ struct SchematicLink {
   QORLinkGesture gesture;
 };
 
-void ExpectUpdate(QORAutoRoutePreview::Update const& update, QORBaseUnknown const* origin, float originX, float originY,
-                  std::uint32_t originSide, QORBaseUnknown const* target, float targetX, float targetY,
+void ExpectUpdate(QORSimAutoRoutePreview::Update const& update, QORBaseUnknown const* origin, float originX,
+                  float originY, std::uint32_t originSide, QORBaseUnknown const* target, float targetX, float targetY,
                   std::uint32_t targetSide) {
   EXPECT_EQ(update.origin, origin);
   EXPECT_EQ(update.originX, originX);
@@ -79,7 +79,7 @@ TEST_F(TargetTrackingTest, DiagramTargetWithoutAnAnchorKeepsThePointerAndTheEarl
     link.gesture.Move(QORSimMakeHandlerPath(target).GetPointer(), MakeIndicationNotification(160, 120).GetPointer());
     EXPECT_EQ(link.gesture.Preview(), (Points{{140, 110, DirectionLeft}, {160, 120, DirectionUp}}));
     EXPECT_EQ(link.gesture.State().TargetSide(), DirectionUp);
-    std::vector<QORAutoRoutePreview::Update> const updates = link.Updates();
+    std::vector<QORSimAutoRoutePreview::Update> const updates = link.Updates();
     ASSERT_EQ(updates.size(), 2u);
     ExpectUpdate(updates[1], link.origin.GetPointer(), 140, 110, DirectionLeft, target.GetPointer(), 160, 120,
                  DirectionUp);
@@ -99,7 +99,7 @@ TEST_F(TargetTrackingTest, BoxTargetInGlobalCoordinatesIsResolvedInItsOwnFrameAn
   // entered going right; (303, 110) globally, (300, 110) on the grid.
   EXPECT_EQ(link.gesture.Preview(), (Points{{140, 110, DirectionLeft}, {300, 110, DirectionRight}}));
   EXPECT_EQ(link.gesture.State().CurrentPoint(), QORMathPoint2D(300, 110));
-  std::vector<QORAutoRoutePreview::Update> const updates = link.Updates();
+  std::vector<QORSimAutoRoutePreview::Update> const updates = link.Updates();
   ASSERT_EQ(updates.size(), 1u);
   ExpectUpdate(updates[0], link.origin.GetPointer(), 140, 110, DirectionLeft, target.GetPointer(), 300, 110,
                DirectionRight);
@@ -152,7 +152,7 @@ TEST_F(TargetTrackingTest, FailedDiagramAnchorGivesTheSheetOriginUnresolved) {
   hidden.GetPointer()->hasVisu = false;
   link.gesture.MoveOver(hidden, 305, 112);
   EXPECT_EQ(link.gesture.Preview(), (Points{{140, 110, DirectionLeft}, {0, 0, DirectionUnresolved}}));
-  std::vector<QORAutoRoutePreview::Update> const updates = link.Updates();
+  std::vector<QORSimAutoRoutePreview::Update> const updates = link.Updates();
   ASSERT_EQ(updates.size(), 1u);
   ExpectUpdate(updates[0], link.origin.GetPointer(), 140, 110, DirectionLeft, hidden.GetPointer(), 0, 0,
                DirectionUnresolved);
@@ -180,7 +180,7 @@ TEST_P(ViewOffsetTest, OffsetsCountOnceWhateverTheSource) {
   QORHandle<QORNotification> const event = mouse ? MakeMouseNotification(410, 275) : MakeIndicationNotification(10, 25);
   gesture.Move(PathTo(target).GetPointer(), event.GetPointer());
   EXPECT_EQ(gesture.Preview(), (Points{{0, 0, DirectionDown}, {60, 50, DirectionDown}}));
-  std::vector<QORAutoRoutePreview::Update> const updates = AutoRouteUpdates(window);
+  std::vector<QORSimAutoRoutePreview::Update> const updates = AutoRouteUpdates(window);
   ASSERT_EQ(updates.size(), 1u);
   ExpectUpdate(updates[0], nullptr, 0, 0, DirectionDown, target.GetPointer(), 60, 50, DirectionDown);
 }
@@ -195,7 +195,7 @@ TEST_F(TargetTrackingTest, AutoRoutingPreviewGetsTheAnchorBeforeTheHeightSnap) {
   link.gesture.Agent().SetStraightRouteMode(0, 0, 0, 1, QORRFLPLMLinkAgentObject::SnapByDistance, 5.0, 5.0);
   QORHandle<QORSimPortOccurrence> const port = MakePortOccurrence(200, 112, DirectionUp);
   link.gesture.MoveOver(port, 0, 0);
-  std::vector<QORAutoRoutePreview::Update> const updates = link.Updates();
+  std::vector<QORSimAutoRoutePreview::Update> const updates = link.Updates();
   ASSERT_EQ(updates.size(), 1u);
   ExpectUpdate(updates[0], link.origin.GetPointer(), 140, 110, DirectionLeft, port.GetPointer(), 200, 112, DirectionUp);
   EXPECT_EQ(link.gesture.State().CurrentPoint(), QORMathPoint2D(200, 110));
@@ -303,7 +303,7 @@ TEST_F(TargetTrackingTest, SchematicTargetFeedsTheAutoRoutingPreviewToo) {
   gesture.Agent().SetOrigin(0.0f, 0.0f, 0, 0, NULL_var, 1);
   QORHandle<QORSimSchPort> const port = MakeOrientedPort({50, 20}, {0, 1});
   gesture.MoveOver(port, 47, 23);
-  std::vector<QORAutoRoutePreview::Update> const updates = AutoRouteUpdates(window);
+  std::vector<QORSimAutoRoutePreview::Update> const updates = AutoRouteUpdates(window);
   ASSERT_EQ(updates.size(), 1u);
   ExpectUpdate(updates[0], nullptr, 0, 0, DirectionDown, port.GetPointer(), 50, 20, DirectionUp);
 }
@@ -317,7 +317,7 @@ TEST_F(TargetTrackingTest, WithoutAPreviewTheTargetIsStillResolvedAndFed) {
   QORHandle<QORSimSchPort> const port = MakeOrientedPort({50, 20}, {0, 1});
   gesture.MoveOver(port, 47, 23);
   EXPECT_EQ(gesture.State().CurrentPoint(), QORMathPoint2D(50, 20));
-  std::vector<QORAutoRoutePreview::Update> const updates = AutoRouteUpdates(window);
+  std::vector<QORSimAutoRoutePreview::Update> const updates = AutoRouteUpdates(window);
   ASSERT_EQ(updates.size(), 1u);
   // No preview: the origin's direction is neither defaulted nor turned.
   ExpectUpdate(updates[0], nullptr, 0, 0, DirectionNone, port.GetPointer(), 50, 20, DirectionUp);

@@ -250,14 +250,14 @@ void DrawLinkInFLEditorWindow() {
   PointerEvent(*agent, *command, nullptr, 200.0, 150.0);  // free space: the editor is not fed
 
   // The editor's auto-routing preview got one update, for the event over the box.
-  std::vector<QORAutoRoutePreview::Update> const& fed = window->autoRoutePreview->GetUpdates();
+  std::vector<QORSimAutoRoutePreview::Update> const& fed = window->autoRoutePreview->GetUpdates();
   // fed[0]: origin (140, 110), DirectionLeft; target (300, 113), DirectionRight
   agent->Release();  // unregisters from the window's auto-routing preview
   // [diagram]
 
   Check(fed.size() == 1, "the auto-routing preview is fed once, over the box");
   if (fed.size() == 1) {
-    QORAutoRoutePreview::Update const& update = fed[0];
+    QORSimAutoRoutePreview::Update const& update = fed[0];
     Check(update.origin == origin.GetPointer() && update.target == target.GetPointer(), "the fed objects");
     CheckPoint(QORMathPoint2D(update.originX, update.originY), 140.0, 110.0, "the fed origin");
     Check(update.originSide == DirectionLeft, "the fed origin side");

@@ -3,15 +3,15 @@
 #include <ostream>
 
 #include "QOREvents.h"
-#include "QORViewer.h"
 #include "qorsim/QORSimHost.h"
+#include "qorsim/QORSimViewer.h"
 
 namespace {
 
 template <class Window>
 Window& MakeWindowCurrent() {
   QORHandle<Window> window = QORAdopt(new Window);
-  window->viewer = QORAdopt(new QORViewer);
+  window->viewer = QORAdopt(new QORSimViewer);
   QORSimHost::State().currentWindow = window;
   return *window.GetPointer();
 }
@@ -26,13 +26,13 @@ QORHandle<QORNotification> NotificationWith(QORBaseUnknown* event) {
 
 QORSimSchematicWindow& MakeSchematicWindowCurrent() {
   QORSimSchematicWindow& window = MakeWindowCurrent<QORSimSchematicWindow>();
-  window.viewObject = QORAdopt(new QORViewObject);
+  window.viewObject = QORAdopt(new QORSimViewObject);
   return window;
 }
 
 QORSimFLEditorWindow& MakeFLEditorWindowCurrent() {
   QORSimFLEditorWindow& window = MakeWindowCurrent<QORSimFLEditorWindow>();
-  window.viewObject = QORAdopt(new QORViewObject);
+  window.viewObject = QORAdopt(new QORSimViewObject);
   return window;
 }
 

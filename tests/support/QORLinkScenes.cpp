@@ -70,7 +70,7 @@ QORHandle<QORPathElement> PathTo(QORBaseUnknown_var const& leaf) {
   return QORSimMakePath({QORAdopt(new QORBaseUnknown), leaf});
 }
 
-std::vector<QORAutoRoutePreview::Update> AutoRouteUpdates(QORSimFLEditorWindow const& window) {
+std::vector<QORSimAutoRoutePreview::Update> AutoRouteUpdates(QORSimFLEditorWindow const& window) {
   if (!window.autoRoutePreview) return {};
   return window.autoRoutePreview->GetUpdates();
 }

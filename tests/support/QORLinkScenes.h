@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "QORAgentScenes.h"
-#include "QORAutoRoutePreview.h"
 #include "QORRFLPLMLinkAgentProbe.h"
+#include "qorsim/QORSimAutoRoutePreview.h"
 #include "qorsim/QORSimDiagram.h"
 #include "qorsim/QORSimPaths.h"
 #include "qorsim/QORSimSchematic.h"
@@ -36,7 +36,7 @@ QORHandle<QORSimSchRoute> MakeRoute(std::initializer_list<QORMathPoint2D> points
 QORHandle<QORPathElement> PathTo(QORBaseUnknown_var const& leaf);
 
 // What the FL editor window's auto-routing preview received, in order.
-std::vector<QORAutoRoutePreview::Update> AutoRouteUpdates(QORSimFLEditorWindow const& window);
+std::vector<QORSimAutoRoutePreview::Update> AutoRouteUpdates(QORSimFLEditorWindow const& window);
 
 // One link agent, driven as a host command and its dialog engine drive it:
 // the path picked under the pointer first, then the pointer notification.

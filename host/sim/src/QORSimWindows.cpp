@@ -22,7 +22,7 @@ HRESULT QORSimFLEditorWindow::RegisterAutoRoutingPreview(QORAutoRoutePreview** s
   lastShow = show;
   if (slot == nullptr) return E_INVALIDARG;
   if (QORSimFaults::ShouldFail("RegisterAutoRoutingPreview")) return E_FAIL;
-  if (!autoRoutePreview) autoRoutePreview = QORAdopt(new QORAutoRoutePreview);
+  if (!autoRoutePreview) autoRoutePreview = QORAdopt(new QORSimAutoRoutePreview);
   ++registrations;
   *slot = autoRoutePreview.GetPointer();
   return S_OK;

@@ -8,16 +8,16 @@
 #include <utility>
 #include <variant>
 
-#include "QORAutoRoutePreview.h"
 #include "QORDialog.h"
 #include "QOREvents.h"
 #include "QORPolylinePreviewWrapper.h"
 #include "QORRFLPLMLinkAgentObject.h"
 #include "QORRFLPLMLinkAgentProbe.h"
-#include "QORViewer.h"
 #include "Scene.h"
+#include "qorsim/QORSimAutoRoutePreview.h"
 #include "qorsim/QORSimHost.h"
 #include "qorsim/QORSimJournal.h"
+#include "qorsim/QORSimViewer.h"
 #include "qorsim/QORSimWindows.h"
 
 namespace replay {
@@ -358,17 +358,17 @@ class Player {
 
   static std::optional<Point> MappedMouse(PointerStep const& s) {
     QORFrmWindow* window = QORSimHost::State().currentWindow.GetPointer();
-    if (window == nullptr || window->GetViewer() == nullptr) return std::nullopt;
+    auto const* viewer = window == nullptr ? nullptr : dynamic_cast<QORSimViewer const*>(window->GetViewer());
+    if (viewer == nullptr) return std::nullopt;
     QORViewObject const* viewObject = nullptr;
     if (auto* schematic = dynamic_cast<QORSimSchematicWindow*>(window)) viewObject = schematic->viewObject.GetPointer();
     if (auto* fl = dynamic_cast<QORSimFLEditorWindow*>(window)) viewObject = fl->viewObject.GetPointer();
     if (viewObject == nullptr) return std::nullopt;
-    QORViewer const& viewer = *window->GetViewer();
     QORMathPointf nearPoint;
     QORMathPointf farPoint;
     viewObject->PointerToModel(static_cast<float>(s.at[0]), static_cast<float>(s.at[1]), nearPoint, farPoint,
-                               viewer.graphicWidth, viewer.graphicHeight, viewer.mmInSupportUnit,
-                               viewer.support.GetSupportScale());
+                               viewer->graphicWidth, viewer->graphicHeight, viewer->mmInSupportUnit,
+                               viewer->support.GetSupportScale());
     return Point{static_cast<double>(nearPoint.x), static_cast<double>(nearPoint.y)};
   }
 
@@ -465,12 +465,12 @@ class Player {
   // Their object pointers are identities only: named, never called.
   OrderedJson AutoRouteJson(Frame& frame) {
     OrderedJson feeds = OrderedJson::array();
-    std::vector<QORAutoRoutePreview*> const previews = _scene.AutoRoutePreviews();
+    std::vector<QORSimAutoRoutePreview*> const previews = _scene.AutoRoutePreviews();
     _autoRouteSeen.resize(previews.size(), 0);
     for (std::size_t i = 0; i < previews.size(); ++i) {
       auto const& updates = previews[i]->GetUpdates();
       for (std::size_t u = _autoRouteSeen[i]; u < updates.size(); ++u) {
-        QORAutoRoutePreview::Update const& update = updates[u];
+        QORSimAutoRoutePreview::Update const& update = updates[u];
         Point const origin{static_cast<double>(update.originX), static_cast<double>(update.originY)};
         Point const target{static_cast<double>(update.targetX), static_cast<double>(update.targetY)};
         frame.autoRoute.push_back(AutoRouteFeed{origin, update.originSide, target, update.targetSide});

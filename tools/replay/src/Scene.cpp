@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "QORAutoRoutePreview.h"
-#include "QORViewer.h"
+#include "qorsim/QORSimAutoRoutePreview.h"
 #include "qorsim/QORSimFaults.h"
 #include "qorsim/QORSimHost.h"
 #include "qorsim/QORSimSchematic.h"
+#include "qorsim/QORSimViewer.h"
 #include "qorsim/QORSimWindows.h"
 
 namespace replay {
@@ -27,7 +27,7 @@ QORHandle<QORSimDifSymbol> MakeSymbol(SymbolSpec const& desc) {
 template <class Window>
 void Equip(Window& window, WindowSpec const& desc) {
   if (desc.viewer) {
-    QORHandle<QORViewer> viewer = QORAdopt(new QORViewer);
+    QORHandle<QORSimViewer> viewer = QORAdopt(new QORSimViewer);
     viewer->graphicWidth = desc.viewer->width;
     viewer->graphicHeight = desc.viewer->height;
     viewer->mmInSupportUnit = desc.viewer->mmInSupportUnit;
@@ -39,7 +39,7 @@ void Equip(Window& window, WindowSpec const& desc) {
 template <class Window>
 void EquipViewObject(Window& window, WindowSpec const& desc) {
   if (!desc.viewObject) return;
-  QORHandle<QORViewObject> viewObject = QORAdopt(new QORViewObject);
+  QORHandle<QORSimViewObject> viewObject = QORAdopt(new QORSimViewObject);
   viewObject->centreX = desc.viewObject->centreX;
   viewObject->centreY = desc.viewObject->centreY;
   viewObject->zoom = desc.viewObject->zoom;
@@ -199,8 +199,8 @@ void Scene::ApplyHost(HostSpec const& host) {
   }
 }
 
-std::vector<QORAutoRoutePreview*> Scene::AutoRoutePreviews() const {
-  std::vector<QORAutoRoutePreview*> previews;
+std::vector<QORSimAutoRoutePreview*> Scene::AutoRoutePreviews() const {
+  std::vector<QORSimAutoRoutePreview*> previews;
   for (QORHandle<QORFrmWindow> const& window : _windows) {
     auto* fl = dynamic_cast<QORSimFLEditorWindow*>(window.GetPointer());
     if (fl != nullptr && fl->autoRoutePreview) previews.push_back(fl->autoRoutePreview.GetPointer());

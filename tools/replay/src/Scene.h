@@ -17,7 +17,7 @@
 #include "QORHandle.h"
 #include "Scenario.h"
 
-class QORAutoRoutePreview;
+class QORSimAutoRoutePreview;
 
 namespace replay {
 
@@ -39,7 +39,7 @@ class Scene {
   // Puts `host` into the simulated host's state, over what it holds now.
   void ApplyHost(HostSpec const& host);
   // The auto-routing previews of the FL editor windows made so far, in order.
-  std::vector<QORAutoRoutePreview*> AutoRoutePreviews() const;
+  std::vector<QORSimAutoRoutePreview*> AutoRoutePreviews() const;
 
  private:
   void Name(QORBaseUnknown_var const& object, std::string const& name);

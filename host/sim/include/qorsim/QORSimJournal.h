@@ -3,6 +3,10 @@
 //
 // Off unless a test turns it on; when off, recording costs one test of a flag
 // and formats nothing.
+//
+// A service with two forms names the form: "GetPositionSnapToGrid(limits)"
+// and "GetPositionSnapToGrid(pointers)" (a pointer as "null" or "set"); both
+// round to the host state's grid pitch.
 #pragma once
 
 #include <cstdint>

@@ -22,6 +22,9 @@
 #include "QORMath.h"
 
 // A diagram port: where it sits, which way it faces, what is connected to it.
+// A route leaves it (GetOrientationAtRouteExtremityJunction) along the
+// dominant axis from its position towards the point, a tie going horizontal,
+// and along its own orientation for a point on the port.
 class QORSimDifPort : public QORComponent<QORIDifPort> {
  public:
   HRESULT GetConnections(QORListValQORBaseUnknown_var& connections) override;
@@ -30,7 +33,8 @@ class QORSimDifPort : public QORComponent<QORIDifPort> {
   QORMathVector2D orientation{1.0, 0.0};  // unit vector, active view
   std::vector<QORBaseUnknown_var> connections;
   // Whether the editor manages the orientation at the extremity of the
-  // routes connected here (IsRouteExtremityOrientationToBeManaged).
+  // routes connected here (IsRouteExtremityOrientationToBeManaged answers it
+  // as it stands).
   int manageRouteExtremityOrientation = 1;
 };
 

@@ -3,11 +3,11 @@
 // other kind. Put one in QORSimHost::State().currentWindow.
 #pragma once
 
-#include "QORAutoRoutePreview.h"
 #include "QORComponent.h"
 #include "QOREditorWindows.h"
 #include "QORFrmLayout.h"
-#include "QORViewer.h"
+#include "qorsim/QORSimAutoRoutePreview.h"
+#include "qorsim/QORSimViewer.h"
 
 // Registered as "QOREleSchematic2DWindow".
 class QORSimSchematicWindow : public QORComponent<QORFrmWindow, QORISch2DEditorWindow> {
@@ -17,8 +17,8 @@ class QORSimSchematicWindow : public QORComponent<QORFrmWindow, QORISch2DEditorW
   QORViewer* GetViewer() const override { return viewer.GetPointer(); }
   HRESULT GetViewObject(QORViewObject** out) override;
 
-  QORHandle<QORViewer> viewer;
-  QORHandle<QORViewObject> viewObject;
+  QORHandle<QORSimViewer> viewer;
+  QORHandle<QORSimViewObject> viewObject;
   HRESULT viewObjectStatus = S_OK;  // returned by GetViewObject (with the object, if any)
 };
 
@@ -34,9 +34,9 @@ class QORSimFLEditorWindow : public QORComponent<QORFrmWindow, QORIFLEditorWindo
   HRESULT RegisterAutoRoutingPreview(QORAutoRoutePreview** slot, unsigned char show) override;
   HRESULT UnregisterAutoRoutingPreview() override;
 
-  QORHandle<QORViewer> viewer;
-  QORHandle<QORViewObject> viewObject;
-  QORHandle<QORAutoRoutePreview> autoRoutePreview;
+  QORHandle<QORSimViewer> viewer;
+  QORHandle<QORSimViewObject> viewObject;
+  QORHandle<QORSimAutoRoutePreview> autoRoutePreview;
   int registrations = 0;  // registered users now
   int registerCalls = 0;
   int unregisterCalls = 0;
@@ -50,5 +50,5 @@ class QORSimOtherWindow : public QORComponent<QORFrmWindow> {
  public:
   QORViewer* GetViewer() const override { return viewer.GetPointer(); }
 
-  QORHandle<QORViewer> viewer;
+  QORHandle<QORSimViewer> viewer;
 };

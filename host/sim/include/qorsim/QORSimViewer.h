@@ -1,0 +1,30 @@
+// The simulated viewer and view object: the host's viewer and view object
+// with answers a test or a scenario sets. Their class names stay the host's
+// ("QORViewer", "QORViewObject").
+#pragma once
+
+#include "QORViewer.h"
+
+// Answers GetGraphicSize, GetMMInSupportUnit and GetSupport from its data.
+class QORSimViewer : public QORViewer {
+ public:
+  void GetGraphicSize(float* width, float* height) const override;
+  float GetMMInSupportUnit() const override { return mmInSupportUnit; }
+  QORSupport const& GetSupport() const override { return support; }
+
+  float graphicWidth = 800.0f;
+  float graphicHeight = 600.0f;
+  float mmInSupportUnit = 1.0f;
+  QORSupport support;
+};
+
+// Maps pointer positions through its centre and zoom.
+class QORSimViewObject : public QORViewObject {
+ public:
+  void PointerToModel(float pointerX, float pointerY, QORMathPointf& nearPoint, QORMathPointf& farPoint, float width,
+                      float height, float mmInSupportUnit, float supportScale) const override;
+
+  double centreX = 0.0;  // the model point shown at the centre of the graphic area
+  double centreY = 0.0;
+  double zoom = 1.0;
+};
