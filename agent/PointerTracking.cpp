@@ -41,13 +41,16 @@ QORBaseUnknown_var SentEvent(QORCommand* command, char const* className, QORNoti
   return QORAdopt(command->SendObject(className, notification));
 }
 
-void ReadIndication(QORCommand* command, QORNotification* notification, float offsetX, float offsetY, double& px,
+// True when an indication was read: only then does the position hold the
+// view offsets.
+bool ReadIndication(QORCommand* command, QORNotification* notification, float offsetX, float offsetY, double& px,
                     double& py) {
   QORBaseUnknown_var event = SentEvent(command, QOR2DIndication::ClassName(), notification);
-  if (auto const* indication = dynamic_cast<QOR2DIndication const*>(event.GetPointer())) {
-    px = indication->GetPoint().GetX() + static_cast<double>(offsetX);
-    py = indication->GetPoint().GetY() + static_cast<double>(offsetY);
-  }
+  auto const* indication = dynamic_cast<QOR2DIndication const*>(event.GetPointer());
+  if (indication == nullptr) return false;
+  px = indication->GetPoint().GetX() + static_cast<double>(offsetX);
+  py = indication->GetPoint().GetY() + static_cast<double>(offsetY);
+  return true;
 }
 
 void ReadIntersection(QORCommand* command, QORNotification* notification, double& px, double& py) {
@@ -171,8 +174,7 @@ void* QORRFLPLMLinkAgentObject::DecodeNotification(QORCommand* command, QORNotif
 bool QORRFLPLMLinkAgentObject::AcquirePosition(QORCommand* command, QORNotification* notification, double& px,
                                                double& py) {
   if (QORPLMEditorServices::Use3DViewpoint() != 1) {
-    ReadIndication(command, notification, _ViewOffsetX, _ViewOffsetY, px, py);
-    return true;
+    return ReadIndication(command, notification, _ViewOffsetX, _ViewOffsetY, px, py);
   }
   if (_ViewMode != 1) {
     ReadMousePosition(command, notification, px, py);

@@ -195,7 +195,9 @@ class TOLVARIN_API QORRFLPLMLinkAgentObject : public QORPathElementAgent {
   /// direction, whether an origin is set, the route-segment marks, the
   /// represented route and the routing options. Without a preview it does
   /// nothing; when the host refuses the new preview the agent has none.
-  /// \return always S_OK.
+  /// \return E_OUTOFMEMORY when the agent had a preview and the new one could
+  ///         not be made (it has none from then on); S_OK otherwise, also
+  ///         when it had no preview to begin with.
   HRESULT ResetAgent();
   /// Names the route, or routable object, that the link represents; while one
   /// is named, every event asks the host's angled-route settings for it. A
@@ -267,7 +269,8 @@ class TOLVARIN_API QORRFLPLMLinkAgentObject : public QORPathElementAgent {
   // them. Hidden: they are no part of the library's interface.
 
   /// The pointer position of the notification, (0, 0) when it carries none.
-  /// True when it was read the 2D-indication way, which adds the view offsets.
+  /// True when a 2D indication gave it, which adds the view offsets; false
+  /// for the other ways and for the (0, 0) of a missing event object.
   TOLVARIN_LOCAL bool AcquirePosition(QORCommand* command, QORNotification* notification, double& px, double& py);
   /// The anchor on the object under the pointer, and the auto-routing feed.
   /// `holdsViewOffsets` tells whether (px, py) holds the view offsets already.

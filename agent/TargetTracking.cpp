@@ -54,9 +54,10 @@ QORMathPoint2D PositionInTargetFrame(QORBaseUnknown_var const& target, unsigned 
     static_cast<void>(QORRFLPLMVisuTools::ConvertPointGlobalToReference(target, QORMathPoint(px, py, 0.0), position));
     return position;
   }
-  // A 2D indication's position holds the offsets already (they are added
-  // when it is acquired); adding them again would put the anchor one view
-  // offset away from the pointer.
+  // A position read from a 2D indication holds the offsets already (they
+  // are added when it is acquired); adding them again would put the anchor
+  // one view offset away from the pointer. Any other position, the (0, 0) of
+  // a notification without an indication among them, takes them here.
   if (holdsViewOffsets) return position;
   return QORMathPoint2D(px + static_cast<double>(offsetX), py + static_cast<double>(offsetY));
 }

@@ -190,6 +190,32 @@ INSTANTIATE_TEST_SUITE_P(Sources, ViewOffsetTest, ::testing::Values(Source::kInd
                            return source.param == Source::kMouse ? std::string("Mouse") : std::string("Indication");
                          });
 
+// A notification without its event object gives (0, 0), which holds no view
+// offsets: the box target takes them, whichever way the position was asked
+// for. (30, 40) in a box of 200 by 200 lies nearest its left side.
+TEST_F(TargetTrackingTest, PositionOfAMissingEventTakesTheOffsetsOnABox) {
+  struct Case {
+    char const* name;
+    unsigned char use3DViewpoint;
+  } const cases[] = {{"no 2D indication", 0}, {"no mouse event", 1}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    QORSimHost::Reset();
+    Host().viewPositionX = 30;
+    Host().viewPositionY = 40;
+    Host().settings.use3DViewpoint = c.use3DViewpoint;
+    QORSimFLEditorWindow& window = MakeAutoRoutingEditorCurrent();
+    QORLinkGesture gesture;
+    gesture.Agent().SetOrigin(0.0f, 0.0f, 2, 0, NULL_var, 1);
+    QORHandle<QORSimInstanceOccurrence> const target = MakeBoxInstance(0, 0, 200, 200);
+    gesture.Move(PathTo(target).GetPointer(), MakeEmptyNotification().GetPointer());
+    EXPECT_EQ(gesture.Preview().back(), (QORPreviewPoint{0, 40, DirectionRight}));
+    std::vector<QORAutoRoutePreview::Update> const updates = AutoRouteUpdates(window);
+    ASSERT_EQ(updates.size(), 1u);
+    ExpectUpdate(updates[0], nullptr, 0, 0, DirectionDown, target.GetPointer(), 0, 40, DirectionRight);
+  }
+}
+
 TEST_F(TargetTrackingTest, AutoRoutingPreviewGetsTheAnchorBeforeTheHeightSnap) {
   DiagramLink link;
   link.gesture.Agent().SetStraightRouteMode(0, 0, 0, 1, QORRFLPLMLinkAgentObject::SnapByDistance, 5.0, 5.0);
