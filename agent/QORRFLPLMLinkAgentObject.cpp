@@ -131,7 +131,10 @@ HRESULT QORRFLPLMLinkAgentObject::ResetAgent() {
   int const type = _Preview->MyType();
   _Preview->Release();
   _Preview = NewPreview(this, type);
-  if (_Preview != nullptr) _Preview->SetStraightRouteMode(_StraightMode);
+  // The old preview is gone: without a new one the rubber band is lost for
+  // good, which the caller must hear of.
+  if (_Preview == nullptr) return E_OUTOFMEMORY;
+  _Preview->SetStraightRouteMode(_StraightMode);
   return S_OK;
 }
 

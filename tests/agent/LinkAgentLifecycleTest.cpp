@@ -233,10 +233,12 @@ TEST_F(LinkAgentLifecycleTest, ResetAgentSwapsInAnEmptyPreviewOfTheSameTypeAndKe
   EXPECT_TRUE(FieldsBesideThePreview(state) == before);
 }
 
-TEST_F(LinkAgentLifecycleTest, ResetAgentWhoseNewPreviewIsRefusedLeavesNoPreview) {
+// Losing the preview is reported once; from then on there is nothing to
+// reset, which is no failure.
+TEST_F(LinkAgentLifecycleTest, ResetAgentWhoseNewPreviewIsRefusedReportsTheLossAndLeavesNoPreview) {
   QORLinkAgent_var agent = MakeAgent();
   QORSimFaults::FailCall(kPreviewAllocation, 1);
-  EXPECT_S_OK(agent->ResetAgent());
+  EXPECT_STATUS(agent->ResetAgent(), E_OUTOFMEMORY);
   EXPECT_EQ(Inspector(*agent).Preview(), nullptr);
   EXPECT_S_OK(agent->ResetAgent());
 }

@@ -391,8 +391,12 @@ void QORCheckedAgent::SetStraightRouteMode(unsigned char straight, unsigned char
 }
 
 void QORCheckedAgent::ResetAgent() {
-  Run(QORAgentOperation::ResetAgent, [&](QORRFLPLMLinkAgentObject& agent, QORAgentSnapshot const&) {
-    if (agent.ResetAgent() != S_OK) Violation(QORAgentOperation::ResetAgent, "did not return S_OK");
+  Run(QORAgentOperation::ResetAgent, [&](QORRFLPLMLinkAgentObject& agent, QORAgentSnapshot const& before) {
+    HRESULT const status = agent.ResetAgent();
+    bool const lost = before.preview != nullptr && QORRFLPLMLinkAgentProbe(agent).Preview() == nullptr;
+    if (status != (lost ? E_OUTOFMEMORY : S_OK)) {
+      Violation(QORAgentOperation::ResetAgent, lost ? "lost the preview without E_OUTOFMEMORY" : "did not return S_OK");
+    }
   });
 }
 
