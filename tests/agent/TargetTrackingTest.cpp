@@ -210,7 +210,7 @@ TEST_F(TargetTrackingTest, PositionOfAMissingEventTakesTheOffsetsOnABox) {
     QORHandle<QORSimInstanceOccurrence> const target = MakeBoxInstance(0, 0, 200, 200);
     gesture.Move(PathTo(target).GetPointer(), MakeEmptyNotification().GetPointer());
     EXPECT_EQ(gesture.Preview().back(), (QORPreviewPoint{0, 40, DirectionRight}));
-    std::vector<QORAutoRoutePreview::Update> const updates = AutoRouteUpdates(window);
+    std::vector<QORSimAutoRoutePreview::Update> const updates = AutoRouteUpdates(window);
     ASSERT_EQ(updates.size(), 1u);
     ExpectUpdate(updates[0], nullptr, 0, 0, DirectionDown, target.GetPointer(), 0, 40, DirectionRight);
   }
