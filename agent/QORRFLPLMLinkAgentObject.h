@@ -20,6 +20,7 @@
 #include "QORDialog.h"
 #include "QORHandle.h"
 #include "QORIDifRoute.h"
+#include "QORListVal.h"
 #include "QORMath.h"
 #include "QORString.h"
 #include "TolvarinExport.h"
@@ -320,6 +321,12 @@ class TOLVARIN_API QORRFLPLMLinkAgentObject : public QORPathElementAgent {
   LinkAgentSnappingMode _SnappingMode;       ///< how the height snap measures
   double _UpperSnapTolerance;                ///< height-snap threshold above the origin
   double _LowerSnapTolerance;                ///< height-snap threshold below the origin
+
+  // Not state: buffers an event onto a route fills and the next one reuses,
+  // so that it neither allocates nor faults in fresh pages. They grow to the
+  // longest route seen and go with the agent.
+  QORRawColldouble _RouteCoordinates;   ///< the route description's coordinates
+  QORRawColldouble _SearchCoordinates;  ///< the coordinates of the nearest-segment search
 
   static QORMetaClass* meta_object;  ///< the class's meta-class, null until first registered
 };

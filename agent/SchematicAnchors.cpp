@@ -1,9 +1,8 @@
 // Anchors on schematic ports, components and routes, and the nearest segment
-// of a route. Relies on the host's schematic graph tools, its symbol view
+// of a route (searched in RouteSegmentSearch.cpp). Relies on the host's schematic graph tools, its symbol view
 // services, the grid snap and the sheet/view conversions.
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 #include "HostCalls.h"
 #include "LinkEndDirection.h"
@@ -20,6 +19,7 @@
 #include "QORRFLPLMLinkAgentObject.h"
 #include "QORSchSymbolViewServices.h"
 #include "QORSchematic2DGraphTools.h"
+#include "RouteSegmentSearch.h"
 
 namespace {
 
@@ -157,133 +157,22 @@ void ProjectForAngledRoute(QORPolylinePreviewWrapper const& preview, QORRawColld
   y = Narrow(anchor.GetY());
 }
 
-// The nearest-segment search. Every value that decides its answer is
-// computed by the host's inline line math (Set, Projection, DistanceTo) or by
-// the same operations in the same order, so the answer is the one a plain
-// segment-by-segment reading gives, to the bit. What makes it fast:
-// - the distance (a square root) is taken only when a segment comes within
-//   rounding of the best so far; squared distances decide everything else,
-//   with a guard far wider than any rounding error;
-// - a long route is scanned without any branch that depends on one segment's
-//   geometry: such a branch is mispredicted about every other segment, which
-//   costs more than the arithmetic it would skip;
-// - a short route is scanned with early exits, whose pattern the processor
-//   learns while the pointer moves over the same few segments.
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
-// Relative guard on squared distances; a few units of 2^-53 would do.
-constexpr double kSquaredGuard = 0x1p-40;
-// Below this the relative error bound of a square fails (subnormals): there
-// the distances themselves decide.
-constexpr double kSmallestGuarded = 0x1p-900;
-// Routes of at most this many points are scanned with early exits.
-constexpr int kShortRoute = 128;
-
-// The best segment so far: its number and its foot. Its distance from the
-// point is taken only when a later segment comes within rounding of it.
-class NearestSoFar {
- public:
-  explicit NearestSoFar(QORMathPoint2D const& point) noexcept : _point(point) {}
-
-  QORMathPoint2D const& Point() const noexcept { return _point; }
-  // A squared distance above this cannot win.
-  double PruneAbove() const noexcept { return _pruneAbove; }
-  bool Found() const noexcept { return _found; }
-  int Segment() const noexcept { return _segment; }
-  QORMathPoint2D const& Foot() const noexcept { return _foot; }
-
-  // Segment k, whose foot lies on it at the squared distance `squared`.
-  void Offer(int k, QORMathPoint2D const& foot, double squared) noexcept {
-    if (_found && !(squared < _winsBelow)) {
-      // Within rounding of the best: the distances decide; a tie keeps the best.
-      if (!_distanceKnown) _distance = _point.DistanceTo(_foot);
-      _distanceKnown = true;
-      double const d = _point.DistanceTo(foot);
-      if (!(d < _distance)) return;
-      _distance = d;
-    } else {
-      _distanceKnown = false;
-    }
-    _found = true;
-    _segment = k;
-    _foot = foot;
-    bool const guarded = squared >= kSmallestGuarded;
-    _pruneAbove = guarded ? squared * (1.0 + kSquaredGuard) : kInfinity;
-    _winsBelow = guarded ? squared * (1.0 - kSquaredGuard) : -kInfinity;
+// The nearest segment of `route`, with (x, y) moved onto it; 0 for a null
+// route. `coordinates` is emptied and then holds the description's
+// coordinates: an agent passes a list it keeps, so that its buffer is reused.
+int NearestSegmentOfRoute(QORIDifRoute_var const& route, QORRawColldouble& coordinates, float& x, float& y) {
+  if (!route) return 0;
+  coordinates.RemoveAll();
+  if (QORIDifRouteDescription_var const description(route); description) {
+    // status not looked at: the list tells
+    description->GetCoordinates(coordinates);
   }
-
- private:
-  QORMathPoint2D _point;
-  bool _found = false;
-  bool _distanceKnown = false;
-  int _segment = 1;
-  QORMathPoint2D _foot;
-  double _distance = 0.0;
-  double _pruneAbove = kInfinity;
-  double _winsBelow = kInfinity;  // a squared distance below this wins on its own
-};
-
-// Segment k from a to b against the point: whether a line can be set, the
-// foot and its parameter, and the squared distance from the point to the foot.
-struct SegmentFoot {
-  bool isLine;
-  double t;
-  QORMathPoint2D foot;
-  double squared;
-};
-
-// Inlined into both scans: a call per segment would cost as much as its work.
-[[gnu::always_inline]] inline SegmentFoot FootOnSegment(QORMathPoint2D const& a, QORMathPoint2D const& b,
-                                                        QORMathPoint2D const& point) {
-  SegmentFoot f{};
-  QORMathLine2D line;
-  f.isLine = QORSucceeded(line.Set(a, b));
-  f.foot = line.Projection(point, f.t);
-  double const dx = f.foot.GetX() - point.GetX();
-  double const dy = f.foot.GetY() - point.GetY();
-  f.squared = dx * dx + dy * dy;
-  return f;
-}
-
-// Scans the segments of `coordinates` shifted by (ox, oy). With early exits,
-// a segment leaves as soon as it cannot win; without, every test folds into
-// one flag (bitwise &, so NaN fails each test and no test branches).
-template <bool kEarlyExits>
-void ScanSegments(QORRawColldouble const& coordinates, double ox, double oy, NearestSoFar& nearest) {
-  int const points = coordinates.Size() / 2;
-  double const* value = coordinates.begin();
-  QORMathPoint2D a(value[0] + ox, value[1] + oy);
-  for (int k = 1; k < points; ++k) {
-    value += 2;
-    QORMathPoint2D const b(value[0] + ox, value[1] + oy);
-    SegmentFoot const f = FootOnSegment(a, b, nearest.Point());
-    a = b;
-    if constexpr (kEarlyExits) {
-      if (!f.isLine || !(f.t >= 0.0 && f.t <= 1.0) || f.squared > nearest.PruneAbove()) continue;
-      nearest.Offer(k, f.foot, f.squared);
-    } else {
-      bool const mayWin = f.isLine & (f.t >= 0.0) & (f.t <= 1.0) & !(f.squared > nearest.PruneAbove());
-      if (__builtin_expect(mayWin, 0)) nearest.Offer(k, f.foot, f.squared);
-    }
-  }
-}
-
-// The nearest segment of the route whose points are `coordinates` (X, Y
-// pairs) plus the view position (vx, vy), among those whose foot lies on
-// them; (x, y) moved onto it; 1 and (x, y) left when none qualifies.
-int NearestSegment(QORRawColldouble const& coordinates, float vx, float vy, float& x, float& y) {
-  if (coordinates.Size() < 4) return 1;
-  NearestSoFar nearest(QORMathPoint2D(static_cast<double>(x), static_cast<double>(y)));
-  double const ox = static_cast<double>(vx);
-  double const oy = static_cast<double>(vy);
-  if (coordinates.Size() / 2 <= kShortRoute) {
-    ScanSegments<true>(coordinates, ox, oy, nearest);
-  } else {
-    ScanSegments<false>(coordinates, ox, oy, nearest);
-  }
-  if (!nearest.Found()) return 1;
-  x = Narrow(nearest.Foot().GetX());
-  y = Narrow(nearest.Foot().GetY());
-  return nearest.Segment();
+  float vx = 0.0f;
+  float vy = 0.0f;
+  // status not looked at: the view position starts at 0
+  QORRFLPLMBaseUIServices::GetViewPosition(QORBaseUnknown_var(), vx, vy);
+  return tolvarin_route_search::NearestSegment(coordinates.begin(), coordinates.Size(), static_cast<double>(vx),
+                                               static_cast<double>(vy), x, y);
 }
 
 }  // namespace
@@ -309,13 +198,14 @@ HRESULT QORRFLPLMLinkAgentObject::GetSchematicCoordinates(QORBaseUnknown_var obj
   if (!description) return S_OK;
 
   int const kind = description->GetKind();
-  QORRawColldouble coordinates;
+  QORRawColldouble& coordinates = _RouteCoordinates;
+  coordinates.RemoveAll();
   // status not looked at: an empty list gives no segment
   static_cast<void>(QORSchematic2DGraphTools::GetRouteDescription(QORIDifRoute_var(description), coordinates,
                                                                   QORBaseUnknown_var(), 0));
   if (kind == 1 || kind == 3) {
     double const eps = QORGetDefaultTolerance().GetLengthTolerance();
-    int const k = GetIntersectingSegmentOfRoute(difRoute, x, y);
+    int const k = NearestSegmentOfRoute(difRoute, _SearchCoordinates, x, y);
     SegmentAxis const axis = AxisOfSegment(coordinates, k, eps);
     if (_OriginSet == 0) MarkOriginSegment(axis, _OriginOnVerticalSegment, _OriginOnHorizontalSegment);
     if (_OriginSet == 1) DirectionFromOrigin(axis, _OriginPoint, x, y, direction);
@@ -327,15 +217,6 @@ HRESULT QORRFLPLMLinkAgentObject::GetSchematicCoordinates(QORBaseUnknown_var obj
 }
 
 int QORRFLPLMLinkAgentObject::GetIntersectingSegmentOfRoute(QORIDifRoute_var route, float& x, float& y) {
-  if (!route) return 0;
   QORRawColldouble coordinates;
-  if (QORIDifRouteDescription_var const description(route); description) {
-    // status not looked at: the list tells
-    description->GetCoordinates(coordinates);
-  }
-  float vx = 0.0f;
-  float vy = 0.0f;
-  // status not looked at: the view position starts at 0
-  QORRFLPLMBaseUIServices::GetViewPosition(QORBaseUnknown_var(), vx, vy);
-  return NearestSegment(coordinates, vx, vy, x, y);
+  return NearestSegmentOfRoute(route, coordinates, x, y);
 }

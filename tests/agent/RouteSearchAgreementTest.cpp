@@ -1,10 +1,13 @@
-// The agent's nearest-segment search, the benchmarks' fast plain loop and a
-// literal reading of the rule (the host's line, projection and distance,
-// segment by segment) give the same answer, to the bit, on random and
-// orthogonal routes: ties, feet outside every segment, degenerate segments
-// and view positions included. Boost.Geometry, which measures the distance to
-// the closed segment, gives the same segment wherever its nearest point lies
-// strictly inside one.
+// Every scan of the nearest-segment search (scalar with early exits, scalar
+// without branches, two-wide SSE2, four-wide AVX), the agent's own search and
+// a literal reading of the rule (the host's line, projection and distance,
+// segment by segment) give the same answer, to the bit: on random and
+// orthogonal routes, with ties, feet outside every segment, coincident,
+// degenerate, infinite and NaN points, view positions that shift and round
+// the coordinates, and lengths around every block width and the short-route
+// threshold. Boost.Geometry, which measures the distance to the closed
+// segment, gives the same segment wherever its nearest point lies strictly
+// inside one.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -18,12 +21,12 @@
 #include <vector>
 
 #include "../../bench/BoostNearestSegment.h"
-#include "../../bench/NearestSegment.h"
 #include "../../bench/RouteGenerators.h"
 #include "QORIDifRoute.h"
 #include "QORMath.h"
 #include "QORRFLPLMLinkAgentProbe.h"
 #include "QORTestFixture.h"
+#include "RouteSegmentSearch.h"
 #include "qorsim/QORSimSchematic.h"
 
 namespace {
@@ -33,6 +36,7 @@ using tolvarin_bench::MakeRoute;
 using tolvarin_bench::PointerPosition;
 using tolvarin_bench::RouteShape;
 using tolvarin_bench::RouteXY;
+using tolvarin_route_search::Scan;
 
 // One search's answer: the segment and the point's bits.
 struct Answer {
@@ -114,36 +118,64 @@ Answer AgentSearch(QORIDifRoute_var const& route, PointerPosition at) {
   return {k, Bits(x), Bits(y)};
 }
 
-Answer PlainSearch(QORIDifRoute_var const& route, PointerPosition at) {
+// The scans to check: every one this processor runs.
+std::vector<Scan> Scans() {
+  std::vector<Scan> scans{Scan::EarlyExits, Scan::Scalar, Scan::Sse2};
+  if (tolvarin_route_search::AvxAvailable()) scans.push_back(Scan::Avx);
+  return scans;
+}
+
+char const* NameOf(Scan scan) {
+  switch (scan) {
+    case Scan::Automatic: return "automatic";
+    case Scan::EarlyExits: return "early exits";
+    case Scan::Scalar: return "scalar";
+    case Scan::Sse2: return "SSE2";
+    case Scan::Avx: return "AVX";
+  }
+  return "?";
+}
+
+// One scan on the description's coordinates and the view position, as the
+// agent feeds its search. A lone value follows the last pair: it must be
+// ignored.
+Answer ScanSearch(QORIDifRoute_var const& route, PointerPosition at, Scan scan) {
   QORRawColldouble coordinates;
   EXPECT_S_OK(QORIDifRouteDescription_var(route)->GetCoordinates(coordinates));
+  std::vector<double> values(coordinates.begin(), coordinates.end());
+  values.push_back(0.5);
   float x = at.x;
   float y = at.y;
-  int const k =
-      tolvarin_bench::NearestSegmentOfPolyline(coordinates.begin(), static_cast<std::size_t>(coordinates.Size()),
-                                               static_cast<double>(QORSimHost::State().viewPositionX),
-                                               static_cast<double>(QORSimHost::State().viewPositionY), x, y);
+  int const k = tolvarin_route_search::NearestSegment(
+      values.data(), static_cast<int>(values.size()), static_cast<double>(QORSimHost::State().viewPositionX),
+      static_cast<double>(QORSimHost::State().viewPositionY), x, y, scan);
   return {k, Bits(x), Bits(y)};
 }
 
 class RouteSearchAgreementTest : public QORHostTest {
  protected:
-  // Agent, plain loop and literal rule on every position; returns how many
-  // positions had a tie for the nearest segment and how many had no
+  // Every scan, the agent and the literal rule on every position; counts the
+  // positions that had a tie for the nearest segment and those that had no
   // qualifying segment.
-  void ExpectAllAgree(RouteXY const& xy, std::vector<PointerPosition> const& positions, int& withTies,
-                      int& withoutFoot) {
+  void ExpectAllAgree(RouteXY const& xy, std::vector<PointerPosition> const& positions) {
     QORIDifRoute_var const route = MakeDifRoute(xy);
     std::vector<double> const shifted = Shifted(route);
     for (PointerPosition const& at : positions) {
       int ties = 0;
       Answer const literal = LiteralSearch(shifted, at, ties);
-      ASSERT_EQ(AgentSearch(route, at), literal) << "at (" << at.x << ", " << at.y << ")";
-      ASSERT_EQ(PlainSearch(route, at), literal) << "at (" << at.x << ", " << at.y << ")";
+      ASSERT_EQ(AgentSearch(route, at), literal) << "agent at (" << at.x << ", " << at.y << ")";
+      for (Scan const scan : Scans()) {
+        ASSERT_EQ(ScanSearch(route, at, scan), literal) << NameOf(scan) << " at (" << at.x << ", " << at.y << ")";
+      }
+      ++searched;
       if (ties > 0) ++withTies;
       if (literal.segment == 1 && literal.xBits == Bits(at.x) && literal.yBits == Bits(at.y)) ++withoutFoot;
     }
   }
+
+  int searched = 0;
+  int withTies = 0;
+  int withoutFoot = 0;
 };
 
 struct WorkedCase {
@@ -159,12 +191,12 @@ void PrintTo(WorkedCase const& c, std::ostream* out) { *out << c.what; }
 
 class RouteSearchWorkedCaseTest : public QORHostTestWithParam<WorkedCase> {};
 
-TEST_P(RouteSearchWorkedCaseTest, PlainLoopAndAgentGiveTheExpectedAnswer) {
+TEST_P(RouteSearchWorkedCaseTest, EveryScanAndTheAgentGiveTheExpectedAnswer) {
   WorkedCase const& c = GetParam();
   QORIDifRoute_var const route = MakeDifRoute(c.route);
   Answer const expected{c.segment, Bits(c.x), Bits(c.y)};
-  EXPECT_EQ(PlainSearch(route, c.at), expected);
   EXPECT_EQ(AgentSearch(route, c.at), expected);
+  for (Scan const scan : Scans()) EXPECT_EQ(ScanSearch(route, c.at, scan), expected) << NameOf(scan);
 }
 
 double const kJustBelowOne = 1.0 - 0x1p-52;
@@ -196,45 +228,122 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-TEST_F(RouteSearchAgreementTest, RandomRoutesAgreeToTheBit) {
-  int withTies = 0;
-  int withoutFoot = 0;
-  for (std::size_t const points : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
-                                   std::size_t{64}, std::size_t{1000}}) {
-    ExpectAllAgree(MakeRoute(RouteShape::Random, points, 100 + points), MakePointerPositions(300, points), withTies,
-                   withoutFoot);
-  }
-  EXPECT_GT(withoutFoot, 0) << "positions whose foot lies outside every segment";
+// Route lengths in points: around both block widths (2 and 4 segments) and
+// around the short-route threshold, where the agent changes scans.
+std::vector<std::size_t> Lengths() {
+  std::vector<std::size_t> lengths{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 17, 64, 1000};
+  auto const threshold = static_cast<std::size_t>(tolvarin_route_search::kShortRoute);
+  for (std::size_t n = threshold - 1; n <= threshold + 5; ++n) lengths.push_back(n);
+  return lengths;
 }
 
-TEST_F(RouteSearchAgreementTest, OrthogonalRoutesWithTiesAgreeToTheBit) {
-  // Positions on a 5-unit lattice over a route on a 10-unit grid: many are at
-  // equal distances from several segments.
+double const kNaN = std::numeric_limits<double>::quiet_NaN();
+double const kInf = std::numeric_limits<double>::infinity();
+
+RouteXY Random(std::size_t points, std::uint64_t seed) { return MakeRoute(RouteShape::Random, points, seed); }
+RouteXY Orthogonal(std::size_t points, std::uint64_t seed) { return MakeRoute(RouteShape::Orthogonal, points, seed); }
+
+// Every third point repeats the one before (a segment without a line), and
+// one point lies too far out for a finite squared length.
+RouteXY Repeated(std::size_t points, std::uint64_t seed) {
+  RouteXY xy = Random(points, seed);
+  for (std::size_t i = 2; i < points; i += 3) {
+    xy[2 * i] = xy[2 * i - 2];
+    xy[2 * i + 1] = xy[2 * i - 1];
+  }
+  if (points > 5) xy[2 * (points / 2)] = 1e300;
+  return xy;
+}
+
+// Infinite and NaN coordinates, at every place within a block of four.
+RouteXY NotFinite(std::size_t points, std::uint64_t seed) {
+  RouteXY xy = Random(points, seed);
+  double const specials[] = {kInf, kNaN, -kInf, kNaN};
+  for (std::size_t i = 1; i < points; i += 5) xy[2 * i + i % 2] = specials[i % 4];
+  return xy;
+}
+
+RouteXY Scaled(std::size_t points, std::uint64_t seed, double scale) {
+  RouteXY xy = Random(points, seed);
+  for (double& value : xy) value = (value - 500.0) * scale;
+  return xy;
+}
+// Squared distances below the guard's range, down to subnormals and 0.
+RouteXY Tiny(std::size_t points, std::uint64_t seed) { return Scaled(points, seed, 1e-162); }
+// Squared lengths beyond the largest double for some segments, not others.
+RouteXY Huge(std::size_t points, std::uint64_t seed) { return Scaled(points, seed, 3e150); }
+
+std::vector<PointerPosition> Spread(std::size_t points) {
+  std::vector<PointerPosition> positions = MakePointerPositions(40, 900 + points);
+  auto const nan = std::numeric_limits<float>::quiet_NaN();
+  auto const inf = std::numeric_limits<float>::infinity();
+  positions.insert(positions.end(), {{nan, 300.0f}, {inf, 5.0f}, {20.0f, -inf}});
+  return positions;
+}
+
+// Positions on a 5-unit lattice around the start of the orthogonal routes, a
+// 10-unit grid: many lie at equal distances from several segments.
+std::vector<PointerPosition> Lattice(std::size_t) {
   std::vector<PointerPosition> lattice;
-  for (int i = 0; i < 40; ++i) {
-    for (int j = 0; j < 40; ++j) lattice.push_back({static_cast<float>(300 + 5 * i), static_cast<float>(300 + 5 * j)});
+  for (int i = 0; i < 24; ++i) {
+    for (int j = 0; j < 24; ++j) lattice.push_back({static_cast<float>(440 + 5 * i), static_cast<float>(440 + 5 * j)});
   }
-  int withTies = 0;
-  int withoutFoot = 0;
-  for (std::size_t const points : {std::size_t{2}, std::size_t{5}, std::size_t{50}, std::size_t{500}}) {
-    ExpectAllAgree(MakeRoute(RouteShape::Orthogonal, points, 200 + points), lattice, withTies, withoutFoot);
-  }
-  EXPECT_GT(withTies, 100) << "positions with a tie for the nearest segment";
-  EXPECT_GT(withoutFoot, 0) << "positions whose foot lies outside every segment";
+  return lattice;
 }
 
-TEST_F(RouteSearchAgreementTest, ViewPositionAndDegenerateSegmentsAgreeToTheBit) {
-  Host().viewPositionX = 12.375f;
-  Host().viewPositionY = -7.1f;
-  RouteXY xy = MakeRoute(RouteShape::Random, 200, 300);
-  // Coincident points and a point too far out for a line: skipped, counted.
-  xy.insert(xy.begin() + 20, {xy[18], xy[19]});
-  xy.insert(xy.begin() + 60, {1e300, -1e300});
-  xy.insert(xy.begin() + 90, {std::numeric_limits<double>::infinity(), 5.0});
-  int withTies = 0;
-  int withoutFoot = 0;
-  ExpectAllAgree(xy, MakePointerPositions(500, 301), withTies, withoutFoot);
+std::vector<PointerPosition> NearTheOrigin(std::size_t) {
+  return {{0.0f, 0.0f}, {-0.0f, 0.0f}, {1e-45f, 0.0f}, {0.0f, -3e-39f}, {2.5e-38f, 1e-30f}, {1e20f, 1e30f}};
 }
+
+// The float next to `at` on each side, and `at`: positions around a view
+// position so large that adding it rounds the route's coordinates.
+std::vector<PointerPosition> AroundTheView(std::size_t) {
+  float const at = 1.2e16f;
+  float const around[] = {std::nextafter(at, 0.0f), at, std::nextafter(at, 3e38f)};
+  std::vector<PointerPosition> positions;
+  for (float const px : around) {
+    for (float const py : around) positions.push_back({px, py});
+  }
+  return positions;
+}
+
+struct RouteFamily {
+  char const* what;
+  RouteXY (*route)(std::size_t points, std::uint64_t seed);
+  std::vector<PointerPosition> (*positions)(std::size_t points);
+  float viewX;
+  float viewY;
+  int minimumTies;  // positions with a tie that the family must produce
+};
+
+void PrintTo(RouteFamily const& family, std::ostream* out) { *out << family.what; }
+
+class RouteSearchFamilyTest : public RouteSearchAgreementTest, public ::testing::WithParamInterface<RouteFamily> {};
+
+TEST_P(RouteSearchFamilyTest, EveryScanAgreesWithTheRuleToTheBitAtEveryLength) {
+  RouteFamily const& family = GetParam();
+  Host().viewPositionX = family.viewX;
+  Host().viewPositionY = family.viewY;
+  for (std::size_t const points : Lengths()) {
+    SCOPED_TRACE(::testing::Message() << points << " points");
+    ExpectAllAgree(family.route(points, 100 + points), family.positions(points));
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(withoutFoot, 0) << "positions whose foot lies outside every segment";
+  EXPECT_GE(withTies, family.minimumTies) << "positions with a tie for the nearest segment";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, RouteSearchFamilyTest,
+    ::testing::Values(RouteFamily{"random", Random, Spread, 0.0f, 0.0f, 0},
+                      RouteFamily{"orthogonal_with_ties", Orthogonal, Lattice, 0.0f, 0.0f, 300},
+                      RouteFamily{"view_position", Random, Spread, 12.375f, -7.1f, 0},
+                      RouteFamily{"view_position_that_rounds", Orthogonal, AroundTheView, 1.2e16f, 1.2e16f, 0},
+                      RouteFamily{"repeated_and_degenerate_points", Repeated, Spread, -3.5f, 250.25f, 0},
+                      RouteFamily{"infinite_and_NaN_points", NotFinite, Spread, 0.0f, 0.0f, 0},
+                      RouteFamily{"tiny_distances", Tiny, NearTheOrigin, 0.0f, 0.0f, 0},
+                      RouteFamily{"huge_lengths", Huge, NearTheOrigin, 0.0f, 0.0f, 0}),
+    [](::testing::TestParamInfo<RouteFamily> const& param) { return std::string(param.param.what); });
 
 TEST_F(RouteSearchAgreementTest, BoostFindsTheSameSegmentWhereItsNearestPointIsInside) {
   int checked = 0;
@@ -253,7 +362,6 @@ TEST_F(RouteSearchAgreementTest, BoostFindsTheSameSegmentWhereItsNearestPointIsI
       if (!tolvarin_bench::BoostNearestPointIsInside(polyline, p, k)) continue;
       ++checked;
       ASSERT_EQ(AgentSearch(route, at).segment, k) << "at (" << at.x << ", " << at.y << ")";
-      ASSERT_EQ(PlainSearch(route, at).segment, k) << "at (" << at.x << ", " << at.y << ")";
     }
   }
   EXPECT_GT(checked, positions / 4) << "positions where Boost's nearest point lies inside a segment";

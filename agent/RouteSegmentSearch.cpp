@@ -1,0 +1,260 @@
+// The nearest-segment search. Every value that decides its answer is
+// computed by the host's inline line math (Set, Projection, DistanceTo) or by
+// the same operations in the same order, so the answer is the one a plain
+// segment-by-segment reading gives, to the bit. Packed additions,
+// multiplications and divisions round exactly as scalar ones do, and the
+// build never contracts a * b + c, so the vector scans compute the very same
+// values, several segments at a time. What makes it fast:
+// - the distance (a square root) is taken only when a segment comes within
+//   rounding of the best so far; squared distances decide everything else,
+//   with a guard far wider than any rounding error;
+// - a long route is scanned without any branch that depends on one segment's
+//   geometry: such a branch is mispredicted about every other segment, which
+//   costs more than the arithmetic it would skip; the tests of two or four
+//   segments fold into one mask that is almost always empty;
+// - a short route is scanned with early exits, whose pattern the processor
+//   learns while the pointer moves over the same few segments.
+#include "RouteSegmentSearch.h"
+
+#include <immintrin.h>
+
+#include <limits>
+
+#include "QORMath.h"
+
+namespace tolvarin_route_search {
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// Relative guard on squared distances; a few units of 2^-53 would do.
+constexpr double kSquaredGuard = 0x1p-40;
+// Below this the relative error bound of a square fails (subnormals): there
+// the distances themselves decide.
+constexpr double kSmallestGuarded = 0x1p-900;
+
+// The best segment so far: its number and its foot. Its distance from the
+// point is taken only when a later segment comes within rounding of it.
+//
+// A segment pruned against an earlier best loses to every later one too: the
+// best only ever gets nearer. So a vector scan may test a whole block
+// against the bound at the block's start.
+class NearestSoFar {
+ public:
+  explicit NearestSoFar(QORMathPoint2D const& point) noexcept : _point(point) {}
+
+  QORMathPoint2D const& Point() const noexcept { return _point; }
+  // A squared distance above this cannot win.
+  double PruneAbove() const noexcept { return _pruneAbove; }
+  bool Found() const noexcept { return _found; }
+  int Segment() const noexcept { return _segment; }
+  QORMathPoint2D const& Foot() const noexcept { return _foot; }
+
+  // Segment k, whose foot lies on it at the squared distance `squared`.
+  void Offer(int k, QORMathPoint2D const& foot, double squared) noexcept {
+    if (_found && !(squared < _winsBelow)) {
+      // Within rounding of the best: the distances decide; a tie keeps the best.
+      if (!_distanceKnown) _distance = _point.DistanceTo(_foot);
+      _distanceKnown = true;
+      double const d = _point.DistanceTo(foot);
+      if (!(d < _distance)) return;
+      _distance = d;
+    } else {
+      _distanceKnown = false;
+    }
+    _found = true;
+    _segment = k;
+    _foot = foot;
+    bool const guarded = squared >= kSmallestGuarded;
+    _pruneAbove = guarded ? squared * (1.0 + kSquaredGuard) : kInfinity;
+    _winsBelow = guarded ? squared * (1.0 - kSquaredGuard) : -kInfinity;
+  }
+
+ private:
+  QORMathPoint2D _point;
+  bool _found = false;
+  bool _distanceKnown = false;
+  int _segment = 1;
+  QORMathPoint2D _foot;
+  double _distance = 0.0;
+  double _pruneAbove = kInfinity;
+  double _winsBelow = kInfinity;  // a squared distance below this wins on its own
+};
+
+// Segment k from a to b against the point: whether a line can be set, the
+// foot and its parameter, and the squared distance from the point to the foot.
+struct SegmentFoot {
+  bool isLine;
+  double t;
+  QORMathPoint2D foot;
+  double squared;
+};
+
+// Inlined into both scalar scans: a call per segment would cost as much as its work.
+[[gnu::always_inline]] inline SegmentFoot FootOnSegment(QORMathPoint2D const& a, QORMathPoint2D const& b,
+                                                        QORMathPoint2D const& point) {
+  SegmentFoot f{};
+  QORMathLine2D line;
+  f.isLine = QORSucceeded(line.Set(a, b));
+  f.foot = line.Projection(point, f.t);
+  double const dx = f.foot.GetX() - point.GetX();
+  double const dy = f.foot.GetY() - point.GetY();
+  f.squared = dx * dx + dy * dy;
+  return f;
+}
+
+// Scans segments `first` to points - 1 of `xy` shifted by (ox, oy). With
+// early exits, a segment leaves as soon as it cannot win; without, every test
+// folds into one flag (bitwise &, so NaN fails each test and no test branches).
+template <bool kEarlyExits>
+void ScanScalar(double const* xy, int first, int points, double ox, double oy, NearestSoFar& nearest) noexcept {
+  double const* value = xy + 2 * (first - 1);
+  QORMathPoint2D a(value[0] + ox, value[1] + oy);
+  for (int k = first; k < points; ++k) {
+    value += 2;
+    QORMathPoint2D const b(value[0] + ox, value[1] + oy);
+    SegmentFoot const f = FootOnSegment(a, b, nearest.Point());
+    a = b;
+    if constexpr (kEarlyExits) {
+      if (!f.isLine || !(f.t >= 0.0 && f.t <= 1.0) || f.squared > nearest.PruneAbove()) continue;
+      nearest.Offer(k, f.foot, f.squared);
+    } else {
+      bool const mayWin = f.isLine & (f.t >= 0.0) & (f.t <= 1.0) & !(f.squared > nearest.PruneAbove());
+      if (__builtin_expect(mayWin, 0)) nearest.Offer(k, f.foot, f.squared);
+    }
+  }
+}
+
+// The lanes of a block whose tests passed, offered in the order of their
+// segments: `lanes[j]` is the lane of the block's segment j.
+template <int kWidth>
+void OfferLanes(int mask, int first, int const (&lanes)[kWidth], double const (&qx)[kWidth], double const (&qy)[kWidth],
+                double const (&squared)[kWidth], NearestSoFar& nearest) noexcept {
+  for (int j = 0; j < kWidth; ++j) {
+    int const lane = lanes[j];
+    if (((mask >> lane) & 1) == 0 || squared[lane] > nearest.PruneAbove()) continue;
+    nearest.Offer(first + j, QORMathPoint2D(qx[lane], qy[lane]), squared[lane]);
+  }
+}
+
+// Two segments at a time; the last one, if any, scalar.
+void ScanSse2(double const* xy, int points, double ox, double oy, NearestSoFar& nearest) noexcept {
+  __m128d const px = _mm_set1_pd(nearest.Point().GetX());
+  __m128d const py = _mm_set1_pd(nearest.Point().GetY());
+  __m128d const offset = _mm_setr_pd(ox, oy);
+  __m128d const zero = _mm_setzero_pd();
+  __m128d const one = _mm_set1_pd(1.0);
+  __m128d const infinity = _mm_set1_pd(kInfinity);
+  static constexpr int kLanes[2] = {0, 1};
+  __m128d a = _mm_add_pd(_mm_loadu_pd(xy), offset);  // point 1 as (X, Y)
+  int k = 1;
+  for (; k + 1 < points; k += 2) {
+    // Segments k and k + 1 join points k, k + 1 and k + 2 (a, b, c).
+    __m128d const b = _mm_add_pd(_mm_loadu_pd(xy + 2 * k), offset);
+    __m128d const c = _mm_add_pd(_mm_loadu_pd(xy + 2 * k + 2), offset);
+    __m128d const ax = _mm_unpacklo_pd(a, b);
+    __m128d const ay = _mm_unpackhi_pd(a, b);
+    __m128d const dx = _mm_sub_pd(_mm_unpacklo_pd(b, c), ax);
+    __m128d const dy = _mm_sub_pd(_mm_unpackhi_pd(b, c), ay);
+    a = c;
+    __m128d const length = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
+    __m128d const inverse = _mm_div_pd(one, length);
+    __m128d const t =
+        _mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(px, ax), dx), _mm_mul_pd(_mm_sub_pd(py, ay), dy)), inverse);
+    __m128d const qx = _mm_add_pd(ax, _mm_mul_pd(t, dx));
+    __m128d const qy = _mm_add_pd(ay, _mm_mul_pd(t, dy));
+    __m128d const ex = _mm_sub_pd(qx, px);
+    __m128d const ey = _mm_sub_pd(qy, py);
+    __m128d const squared = _mm_add_pd(_mm_mul_pd(ex, ex), _mm_mul_pd(ey, ey));
+    __m128d const isLine = _mm_and_pd(_mm_cmpgt_pd(length, zero), _mm_cmplt_pd(length, infinity));
+    __m128d const onSegment = _mm_and_pd(_mm_cmpge_pd(t, zero), _mm_cmple_pd(t, one));
+    __m128d const mayWin =
+        _mm_and_pd(_mm_and_pd(isLine, onSegment), _mm_cmpngt_pd(squared, _mm_set1_pd(nearest.PruneAbove())));
+    int const mask = _mm_movemask_pd(mayWin);
+    if (__builtin_expect(mask != 0, 0)) {
+      double foot[2][2];
+      double distance[2];
+      _mm_storeu_pd(foot[0], qx);
+      _mm_storeu_pd(foot[1], qy);
+      _mm_storeu_pd(distance, squared);
+      OfferLanes(mask, k, kLanes, foot[0], foot[1], distance, nearest);
+    }
+  }
+  if (k < points) ScanScalar<false>(xy, k, points, ox, oy, nearest);
+}
+
+// Four segments at a time; the last three or fewer scalar. In-lane unpacking
+// puts the block's segments 0, 2, 1, 3 into lanes 0 to 3.
+[[gnu::target("avx")]] void ScanAvx(double const* xy, int points, double ox, double oy,
+                                    NearestSoFar& nearest) noexcept {
+  __m256d const px = _mm256_set1_pd(nearest.Point().GetX());
+  __m256d const py = _mm256_set1_pd(nearest.Point().GetY());
+  __m256d const offset = _mm256_setr_pd(ox, oy, ox, oy);
+  __m256d const zero = _mm256_setzero_pd();
+  __m256d const one = _mm256_set1_pd(1.0);
+  __m256d const infinity = _mm256_set1_pd(kInfinity);
+  static constexpr int kLanes[4] = {0, 2, 1, 3};
+  int k = 1;
+  for (; k + 3 < points; k += 4) {
+    // Segments k to k + 3 join points k to k + 4.
+    double const* at = xy + 2 * (k - 1);
+    __m256d const a01 = _mm256_add_pd(_mm256_loadu_pd(at), offset);      // points k, k + 1
+    __m256d const a23 = _mm256_add_pd(_mm256_loadu_pd(at + 4), offset);  // points k + 2, k + 3
+    __m256d const b01 = _mm256_add_pd(_mm256_loadu_pd(at + 2), offset);  // points k + 1, k + 2
+    __m256d const b23 = _mm256_add_pd(_mm256_loadu_pd(at + 6), offset);  // points k + 3, k + 4
+    __m256d const ax = _mm256_unpacklo_pd(a01, a23);
+    __m256d const ay = _mm256_unpackhi_pd(a01, a23);
+    __m256d const dx = _mm256_sub_pd(_mm256_unpacklo_pd(b01, b23), ax);
+    __m256d const dy = _mm256_sub_pd(_mm256_unpackhi_pd(b01, b23), ay);
+    __m256d const length = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
+    __m256d const inverse = _mm256_div_pd(one, length);
+    __m256d const t = _mm256_mul_pd(
+        _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(px, ax), dx), _mm256_mul_pd(_mm256_sub_pd(py, ay), dy)), inverse);
+    __m256d const qx = _mm256_add_pd(ax, _mm256_mul_pd(t, dx));
+    __m256d const qy = _mm256_add_pd(ay, _mm256_mul_pd(t, dy));
+    __m256d const ex = _mm256_sub_pd(qx, px);
+    __m256d const ey = _mm256_sub_pd(qy, py);
+    __m256d const squared = _mm256_add_pd(_mm256_mul_pd(ex, ex), _mm256_mul_pd(ey, ey));
+    __m256d const isLine =
+        _mm256_and_pd(_mm256_cmp_pd(length, zero, _CMP_GT_OQ), _mm256_cmp_pd(length, infinity, _CMP_LT_OQ));
+    __m256d const onSegment = _mm256_and_pd(_mm256_cmp_pd(t, zero, _CMP_GE_OQ), _mm256_cmp_pd(t, one, _CMP_LE_OQ));
+    __m256d const mayWin = _mm256_and_pd(_mm256_and_pd(isLine, onSegment),
+                                         _mm256_cmp_pd(squared, _mm256_set1_pd(nearest.PruneAbove()), _CMP_NGT_UQ));
+    int const mask = _mm256_movemask_pd(mayWin);
+    if (__builtin_expect(mask != 0, 0)) {
+      double foot[2][4];
+      double distance[4];
+      _mm256_storeu_pd(foot[0], qx);
+      _mm256_storeu_pd(foot[1], qy);
+      _mm256_storeu_pd(distance, squared);
+      OfferLanes(mask, k, kLanes, foot[0], foot[1], distance, nearest);
+    }
+  }
+  if (k < points) ScanScalar<false>(xy, k, points, ox, oy, nearest);
+}
+
+}  // namespace
+
+bool AvxAvailable() noexcept { return __builtin_cpu_supports("avx") != 0; }
+
+int NearestSegment(double const* xy, int values, double ox, double oy, float& x, float& y, Scan scan) noexcept {
+  int const points = values / 2;
+  if (points < 2) return 1;
+  NearestSoFar nearest(QORMathPoint2D(static_cast<double>(x), static_cast<double>(y)));
+  if (scan == Scan::Automatic) {
+    scan = points <= kShortRoute ? Scan::EarlyExits : Scan::Avx;
+  }
+  if (scan == Scan::Avx && !AvxAvailable()) scan = Scan::Sse2;
+  switch (scan) {
+    case Scan::EarlyExits: ScanScalar<true>(xy, 1, points, ox, oy, nearest); break;
+    case Scan::Scalar: ScanScalar<false>(xy, 1, points, ox, oy, nearest); break;
+    case Scan::Sse2: ScanSse2(xy, points, ox, oy, nearest); break;
+    case Scan::Automatic:
+    case Scan::Avx: ScanAvx(xy, points, ox, oy, nearest); break;
+  }
+  if (!nearest.Found()) return 1;
+  x = static_cast<float>(nearest.Foot().GetX());
+  y = static_cast<float>(nearest.Foot().GetY());
+  return nearest.Segment();
+}
+
+}  // namespace tolvarin_route_search

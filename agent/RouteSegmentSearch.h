@@ -1,0 +1,34 @@
+// The nearest-segment search of a route, on its coordinates already fetched.
+// Internal to the library (its symbols stay hidden); the tests and the
+// benchmarks compile the same source into their own binaries to reach each
+// scan by name.
+#pragma once
+
+namespace tolvarin_route_search {
+
+// The ways of scanning a route. Each gives the same answer, to the bit.
+enum class Scan {
+  Automatic,   // what the agent uses: EarlyExits for short routes, else Avx where the processor has it, else Sse2
+  EarlyExits,  // scalar, a segment leaves at its first failed test
+  Scalar,      // scalar, no branch on one segment's geometry
+  Sse2,        // two segments at a time (every x86-64 processor)
+  Avx,         // four segments at a time; only where AvxAvailable()
+};
+
+// Routes of at most this many points are scanned with early exits.
+inline constexpr int kShortRoute = 128;
+
+// Whether this processor (and its operating system) runs the Avx scan.
+bool AvxAvailable() noexcept;
+
+// The nearest segment of the polyline whose points are the `values` doubles
+// at `xy` (X, Y pairs, a lone last value ignored) shifted by (ox, oy), among
+// the segments whose foot from (x, y) lies on them, ends included; a tie
+// keeps the earlier segment, a segment through which no line can be set is
+// skipped but keeps its number. (x, y) moves onto it, narrowed to floats.
+// Returns its number from 1, or 1 with (x, y) left when none qualifies. Avx
+// where the processor lacks it scans as Sse2.
+int NearestSegment(double const* xy, int values, double ox, double oy, float& x, float& y,
+                   Scan scan = Scan::Automatic) noexcept;
+
+}  // namespace tolvarin_route_search
