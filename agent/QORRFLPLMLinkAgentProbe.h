@@ -2,41 +2,58 @@
 /// QORRFLPLMLinkAgentProbe: read-only access to a link agent's state.
 #pragma once
 
+#include <type_traits>
+#include <utility>
+
 #include "QORRFLPLMLinkAgentObject.h"
+
+/// How a field of the agent's state reads when it is shown: the kind column
+/// of QOR_LINK_AGENT_STATE.
+enum class QORLinkAgentFieldKind {
+  Point,         ///< a position, active sheet
+  Object,        ///< a handle, shown as the object it names or null
+  Direction,     ///< a LinkEndDirection code
+  Integer,       ///< a flag, a mode or a count, as its number
+  Number,        ///< a coordinate or a tolerance
+  Presence,      ///< a borrowed pointer: only whether it is set counts
+  SnappingMode,  ///< a LinkAgentSnappingMode
+  Preview        ///< the rubber band, shown on its own with its points
+};
 
 /// Read-only access to a link agent's state, for tests and the replay tool.
 /// It reads every field and calls the agent's private operations; it writes
 /// no field itself. Installed with the package's Testing component: code that
 /// ships must not lean on it. Each accessor is named after the field it reads
-/// (CurrentPoint reads _CurrentPoint, and so on); see the agent's fields.
+/// (CurrentPoint reads _CurrentPoint, and so on); see QOR_LINK_AGENT_STATE.
 class QORRFLPLMLinkAgentProbe {
  public:
-  /// A view of `agent`, which must outlive the inspector.
+  /// A view of `agent`, which must outlive the probe.
   explicit QORRFLPLMLinkAgentProbe(QORRFLPLMLinkAgentObject& agent) noexcept : _agent(agent) {}
 
-  QORMathPoint2D const& CurrentPoint() const noexcept { return _agent._CurrentPoint; }
-  QORMathPoint2D const& OriginPoint() const noexcept { return _agent._OriginPoint; }
-  QORMathPoint2D const& RubberBandEnd() const noexcept { return _agent._RubberBandEnd; }
-  QORBaseUnknown_var const& OriginObject() const noexcept { return _agent._OriginObject; }
-  QORBaseUnknown_var const& TargetObject() const noexcept { return _agent._TargetObject; }
-  QORBaseUnknown_var const& RepresentedRoute() const noexcept { return _agent._RepresentedRoute; }
-  std::uint32_t OriginSide() const noexcept { return _agent._OriginSide; }
-  std::uint32_t TargetSide() const noexcept { return _agent._TargetSide; }
-  QORPolylinePreviewWrapper* Preview() const noexcept { return _agent._Preview; }
-  unsigned char ViewMode() const noexcept { return _agent._ViewMode; }
-  unsigned char AngledMode() const noexcept { return _agent._AngledMode; }
-  int RouteAngle() const noexcept { return _agent._RouteAngle; }
-  unsigned char StraightMode() const noexcept { return _agent._StraightMode; }
-  float ViewOffsetX() const noexcept { return _agent._ViewOffsetX; }
-  float ViewOffsetY() const noexcept { return _agent._ViewOffsetY; }
-  QORAutoRoutePreview* AutoRoutePreview() const noexcept { return _agent._AutoRoutePreview; }
-  unsigned char OriginOnHorizontalSegment() const noexcept { return _agent._OriginOnHorizontalSegment; }
-  unsigned char OriginOnVerticalSegment() const noexcept { return _agent._OriginOnVerticalSegment; }
-  unsigned char OriginSet() const noexcept { return _agent._OriginSet; }
-  unsigned char HorizontalSnap() const noexcept { return _agent._HorizontalSnap; }
-  QORRFLPLMLinkAgentObject::LinkAgentSnappingMode SnappingMode() const noexcept { return _agent._SnappingMode; }
-  double UpperSnapTolerance() const noexcept { return _agent._UpperSnapTolerance; }
-  double LowerSnapTolerance() const noexcept { return _agent._LowerSnapTolerance; }
+#define QOR_LINK_AGENT_PROBE_ACCESSOR(type, name, kind) \
+  type const& name() const noexcept { return _agent._##name; }
+  QOR_LINK_AGENT_STATE(QOR_LINK_AGENT_PROBE_ACCESSOR)
+#undef QOR_LINK_AGENT_PROBE_ACCESSOR
+
+  /// The fields' names ("_CurrentPoint", ...), in declaration order.
+  static constexpr char const* kFieldNames[] = {
+#define QOR_LINK_AGENT_PROBE_NAME(type, name, kind) "_" #name,
+      QOR_LINK_AGENT_STATE(QOR_LINK_AGENT_PROBE_NAME)
+#undef QOR_LINK_AGENT_PROBE_NAME
+  };
+
+  /// Calls `visit(name, value, kind)` for every field, in declaration order:
+  /// `name` the member's name ("_CurrentPoint"), `value` the field, `kind` a
+  /// std::integral_constant of QORLinkAgentFieldKind, so that the visitor can
+  /// choose how to show it at compile time.
+  template <class Visit>
+  void ForEachField(Visit&& visit) const {
+#define QOR_LINK_AGENT_PROBE_VISIT(type, name, kind) \
+  visit("_" #name, _agent._##name, std::integral_constant<QORLinkAgentFieldKind, QORLinkAgentFieldKind::kind>{});
+    QOR_LINK_AGENT_STATE(QOR_LINK_AGENT_PROBE_VISIT)
+#undef QOR_LINK_AGENT_PROBE_VISIT
+  }
+
   /// The agent class's meta-class as registered so far: null before the
   /// first identity call.
   static QORMetaClass* RegisteredMetaObject() noexcept { return QORRFLPLMLinkAgentObject::meta_object; }

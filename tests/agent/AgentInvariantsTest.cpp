@@ -34,14 +34,14 @@ T const* Fake(int& object) {
 
 QORAgentSnapshot Typical() {
   QORAgentSnapshot s;
-  s.originSide = DirectionRight;
-  s.targetSide = DirectionLeft;
-  s.viewMode = 1;
-  s.preview = Fake<QORPolylinePreviewWrapper>(g_someObject);
+  s.OriginSide = DirectionRight;
+  s.TargetSide = DirectionLeft;
+  s.ViewMode = 1;
+  s.Preview = Fake<QORPolylinePreviewWrapper>(g_someObject);
   s.previewType = 2;
   s.previewDirections = {DirectionRight, DirectionFree};
-  s.viewOffsetX = 3.0f;
-  s.viewOffsetY = -2.0f;
+  s.ViewOffsetX = 3.0f;
+  s.ViewOffsetY = -2.0f;
   return s;
 }
 
@@ -67,29 +67,29 @@ TEST_P(AgentInvariantsTest, RuleFiresOnlyOnWhatItForbids) {
 InvariantCase const kCases[] = {
     {"nothing changes", Op::GetPointsForOrthoMode, [](auto&, auto&) {}, nullptr},
     {"a NaN kept bit for bit is unchanged", Op::CheckPath,
-     [](auto& b, auto& a) { b.currentPoint = a.currentPoint = QORMathPoint2D(std::nan(""), 0.0); }, nullptr},
+     [](auto& b, auto& a) { b.CurrentPoint = a.CurrentPoint = QORMathPoint2D(std::nan(""), 0.0); }, nullptr},
     {"the target outlives the notification", Op::DecodeNotification,
-     [](auto&, auto& a) { a.targetObject = Fake<QORBaseUnknown>(g_someObject); }, "_TargetObject is still set"},
+     [](auto&, auto& a) { a.TargetObject = Fake<QORBaseUnknown>(g_someObject); }, "_TargetObject is still set"},
     {"PrecheckPath may set the target", Op::PrecheckPath,
-     [](auto&, auto& a) { a.targetObject = Fake<QORBaseUnknown>(g_someObject); }, nullptr},
+     [](auto&, auto& a) { a.TargetObject = Fake<QORBaseUnknown>(g_someObject); }, nullptr},
     {"PrecheckPath may not touch the origin", Op::PrecheckPath,
-     [](auto&, auto& a) { a.originObject = Fake<QORBaseUnknown>(g_otherObject); }, "_OriginObject changed"},
-    {"the origin mark goes back to 0", Op::SetOriginAtPoint, [](auto& b, auto&) { b.originSet = 1; },
+     [](auto&, auto& a) { a.OriginObject = Fake<QORBaseUnknown>(g_otherObject); }, "_OriginObject changed"},
+    {"the origin mark goes back to 0", Op::SetOriginAtPoint, [](auto& b, auto&) { b.OriginSet = 1; },
      "_OriginSet went back"},
-    {"the origin mark goes up", Op::SetOriginAtPoint, [](auto&, auto& a) { a.originSet = 1; }, nullptr},
-    {"a segment mark goes back to 0", Op::DecodeNotification, [](auto& b, auto&) { b.originOnVerticalSegment = 1; },
+    {"the origin mark goes up", Op::SetOriginAtPoint, [](auto&, auto& a) { a.OriginSet = 1; }, nullptr},
+    {"a segment mark goes back to 0", Op::DecodeNotification, [](auto& b, auto&) { b.OriginOnVerticalSegment = 1; },
      "_OriginOnVerticalSegment went back"},
-    {"a segment mark holds 2", Op::DecodeNotification, [](auto&, auto& a) { a.originOnHorizontalSegment = 2; },
+    {"a segment mark holds 2", Op::DecodeNotification, [](auto&, auto& a) { a.OriginOnHorizontalSegment = 2; },
      "not 0 or 1"},
     {"ResetAgent moves the origin", Op::ResetAgent,
      [](auto&, auto& a) {
-       a.originPoint = QORMathPoint2D(1.0, 0.0);
+       a.OriginPoint = QORMathPoint2D(1.0, 0.0);
        a.previewDirections.clear();
      },
      "_OriginPoint changed"},
     {"ResetAgent swaps the preview for an empty one", Op::ResetAgent,
      [](auto&, auto& a) {
-       a.preview = Fake<QORPolylinePreviewWrapper>(g_otherObject);
+       a.Preview = Fake<QORPolylinePreviewWrapper>(g_otherObject);
        a.previewDirections.clear();
      },
      nullptr},
@@ -100,23 +100,23 @@ InvariantCase const kCases[] = {
        a.previewDirections.clear();
      },
      "another type"},
-    {"a view offset moves", Op::SetStraightRouteMode, [](auto& b, auto& a) { b.viewOffsetY = a.viewOffsetY = 9.0f; },
+    {"a view offset moves", Op::SetStraightRouteMode, [](auto& b, auto& a) { b.ViewOffsetY = a.ViewOffsetY = 9.0f; },
      "view offsets"},
     {"the auto-routing preview appears", Op::DecodeNotification,
-     [](auto& b, auto& a) { b.autoRoutePreview = a.autoRoutePreview = Fake<QORAutoRoutePreview>(g_someObject); },
+     [](auto& b, auto& a) { b.AutoRoutePreview = a.AutoRoutePreview = Fake<QORAutoRoutePreview>(g_someObject); },
      "_AutoRoutePreview changed"},
-    {"an origin side that is no code", Op::DecodeNotification, [](auto&, auto& a) { a.originSide = 3; },
+    {"an origin side that is no code", Op::DecodeNotification, [](auto&, auto& a) { a.OriginSide = 3; },
      "_OriginSide is 3"},
     {"a preview point with no code", Op::DecodeNotification, [](auto&, auto& a) { a.previewDirections[1] = 64; },
      "preview point 2 has direction 64"},
     {"the preview changes outside ResetAgent", Op::DecodeNotification,
-     [](auto&, auto& a) { a.preview = Fake<QORPolylinePreviewWrapper>(g_otherObject); }, "_Preview changed"},
-    {"SetStraightRouteMode moves the view mode", Op::SetStraightRouteMode, [](auto&, auto& a) { a.viewMode = 0; },
+     [](auto&, auto& a) { a.Preview = Fake<QORPolylinePreviewWrapper>(g_otherObject); }, "_Preview changed"},
+    {"SetStraightRouteMode moves the view mode", Op::SetStraightRouteMode, [](auto&, auto& a) { a.ViewMode = 0; },
      "_ViewMode changed"},
     {"UpdateRepresentedRoute names a route", Op::UpdateRepresentedRoute,
-     [](auto&, auto& a) { a.representedRoute = Fake<QORBaseUnknown>(g_someObject); }, nullptr},
+     [](auto&, auto& a) { a.RepresentedRoute = Fake<QORBaseUnknown>(g_someObject); }, nullptr},
     {"GetLastPointOfRubberBand moves the end", Op::GetLastPointOfRubberBand,
-     [](auto&, auto& a) { a.rubberBandEnd = QORMathPoint2D(0.0, -0.0 - 1e-300); }, "_RubberBandEnd changed"},
+     [](auto&, auto& a) { a.RubberBandEnd = QORMathPoint2D(0.0, -0.0 - 1e-300); }, "_RubberBandEnd changed"},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryRule, AgentInvariantsTest, ::testing::ValuesIn(kCases));

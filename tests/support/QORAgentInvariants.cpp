@@ -36,30 +36,31 @@ bool Same(QORMathPoint2D const& a, QORMathPoint2D const& b) {
   return Same(a.GetX(), b.GetX()) && Same(a.GetY(), b.GetY());
 }
 
-enum Field : unsigned {
-  kCurrentPoint = 1u << 0,
-  kOriginPoint = 1u << 1,
-  kRubberBandEnd = 1u << 2,
-  kOriginObject = 1u << 3,
-  kTargetObject = 1u << 4,
-  kRepresentedRoute = 1u << 5,
-  kOriginSide = 1u << 6,
-  kTargetSide = 1u << 7,
-  kPreview = 1u << 8,
-  kViewMode = 1u << 9,
-  kAngledMode = 1u << 10,
-  kRouteAngle = 1u << 11,
-  kStraightMode = 1u << 12,
-  kSegmentMarks = 1u << 13,
-  kOriginSet = 1u << 14,
-  kHorizontalSnap = 1u << 15,
-  kSnappingMode = 1u << 16,
-  kSnapTolerances = 1u << 17,
-};
+template <class T>
+bool Same(T const& a, T const& b) {
+  return a == b;
+}
 
+// One bit per field of the agent's state, in the order of its rows.
+enum FieldIndex : unsigned {
+#define QOR_FIELD_INDEX(type, name, kind) k##name##Index,
+  QOR_LINK_AGENT_STATE(QOR_FIELD_INDEX)
+#undef QOR_FIELD_INDEX
+      kFieldCount
+};
+static_assert(kFieldCount <= 32, "one bit per field");
+
+#define QOR_FIELD_BIT(type, name, kind) constexpr unsigned k##name = 1u << k##name##Index;
+QOR_LINK_AGENT_STATE(QOR_FIELD_BIT)
+#undef QOR_FIELD_BIT
+
+constexpr unsigned kSegmentMarks = kOriginOnHorizontalSegment | kOriginOnVerticalSegment;
+constexpr unsigned kSnapTolerances = kUpperSnapTolerance | kLowerSnapTolerance;
 constexpr unsigned kRoutingOptions =
     kAngledMode | kRouteAngle | kStraightMode | kHorizontalSnap | kSnappingMode | kSnapTolerances;
 constexpr unsigned kOrigin = kViewMode | kOriginPoint | kOriginObject | kOriginSide | kOriginSet | kSegmentMarks;
+// Checked against construction instead: nothing may change them afterwards.
+constexpr unsigned kFixedAtConstruction = kViewOffsetX | kViewOffsetY | kAutoRoutePreview;
 
 // The fields each operation may write.
 unsigned MayChange(QORAgentOperation operation) {
@@ -82,49 +83,13 @@ unsigned MayChange(QORAgentOperation operation) {
   return 0;
 }
 
-struct FieldRule {
-  unsigned field;
-  char const* name;
-  bool (*same)(QORAgentSnapshot const&, QORAgentSnapshot const&);
-};
-
-#define QOR_FIELD(bit, name, expression)                                                       \
-  FieldRule {                                                                                  \
-    bit, name, [](QORAgentSnapshot const& a, QORAgentSnapshot const& b) { return expression; } \
-  }
-
-FieldRule const kFields[] = {
-    QOR_FIELD(kCurrentPoint, "_CurrentPoint", Same(a.currentPoint, b.currentPoint)),
-    QOR_FIELD(kOriginPoint, "_OriginPoint", Same(a.originPoint, b.originPoint)),
-    QOR_FIELD(kRubberBandEnd, "_RubberBandEnd", Same(a.rubberBandEnd, b.rubberBandEnd)),
-    QOR_FIELD(kOriginObject, "_OriginObject", a.originObject == b.originObject),
-    QOR_FIELD(kTargetObject, "_TargetObject", a.targetObject == b.targetObject),
-    QOR_FIELD(kRepresentedRoute, "_RepresentedRoute", a.representedRoute == b.representedRoute),
-    QOR_FIELD(kOriginSide, "_OriginSide", a.originSide == b.originSide),
-    QOR_FIELD(kTargetSide, "_TargetSide", a.targetSide == b.targetSide),
-    QOR_FIELD(kPreview, "_Preview", a.preview == b.preview),
-    QOR_FIELD(kViewMode, "_ViewMode", a.viewMode == b.viewMode),
-    QOR_FIELD(kAngledMode, "_AngledMode", a.angledMode == b.angledMode),
-    QOR_FIELD(kRouteAngle, "_RouteAngle", a.routeAngle == b.routeAngle),
-    QOR_FIELD(kStraightMode, "_StraightMode", a.straightMode == b.straightMode),
-    QOR_FIELD(kSegmentMarks, "the segment marks",
-              a.originOnHorizontalSegment == b.originOnHorizontalSegment &&
-                  a.originOnVerticalSegment == b.originOnVerticalSegment),
-    QOR_FIELD(kOriginSet, "_OriginSet", a.originSet == b.originSet),
-    QOR_FIELD(kHorizontalSnap, "_HorizontalSnap", a.horizontalSnap == b.horizontalSnap),
-    QOR_FIELD(kSnappingMode, "_SnappingMode", a.snappingMode == b.snappingMode),
-    QOR_FIELD(kSnapTolerances, "the snap tolerances",
-              Same(a.upperSnapTolerance, b.upperSnapTolerance) && Same(a.lowerSnapTolerance, b.lowerSnapTolerance)),
-};
-
-#undef QOR_FIELD
-
 // The names of the fields outside `allowed` that differ between a and b.
 std::vector<std::string> ChangedFields(QORAgentSnapshot const& a, QORAgentSnapshot const& b, unsigned allowed) {
   std::vector<std::string> changed;
-  for (FieldRule const& rule : kFields) {
-    if ((allowed & rule.field) == 0 && !rule.same(a, b)) changed.push_back(std::string(rule.name) + " changed");
-  }
+#define QOR_FIELD_CHANGED(type, name, kind) \
+  if ((allowed & k##name) == 0 && !Same(a.name, b.name)) changed.emplace_back("_" #name " changed");
+  QOR_LINK_AGENT_STATE(QOR_FIELD_CHANGED)
+#undef QOR_FIELD_CHANGED
   return changed;
 }
 
@@ -135,14 +100,20 @@ void CheckFlag(char const* name, unsigned char before, unsigned char after, std:
 }
 
 void CheckDirections(QORAgentSnapshot const& s, std::vector<std::string>& violations) {
-  if (!QORIsDirectionCode(s.originSide)) violations.push_back("_OriginSide is " + std::to_string(s.originSide));
-  if (!QORIsDirectionCode(s.targetSide)) violations.push_back("_TargetSide is " + std::to_string(s.targetSide));
+  if (!QORIsDirectionCode(s.OriginSide)) violations.push_back("_OriginSide is " + std::to_string(s.OriginSide));
+  if (!QORIsDirectionCode(s.TargetSide)) violations.push_back("_TargetSide is " + std::to_string(s.TargetSide));
   for (std::size_t i = 0; i < s.previewDirections.size(); ++i) {
     if (QORIsDirectionCode(s.previewDirections[i])) continue;
     violations.push_back("preview point " + std::to_string(i + 1) + " has direction " +
                          std::to_string(s.previewDirections[i]));
   }
 }
+
+template <class T>
+T const& SnapshotValue(T const& value) {
+  return value;
+}
+QORBaseUnknown const* SnapshotValue(QORBaseUnknown_var const& handle) { return handle.GetPointer(); }
 
 std::string ExceptionText() {
   try {
@@ -159,38 +130,18 @@ std::string ExceptionText() {
 }  // namespace
 
 QORAgentSnapshot QORTakeSnapshot(QORRFLPLMLinkAgentObject& agent) {
-  QORRFLPLMLinkAgentProbe const in(agent);
+  QORRFLPLMLinkAgentProbe const probe(agent);
   QORAgentSnapshot s;
-  s.currentPoint = in.CurrentPoint();
-  s.originPoint = in.OriginPoint();
-  s.rubberBandEnd = in.RubberBandEnd();
-  s.originObject = in.OriginObject().GetPointer();
-  s.targetObject = in.TargetObject().GetPointer();
-  s.representedRoute = in.RepresentedRoute().GetPointer();
-  s.originSide = in.OriginSide();
-  s.targetSide = in.TargetSide();
-  s.preview = in.Preview();
-  s.viewMode = in.ViewMode();
-  s.angledMode = in.AngledMode();
-  s.routeAngle = in.RouteAngle();
-  s.straightMode = in.StraightMode();
-  s.viewOffsetX = in.ViewOffsetX();
-  s.viewOffsetY = in.ViewOffsetY();
-  s.autoRoutePreview = in.AutoRoutePreview();
-  s.originOnHorizontalSegment = in.OriginOnHorizontalSegment();
-  s.originOnVerticalSegment = in.OriginOnVerticalSegment();
-  s.originSet = in.OriginSet();
-  s.horizontalSnap = in.HorizontalSnap();
-  s.snappingMode = static_cast<int>(in.SnappingMode());
-  s.upperSnapTolerance = in.UpperSnapTolerance();
-  s.lowerSnapTolerance = in.LowerSnapTolerance();
-  if (s.preview != nullptr) {
-    s.previewType = s.preview->MyType();
-    s.previewStraightMode = s.preview->GetStraightRouteMode();
-    for (int i = 1; i <= s.preview->GetNumberOfPoints(); ++i) {
+#define QOR_TAKE_FIELD(type, name, kind) s.name = SnapshotValue(probe.name());
+  QOR_LINK_AGENT_STATE(QOR_TAKE_FIELD)
+#undef QOR_TAKE_FIELD
+  if (s.Preview != nullptr) {
+    s.previewType = s.Preview->MyType();
+    s.previewStraightMode = s.Preview->GetStraightRouteMode();
+    for (int i = 1; i <= s.Preview->GetNumberOfPoints(); ++i) {
       QORMathPoint2D point;
       int direction = 0;
-      static_cast<void>(s.preview->GetPoint(i, point, direction));
+      static_cast<void>(s.Preview->GetPoint(i, point, direction));
       s.previewDirections.push_back(static_cast<std::uint32_t>(direction));
     }
   }
@@ -231,26 +182,26 @@ bool QORIsDirectionCode(std::uint32_t direction) {
 void QORCheckAgentInvariants(QORAgentOperation operation, QORAgentSnapshot const& construction,
                              QORAgentSnapshot const& before, QORAgentSnapshot const& after,
                              std::vector<std::string>& violations) {
-  std::vector<std::string> found = ChangedFields(before, after, MayChange(operation));
-  if (operation == QORAgentOperation::DecodeNotification && after.targetObject != nullptr) {
+  std::vector<std::string> found = ChangedFields(before, after, MayChange(operation) | kFixedAtConstruction);
+  if (operation == QORAgentOperation::DecodeNotification && after.TargetObject != nullptr) {
     found.emplace_back("_TargetObject is still set after the notification");
   }
-  CheckFlag("_OriginSet", before.originSet, after.originSet, found);
-  CheckFlag("_OriginOnHorizontalSegment", before.originOnHorizontalSegment, after.originOnHorizontalSegment, found);
-  CheckFlag("_OriginOnVerticalSegment", before.originOnVerticalSegment, after.originOnVerticalSegment, found);
-  if (!Same(after.viewOffsetX, construction.viewOffsetX) || !Same(after.viewOffsetY, construction.viewOffsetY)) {
+  CheckFlag("_OriginSet", before.OriginSet, after.OriginSet, found);
+  CheckFlag("_OriginOnHorizontalSegment", before.OriginOnHorizontalSegment, after.OriginOnHorizontalSegment, found);
+  CheckFlag("_OriginOnVerticalSegment", before.OriginOnVerticalSegment, after.OriginOnVerticalSegment, found);
+  if (!Same(after.ViewOffsetX, construction.ViewOffsetX) || !Same(after.ViewOffsetY, construction.ViewOffsetY)) {
     found.emplace_back("the view offsets changed after construction");
   }
-  if (after.autoRoutePreview != construction.autoRoutePreview) {
+  if (after.AutoRoutePreview != construction.AutoRoutePreview) {
     found.emplace_back("_AutoRoutePreview changed after construction");
   }
   CheckDirections(after, found);
   if (operation == QORAgentOperation::ResetAgent) {
-    if (before.preview == nullptr && after.preview != nullptr) found.emplace_back("a preview appeared from none");
-    if (after.preview != nullptr) {
+    if (before.Preview == nullptr && after.Preview != nullptr) found.emplace_back("a preview appeared from none");
+    if (after.Preview != nullptr) {
       if (after.previewType != before.previewType) found.emplace_back("the new preview has another type");
       if (!after.previewDirections.empty()) found.emplace_back("the new preview is not empty");
-      if (after.previewStraightMode != after.straightMode) {
+      if (after.previewStraightMode != after.StraightMode) {
         found.emplace_back("the new preview's straight-route mode is not _StraightMode");
       }
     }
@@ -262,22 +213,23 @@ void QORCheckAgentInvariants(QORAgentOperation operation, QORAgentSnapshot const
 void QORCheckConstructedAgent(QORAgentSnapshot const& s, std::vector<std::string>& violations) {
   std::vector<std::string> found;
   QORMathPoint2D const zero(0.0, 0.0);
-  if (!Same(s.currentPoint, zero) || !Same(s.originPoint, zero) || !Same(s.rubberBandEnd, zero)) {
+  if (!Same(s.CurrentPoint, zero) || !Same(s.OriginPoint, zero) || !Same(s.RubberBandEnd, zero)) {
     found.emplace_back("a point is not (0, 0)");
   }
-  if (s.originObject != nullptr || s.targetObject != nullptr || s.representedRoute != nullptr) {
+  if (s.OriginObject != nullptr || s.TargetObject != nullptr || s.RepresentedRoute != nullptr) {
     found.emplace_back("an object handle is set");
   }
-  if (s.originSide != DirectionNone || s.targetSide != DirectionNone) found.emplace_back("a side is not DirectionNone");
-  if (s.viewMode != 1) found.emplace_back("_ViewMode is not 1");
-  if (s.angledMode != 0 || s.routeAngle != 0 || s.straightMode != 0 || s.horizontalSnap != 0 || s.snappingMode != 0 ||
-      !Same(s.upperSnapTolerance, 0.0) || !Same(s.lowerSnapTolerance, 0.0)) {
+  if (s.OriginSide != DirectionNone || s.TargetSide != DirectionNone) found.emplace_back("a side is not DirectionNone");
+  if (s.ViewMode != 1) found.emplace_back("_ViewMode is not 1");
+  if (s.AngledMode != 0 || s.RouteAngle != 0 || s.StraightMode != 0 || s.HorizontalSnap != 0 ||
+      s.SnappingMode != QORRFLPLMLinkAgentObject::SnapByAngle || !Same(s.UpperSnapTolerance, 0.0) ||
+      !Same(s.LowerSnapTolerance, 0.0)) {
     found.emplace_back("a routing option is not 0");
   }
-  if (s.originOnHorizontalSegment != 0 || s.originOnVerticalSegment != 0 || s.originSet != 0) {
+  if (s.OriginOnHorizontalSegment != 0 || s.OriginOnVerticalSegment != 0 || s.OriginSet != 0) {
     found.emplace_back("a mark is set");
   }
-  if (s.preview != nullptr) {
+  if (s.Preview != nullptr) {
     if (s.previewType != 1 && s.previewType != 2) found.emplace_back("the preview's type is neither 1 nor 2");
     if (!s.previewDirections.empty()) found.emplace_back("the preview is not empty");
     if (s.previewStraightMode != 0) found.emplace_back("the preview is in straight-route mode");
@@ -363,11 +315,11 @@ void QORCheckedAgent::SetOrigin(QORPathElement* path, unsigned char positionFlag
   Run(QORAgentOperation::SetOriginOnPath, [&](QORRFLPLMLinkAgentObject& agent, QORAgentSnapshot const& before) {
     agent.SetOrigin(path, positionFlag, position, viewMode);
     QORAgentSnapshot const after = QORTakeSnapshot(agent);
-    if (path == nullptr || before.preview == nullptr) {
-      if (!ChangedFields(before, after, 0).empty()) {
+    if (path == nullptr || before.Preview == nullptr) {
+      if (!ChangedFields(before, after, kFixedAtConstruction).empty()) {
         Violation(QORAgentOperation::SetOriginOnPath, "changed the agent without a path or a preview");
       }
-    } else if (after.viewMode != viewMode) {
+    } else if (after.ViewMode != viewMode) {
       Violation(QORAgentOperation::SetOriginOnPath, "_ViewMode is not the caller's");
     }
   });
@@ -380,11 +332,11 @@ void QORCheckedAgent::SetStraightRouteMode(unsigned char straight, unsigned char
   Run(QORAgentOperation::SetStraightRouteMode, [&](QORRFLPLMLinkAgentObject& agent, QORAgentSnapshot const&) {
     agent.SetStraightRouteMode(straight, angled, angle, heightSnap, mode, upper, lower);
     QORAgentSnapshot const s = QORTakeSnapshot(agent);
-    bool const stored = s.straightMode == straight && s.angledMode == angled && s.routeAngle == angle &&
-                        s.horizontalSnap == heightSnap && s.snappingMode == static_cast<int>(mode) &&
-                        Same(s.upperSnapTolerance, upper) && Same(s.lowerSnapTolerance, lower);
+    bool const stored = s.StraightMode == straight && s.AngledMode == angled && s.RouteAngle == angle &&
+                        s.HorizontalSnap == heightSnap && s.SnappingMode == mode && Same(s.UpperSnapTolerance, upper) &&
+                        Same(s.LowerSnapTolerance, lower);
     if (!stored) Violation(QORAgentOperation::SetStraightRouteMode, "a value was not stored as given");
-    if (s.preview != nullptr && s.previewStraightMode != straight) {
+    if (s.Preview != nullptr && s.previewStraightMode != straight) {
       Violation(QORAgentOperation::SetStraightRouteMode, "the preview's straight-route mode was not set");
     }
   });
@@ -393,7 +345,7 @@ void QORCheckedAgent::SetStraightRouteMode(unsigned char straight, unsigned char
 void QORCheckedAgent::ResetAgent() {
   Run(QORAgentOperation::ResetAgent, [&](QORRFLPLMLinkAgentObject& agent, QORAgentSnapshot const& before) {
     HRESULT const status = agent.ResetAgent();
-    bool const lost = before.preview != nullptr && QORRFLPLMLinkAgentProbe(agent).Preview() == nullptr;
+    bool const lost = before.Preview != nullptr && QORRFLPLMLinkAgentProbe(agent).Preview() == nullptr;
     if (status != (lost ? E_OUTOFMEMORY : S_OK)) {
       Violation(QORAgentOperation::ResetAgent, lost ? "lost the preview without E_OUTOFMEMORY" : "did not return S_OK");
     }
@@ -414,7 +366,7 @@ void QORCheckedAgent::UpdateRepresentedRoute(QORBaseUnknown* route) {
 void QORCheckedAgent::GetLastPointOfRubberBand() {
   Run(QORAgentOperation::GetLastPointOfRubberBand,
       [&](QORRFLPLMLinkAgentObject& agent, QORAgentSnapshot const& before) {
-        if (!Same(agent.GetLastPointOfRubberBand(), before.rubberBandEnd)) {
+        if (!Same(agent.GetLastPointOfRubberBand(), before.RubberBandEnd)) {
           Violation(QORAgentOperation::GetLastPointOfRubberBand, "is not _RubberBandEnd");
         }
       });
@@ -433,7 +385,7 @@ void QORCheckedAgent::GetPointsForOrthoMode(QORListValQORMathPoint2D& points) {
     bool kept = points.Size() >= static_cast<int>(held.size());
     for (std::size_t i = 0; kept && i < held.size(); ++i) kept = Same(points[static_cast<int>(i) + 1], held[i]);
     if (!kept) Violation(QORAgentOperation::GetPointsForOrthoMode, "the caller's points were not kept first");
-    if (before.preview == nullptr && points.Size() != static_cast<int>(held.size())) {
+    if (before.Preview == nullptr && points.Size() != static_cast<int>(held.size())) {
       Violation(QORAgentOperation::GetPointsForOrthoMode, "appended points without a preview");
     }
   });

@@ -22,30 +22,29 @@
 class QORAutoRoutePreview;
 class QORPolylinePreviewWrapper;
 
+// What a snapshot keeps of a field: its value, or the address of the object
+// a handle or pointer names.
+template <class T>
+struct QORSnapshotValueOf {
+  using type = T;
+};
+template <class T>
+struct QORSnapshotValueOf<T*> {
+  using type = T const*;
+};
+template <>
+struct QORSnapshotValueOf<QORBaseUnknown_var> {
+  using type = QORBaseUnknown const*;
+};
+template <class T>
+using QORSnapshotValue = typename QORSnapshotValueOf<T>::type;
+
+// The agent's fields at one moment, each under the name of its row in
+// QOR_LINK_AGENT_STATE (CurrentPoint for _CurrentPoint).
 struct QORAgentSnapshot {
-  QORMathPoint2D currentPoint;
-  QORMathPoint2D originPoint;
-  QORMathPoint2D rubberBandEnd;
-  QORBaseUnknown const* originObject = nullptr;
-  QORBaseUnknown const* targetObject = nullptr;
-  QORBaseUnknown const* representedRoute = nullptr;
-  std::uint32_t originSide = 0;
-  std::uint32_t targetSide = 0;
-  QORPolylinePreviewWrapper const* preview = nullptr;
-  unsigned char viewMode = 0;
-  unsigned char angledMode = 0;
-  int routeAngle = 0;
-  unsigned char straightMode = 0;
-  float viewOffsetX = 0.0f;
-  float viewOffsetY = 0.0f;
-  QORAutoRoutePreview const* autoRoutePreview = nullptr;
-  unsigned char originOnHorizontalSegment = 0;
-  unsigned char originOnVerticalSegment = 0;
-  unsigned char originSet = 0;
-  unsigned char horizontalSnap = 0;
-  int snappingMode = 0;
-  double upperSnapTolerance = 0.0;
-  double lowerSnapTolerance = 0.0;
+#define QOR_SNAPSHOT_FIELD(T, name, kind) QORSnapshotValue<T> name{};
+  QOR_LINK_AGENT_STATE(QOR_SNAPSHOT_FIELD)
+#undef QOR_SNAPSHOT_FIELD
   // What the preview holds, when there is one.
   int previewType = 0;
   unsigned char previewStraightMode = 0;

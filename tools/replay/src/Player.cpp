@@ -409,28 +409,33 @@ class Player {
     frame.originSet = agent.OriginSet() != 0;
     frame.rubberBandEnd = FromHost(agent.RubberBandEnd());
     frame.targetSide = agent.TargetSide();
-    return {{"_CurrentPoint", PointJson(agent.CurrentPoint())},
-            {"_OriginPoint", PointJson(agent.OriginPoint())},
-            {"_RubberBandEnd", PointJson(agent.RubberBandEnd())},
-            {"_OriginObject", ObjectJson(agent.OriginObject().GetPointer())},
-            {"_TargetObject", ObjectJson(agent.TargetObject().GetPointer())},
-            {"_RepresentedRoute", ObjectJson(agent.RepresentedRoute().GetPointer())},
-            {"_OriginSide", DirectionJson(agent.OriginSide())},
-            {"_TargetSide", DirectionJson(agent.TargetSide())},
-            {"_ViewMode", agent.ViewMode()},
-            {"_AngledMode", agent.AngledMode()},
-            {"_RouteAngle", agent.RouteAngle()},
-            {"_StraightMode", agent.StraightMode()},
-            {"_ViewOffsetX", Number(static_cast<double>(agent.ViewOffsetX()))},
-            {"_ViewOffsetY", Number(static_cast<double>(agent.ViewOffsetY()))},
-            {"_AutoRoutePreview", agent.AutoRoutePreview() != nullptr},
-            {"_OriginOnHorizontalSegment", agent.OriginOnHorizontalSegment()},
-            {"_OriginOnVerticalSegment", agent.OriginOnVerticalSegment()},
-            {"_OriginSet", agent.OriginSet()},
-            {"_HorizontalSnap", agent.HorizontalSnap()},
-            {"_SnappingMode", SnappingModeJson(agent.SnappingMode())},
-            {"_UpperSnapTolerance", Number(agent.UpperSnapTolerance())},
-            {"_LowerSnapTolerance", Number(agent.LowerSnapTolerance())}};
+    OrderedJson json = OrderedJson::object();
+    agent.ForEachField([&](char const* name, auto const& value, auto kind) { FieldJson(json, name, value, kind); });
+    return json;
+  }
+
+  // One field of the agent, shown as its kind says; the preview has a line
+  // of its own.
+  template <class T, QORLinkAgentFieldKind kKind>
+  void FieldJson(OrderedJson& json, char const* name, T const& value,
+                 std::integral_constant<QORLinkAgentFieldKind, kKind> /*kind*/) const {
+    if constexpr (kKind == QORLinkAgentFieldKind::Point) {
+      json[name] = PointJson(value);
+    } else if constexpr (kKind == QORLinkAgentFieldKind::Object) {
+      json[name] = ObjectJson(value.GetPointer());
+    } else if constexpr (kKind == QORLinkAgentFieldKind::Direction) {
+      json[name] = DirectionJson(value);
+    } else if constexpr (kKind == QORLinkAgentFieldKind::Integer) {
+      json[name] = value;
+    } else if constexpr (kKind == QORLinkAgentFieldKind::Number) {
+      json[name] = Number(static_cast<double>(value));
+    } else if constexpr (kKind == QORLinkAgentFieldKind::Presence) {
+      json[name] = value != nullptr;
+    } else if constexpr (kKind == QORLinkAgentFieldKind::SnappingMode) {
+      json[name] = SnappingModeJson(value);
+    } else {
+      static_assert(kKind == QORLinkAgentFieldKind::Preview, "every kind is shown");
+    }
   }
 
   OrderedJson PreviewJson(Frame& frame) const {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "QORRFLPLMLinkAgentProbe.h"
 #include "QORTestFixture.h"
 #include "Replay.h"
 #include "ReplayTestSupport.h"
@@ -39,30 +40,14 @@ TEST_F(TraceTest, WritesNonFiniteNumbersAsTheirNames) {
 TEST_F(TraceTest, NamesEveryFieldOfTheAgentAndThePreview) {
   std::vector<json> const trace = Trace(R"({"host": {"window": "schematic"}, "script": [{"op": "construct"}]})");
   json const& agent = trace[0]["agent"];
-  for (char const* field : {"_CurrentPoint",
-                            "_OriginPoint",
-                            "_RubberBandEnd",
-                            "_OriginObject",
-                            "_TargetObject",
-                            "_RepresentedRoute",
-                            "_OriginSide",
-                            "_TargetSide",
-                            "_ViewMode",
-                            "_AngledMode",
-                            "_RouteAngle",
-                            "_StraightMode",
-                            "_ViewOffsetX",
-                            "_ViewOffsetY",
-                            "_AutoRoutePreview",
-                            "_OriginOnHorizontalSegment",
-                            "_OriginOnVerticalSegment",
-                            "_OriginSet",
-                            "_HorizontalSnap",
-                            "_SnappingMode",
-                            "_UpperSnapTolerance",
-                            "_LowerSnapTolerance"}) {
+  // The preview has a line of its own; every other field is in the agent's.
+  std::size_t shown = 0;
+  for (char const* field : QORRFLPLMLinkAgentProbe::kFieldNames) {
+    if (std::string(field) == "_Preview") continue;
     EXPECT_TRUE(agent.contains(field)) << field;
+    ++shown;
   }
+  EXPECT_EQ(agent.size(), shown);
   EXPECT_EQ(agent["_OriginSide"], "DirectionNone");
   EXPECT_EQ(trace[0]["preview"]["type"], 2);
   EXPECT_EQ(trace[0]["preview"]["points"], json::array());
