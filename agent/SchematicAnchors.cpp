@@ -165,12 +165,12 @@ int NearestSegmentOfRoute(QORIDifRoute_var const& route, QORRawColldouble& coord
   coordinates.RemoveAll();
   if (QORIDifRouteDescription_var const description(route); description) {
     // status not looked at: the list tells
-    description->GetCoordinates(coordinates);
+    static_cast<void>(description->GetCoordinates(coordinates));
   }
   float vx = 0.0f;
   float vy = 0.0f;
   // status not looked at: the view position starts at 0
-  QORRFLPLMBaseUIServices::GetViewPosition(QORBaseUnknown_var(), vx, vy);
+  static_cast<void>(QORRFLPLMBaseUIServices::GetViewPosition(QORBaseUnknown_var(), vx, vy));
   return tolvarin_route_search::NearestSegment(coordinates.begin(), coordinates.Size(), static_cast<double>(vx),
                                                static_cast<double>(vy), x, y);
 }

@@ -19,7 +19,8 @@ namespace {
 QORIDifPresentedObject_var PresentedObjectOf(QORBaseUnknown* element) {
   QORIDifPresentedObject_var presented;
   if (QORIDifPresentedComponentAccess_var access = element) {
-    access->GetPresentedObject(presented);  // status not looked at: the handle tells
+    // status not looked at: the handle tells.
+    static_cast<void>(access->GetPresentedObject(presented));
   }
   return presented;
 }
@@ -27,7 +28,8 @@ QORIDifPresentedObject_var PresentedObjectOf(QORBaseUnknown* element) {
 // The component behind a presented object, possibly null.
 QORBaseUnknown_var ComponentOf(QORIDifPresentedObject_var const& presented) {
   void* component = nullptr;
-  presented->GetComponent(&component, CLSID_QORBaseUnknown);  // status not looked at: the pointer tells
+  // status not looked at: the pointer tells.
+  static_cast<void>(presented->GetComponent(&component, CLSID_QORBaseUnknown));
   return QORAdopt(static_cast<QORBaseUnknown*>(component));
 }
 
@@ -53,9 +55,11 @@ HRESULT QORRFLDifViewServices::GetViewOwner(QORBaseUnknown_var const& view, QORB
 
   QORListValQORBaseUnknown_var references;
   QORListValQORBaseUnknown_var farReferences;  // the owner is among the direct ones
-  QORPLMEditorServices::GetAllConnectedReferences(context, references, farReferences);  // status not looked at
+  // status not looked at: the lists tell.
+  static_cast<void>(QORPLMEditorServices::GetAllConnectedReferences(context, references, farReferences));
   QORBaseUnknown_var linked;
-  QORSchematic2DViewServices::CheckViewForLinkedRef(workingView, references, linked);  // status not looked at
+  // status not looked at: the handle tells.
+  static_cast<void>(QORSchematic2DViewServices::CheckViewForLinkedRef(workingView, references, linked));
   if (!linked) return E_FAIL;
   owner = linked;
   return S_OK;

@@ -32,8 +32,9 @@ QORPLMMetaDataFrameModel const* AsFrameModel(QORBaseUnknown const* model) {
 QORListValQORString NamesToWrite(QORPLMMetaDataFrameModel const& frame) {
   QORListValQORString modified;
   QORListValQORString all;
-  frame.GetListOfModifiedAttributes(modified);  // status not looked at: the list tells
-  frame.GetListOfAttributes(all);               // status not looked at: the list tells
+  // statuses not looked at: the lists tell.
+  static_cast<void>(frame.GetListOfModifiedAttributes(modified));
+  static_cast<void>(frame.GetListOfAttributes(all));
   for (char const* always : kAlwaysWritten) {
     if (all.Locate(always, 1) >= 1 && modified.Locate(always, 1) < 1) modified.Append(always);
   }
@@ -78,7 +79,8 @@ HRESULT QORRFLMetadataFrameServices::SetModifiedAttributes(QORBaseUnknown_var co
   QORListValQORIVrmParm_var firstList;
   QORListValQORIVrmParm_var secondList;
   GetVrmParameters(model, firstList, secondList);
-  QORPLMEditorServices::SetAttributes(object, firstList);   // status not looked at
-  QORPLMEditorServices::SetAttributes(object, secondList);  // status not looked at
+  // statuses not looked at: the attributes are written as far as the host goes.
+  static_cast<void>(QORPLMEditorServices::SetAttributes(object, firstList));
+  static_cast<void>(QORPLMEditorServices::SetAttributes(object, secondList));
   return S_OK;
 }
