@@ -15,9 +15,9 @@ class AUTIGphNode : public virtual QORBaseUnknown {
   /// Writes the anchor of connector `connector` (0: the node itself) into x
   /// and y. `which` 0 asks for the node's own anchor, which a node may lack
   /// (negative status, nothing written); -1 asks for its default anchor.
-  virtual HRESULT GetAnchorPoint(int connector, int which, float& x, float& y) = 0;
+  [[nodiscard]] virtual HRESULT GetAnchorPoint(int connector, int which, float& x, float& y) = 0;
   /// Writes the link-end direction at the anchor of connector `connector`.
-  virtual HRESULT GetAnchorDirection(int connector, std::uint32_t& direction) = 0;
+  [[nodiscard]] virtual HRESULT GetAnchorDirection(int connector, std::uint32_t& direction) = 0;
 };
 
 QOR_DEFINE_IID(AUTIGphNode);

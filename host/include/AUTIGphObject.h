@@ -18,7 +18,7 @@ class AUTIGphObject : public virtual QORBaseUnknown {
   virtual float GetHeight() = 0;
   /// The object's drawn extent: two X bounds, then two Y bounds. Nothing is
   /// written when the status is negative.
-  virtual HRESULT GetExtent(float& xMin, float& xMax, float& yMin, float& yMax) = 0;
+  [[nodiscard]] virtual HRESULT GetExtent(float& xMin, float& xMax, float& yMin, float& yMax) = 0;
 };
 
 QOR_DEFINE_IID(AUTIGphObject);

@@ -20,6 +20,7 @@ class QORAutoRoutePreview : public virtual QORBaseUnknown {
   /// (may be null), a point and an end direction (a LinkEndDirection code).
   /// S_OK when the preview is updated; a negative status when the editor
   /// cannot route it.
-  virtual HRESULT UpdatePreview(QORBaseUnknown_var const& origin, float originX, float originY, unsigned originSide,
-                                QORBaseUnknown_var const& target, float targetX, float targetY, unsigned targetSide);
+  [[nodiscard]] virtual HRESULT UpdatePreview(QORBaseUnknown_var const& origin, float originX, float originY,
+                                              unsigned originSide, QORBaseUnknown_var const& target, float targetX,
+                                              float targetY, unsigned targetSide);
 };

@@ -40,24 +40,25 @@ class QORBaseUnknown {
   /// Gives the interface `iid` of this object with one reference, or sets *out
   /// to null and returns E_NOINTERFACE (E_FAIL when the host refuses the
   /// call; E_INVALIDARG for a null `out`).
-  virtual HRESULT QueryInterface(QORGuid const& iid, void** out);
+  [[nodiscard]] virtual HRESULT QueryInterface(QORGuid const& iid, void** out);
   /// Takes a reference. \return the new count.
   virtual unsigned long AddRef();
   /// Gives up a reference; the last one destroys the object. A release below
   /// zero aborts. \return the remaining count.
   virtual unsigned long Release();
   /// Automation is not offered: writes 0 and returns E_NOTIMPL.
-  virtual HRESULT GetTypeInfoCount(unsigned int* count);
+  [[nodiscard]] virtual HRESULT GetTypeInfoCount(unsigned int* count);
   /// Automation is not offered: writes null and returns E_NOTIMPL.
-  virtual HRESULT GetTypeInfo(unsigned int index, unsigned long locale, void** info);
+  [[nodiscard]] virtual HRESULT GetTypeInfo(unsigned int index, unsigned long locale, void** info);
   /// Automation is not offered: returns E_NOTIMPL.
-  virtual HRESULT GetIDsOfNames(QORGuid const& iid, char** names, unsigned int count, unsigned long locale, long* ids);
+  [[nodiscard]] virtual HRESULT GetIDsOfNames(QORGuid const& iid, char** names, unsigned int count,
+                                              unsigned long locale, long* ids);
   /// Automation is not offered: returns E_NOTIMPL.
-  virtual HRESULT Invoke(long member, QORGuid const& iid, unsigned long locale, unsigned short flags, void* params,
-                         void* result, void* exception, unsigned int* argError);
+  [[nodiscard]] virtual HRESULT Invoke(long member, QORGuid const& iid, unsigned long locale, unsigned short flags,
+                                       void* params, void* result, void* exception, unsigned int* argError);
   /// The same as the id form, for the interface of that name; E_INVALIDARG
   /// for a null name.
-  virtual HRESULT QueryInterface(char const* interfaceName, void** out);
+  [[nodiscard]] virtual HRESULT QueryInterface(char const* interfaceName, void** out);
   /// Destroys the object; only the last Release calls it.
   virtual ~QORBaseUnknown();
   /// The object's meta-class.
@@ -76,7 +77,7 @@ class QORBaseUnknown {
   /// 1 when `other` is this very object.
   virtual int IsEqual(QORBaseUnknown const* other) const;
   /// Accepts any state change: S_OK.
-  virtual HRESULT ChangeComponentState(int state);
+  [[nodiscard]] virtual HRESULT ChangeComponentState(int state);
 
   /// The meta-class of QORBaseUnknown.
   static QORMetaClass* MetaObject();

@@ -23,7 +23,7 @@ class QORComponent : public Bases... {
   /// The interface `iid` (QORBaseUnknown or one of Bases) with one reference
   /// in *out; null and E_NOINTERFACE for any other, null and E_FAIL when the
   /// host refuses the call, E_INVALIDARG for a null `out`.
-  HRESULT QueryInterface(QORGuid const& iid, void** out) override {
+  [[nodiscard]] HRESULT QueryInterface(QORGuid const& iid, void** out) override {
     if (out == nullptr) return E_INVALIDARG;
     *out = nullptr;
     if (QORBaseUnknown::QueryInterfaceRefused()) return E_FAIL;

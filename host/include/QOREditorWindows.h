@@ -17,7 +17,7 @@ class QORISch2DEditorWindow : public virtual QORBaseUnknown {
  public:
   /// Writes the window's view object into *viewObject (no reference is taken:
   /// the window keeps it). E_FAIL and null when the window has none.
-  virtual HRESULT GetViewObject(QORViewObject** viewObject) = 0;
+  [[nodiscard]] virtual HRESULT GetViewObject(QORViewObject** viewObject) = 0;
 };
 
 /// The interface of an FL (functional/logical) editor window, which also owns
@@ -32,9 +32,9 @@ class QORIFLEditorWindow : public virtual QORBaseUnknown {
   /// preview object into *slot. `show` 1 shows it. The window owns the object;
   /// the caller takes no reference and must call UnregisterAutoRoutingPreview
   /// once it stops using it.
-  virtual HRESULT RegisterAutoRoutingPreview(QORAutoRoutePreview** slot, unsigned char show) = 0;
+  [[nodiscard]] virtual HRESULT RegisterAutoRoutingPreview(QORAutoRoutePreview** slot, unsigned char show) = 0;
   /// Undoes one RegisterAutoRoutingPreview.
-  virtual HRESULT UnregisterAutoRoutingPreview() = 0;
+  [[nodiscard]] virtual HRESULT UnregisterAutoRoutingPreview() = 0;
 };
 
 /// A handle on QORISch2DEditorWindow: null when the window is no schematic

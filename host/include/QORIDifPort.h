@@ -11,7 +11,7 @@ class QORIDifPort : public virtual QORBaseUnknown {
 
  public:
   /// Appends the objects connected at the port (routes, for instance).
-  virtual HRESULT GetConnections(QORListValQORBaseUnknown_var& connections) = 0;
+  [[nodiscard]] virtual HRESULT GetConnections(QORListValQORBaseUnknown_var& connections) = 0;
 };
 
 QOR_DEFINE_IID(QORIDifPort);

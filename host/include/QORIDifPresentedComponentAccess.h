@@ -12,7 +12,7 @@ class QORIDifPresentedComponentAccess : public virtual QORBaseUnknown {
  public:
   /// Sets `presented` to the object that the element presents; a null handle
   /// when it presents nothing.
-  virtual HRESULT GetPresentedObject(QORIDifPresentedObject_var& presented) = 0;
+  [[nodiscard]] virtual HRESULT GetPresentedObject(QORIDifPresentedObject_var& presented) = 0;
 };
 
 QOR_DEFINE_IID(QORIDifPresentedComponentAccess);

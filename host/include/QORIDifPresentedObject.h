@@ -14,7 +14,7 @@ class QORIDifPresentedObject : public virtual QORBaseUnknown {
   /// (CLSID_QORBaseUnknown gives its QORBaseUnknown), with one reference for
   /// the caller. *out is null, and the status negative, when there is no
   /// component or it is not of that class.
-  virtual HRESULT GetComponent(void** out, QORGuid const& clsid) = 0;
+  [[nodiscard]] virtual HRESULT GetComponent(void** out, QORGuid const& clsid) = 0;
 };
 
 QOR_DEFINE_IID(QORIDifPresentedObject);

@@ -14,7 +14,7 @@ class QORIDifRouteDescription : public virtual QORBaseUnknown {
   virtual int GetKind() = 0;
   /// Appends the route's points as X, Y pairs, relative to the view position
   /// (add the view position to get active-sheet coordinates).
-  virtual HRESULT GetCoordinates(QORRawColldouble& coordinates) = 0;
+  [[nodiscard]] virtual HRESULT GetCoordinates(QORRawColldouble& coordinates) = 0;
 };
 
 QOR_DEFINE_IID(QORIDifRouteDescription);

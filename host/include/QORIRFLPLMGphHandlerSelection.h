@@ -14,7 +14,7 @@ class QORIRFLPLMGphHandlerSelection : public virtual QORBaseUnknown {
   /// Writes the object the handler designates into *object, with one reference
   /// for the caller, or null when it designates none. A negative status on
   /// failure; *object is null then.
-  virtual HRESULT GetSelectedObject(QORBaseUnknown** object) = 0;
+  [[nodiscard]] virtual HRESULT GetSelectedObject(QORBaseUnknown** object) = 0;
 };
 
 QOR_DEFINE_IID(QORIRFLPLMGphHandlerSelection);

@@ -13,7 +13,7 @@ class QORISch2DComponent : public virtual QORBaseUnknown {
  public:
   /// Writes the component's diagram symbol into *symbol, with one reference
   /// for the caller; null (and E_FAIL) when there is none.
-  virtual HRESULT GetDifSymbol(QORIDifSymbol** symbol) = 0;
+  [[nodiscard]] virtual HRESULT GetDifSymbol(QORIDifSymbol** symbol) = 0;
 };
 
 QOR_DEFINE_IID(QORISch2DComponent);

@@ -13,7 +13,7 @@ class QORISch2DPort : public virtual QORBaseUnknown {
  public:
   /// Writes the diagram port behind the schematic port into *port, with one
   /// reference for the caller; null (and E_FAIL) when there is none.
-  virtual HRESULT GetDifPort(QORIDifPort** port) = 0;
+  [[nodiscard]] virtual HRESULT GetDifPort(QORIDifPort** port) = 0;
 };
 
 QOR_DEFINE_IID(QORISch2DPort);

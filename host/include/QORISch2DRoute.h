@@ -13,7 +13,7 @@ class QORISch2DRoute : public virtual QORBaseUnknown {
  public:
   /// Writes the diagram route behind the schematic route into *route, with one
   /// reference for the caller; null (and E_FAIL) when there is none.
-  virtual HRESULT GetDifRoute(QORIDifRoute** route) = 0;
+  [[nodiscard]] virtual HRESULT GetDifRoute(QORIDifRoute** route) = 0;
 };
 
 QOR_DEFINE_IID(QORISch2DRoute);

@@ -16,10 +16,11 @@ class QORPLMEditorServices {
   /// Appends to `references` the references connected to `object`, and to
   /// `farReferences` those connected to them in turn (one step further),
   /// each in the order of the connections.
-  static HRESULT GetAllConnectedReferences(QORBaseUnknown_var& object, QORListValQORBaseUnknown_var& references,
-                                           QORListValQORBaseUnknown_var& farReferences);
+  [[nodiscard]] static HRESULT GetAllConnectedReferences(QORBaseUnknown_var& object,
+                                                         QORListValQORBaseUnknown_var& references,
+                                                         QORListValQORBaseUnknown_var& farReferences);
 
   /// Writes each parameter's value to the attribute of the same name of
   /// `object`, which must offer QORIVrmObject (E_INVALIDARG otherwise).
-  static HRESULT SetAttributes(QORBaseUnknown_var object, QORListValQORIVrmParm_var parameters);
+  [[nodiscard]] static HRESULT SetAttributes(QORBaseUnknown_var object, QORListValQORIVrmParm_var parameters);
 };

@@ -18,11 +18,11 @@ class QORPLMMetaDataFrameModel : public virtual QORBaseUnknown {
 
  public:
   /// Appends the names of all attributes the frame shows, in frame order.
-  virtual HRESULT GetListOfAttributes(QORListValQORString& names) const;
+  [[nodiscard]] virtual HRESULT GetListOfAttributes(QORListValQORString& names) const;
   /// Appends the names of the attributes the user modified, in the order of
   /// the modifications; an attribute modified twice may be listed twice.
-  virtual HRESULT GetListOfModifiedAttributes(QORListValQORString& names) const;
+  [[nodiscard]] virtual HRESULT GetListOfModifiedAttributes(QORListValQORString& names) const;
   /// Sets `parameter` to the knowledge parameter of the attribute `name`.
   /// A negative status, and the handle left as it was, when there is none.
-  virtual HRESULT GetParameter(QORString const& name, QORIVrmParm_var& parameter) const;
+  [[nodiscard]] virtual HRESULT GetParameter(QORString const& name, QORIVrmParm_var& parameter) const;
 };

@@ -51,7 +51,7 @@ class QORPolylinePreviewWrapper : public virtual QORBaseUnknown {
   int GetNumberOfPoints() const noexcept { return static_cast<int>(_points.size()); }
   /// Writes the point at `position` and its direction; E_INVALIDARG and nothing
   /// written when the position is outside 1..GetNumberOfPoints().
-  HRESULT GetPoint(int position, QORMathPoint2D& point, int& direction) const noexcept;
+  [[nodiscard]] HRESULT GetPoint(int position, QORMathPoint2D& point, int& direction) const noexcept;
   /// Appends `point` with `direction` as the new last point.
   void AddPoint(QORMathPoint2D const& point, int direction);
   /// Replaces the point at `position` and its direction.

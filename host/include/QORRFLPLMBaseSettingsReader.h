@@ -8,10 +8,10 @@
 class QORRFLPLMBaseSettingsReader {
  public:
   /// Writes 1 into `snap` when positions snap to the grid, else 0.
-  static HRESULT GetSnapGrid(unsigned char& snap);
+  [[nodiscard]] static HRESULT GetSnapGrid(unsigned char& snap);
   /// Writes 1 into `autoRoute` when new connections are routed automatically;
   /// a negative status when the setting cannot be read (`autoRoute` unchanged).
-  static HRESULT UseAutoRoutingForNewConnection(unsigned char& autoRoute);
+  [[nodiscard]] static HRESULT UseAutoRoutingForNewConnection(unsigned char& autoRoute);
   /// Non-zero when new connections are straight by default.
   static unsigned char IsStraightCnxAsDefaultType();
 };

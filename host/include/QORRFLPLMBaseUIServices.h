@@ -9,7 +9,7 @@ class QORRFLPLMBaseUIServices {
  public:
   /// Writes the position of the 2D view (its offset from the sheet origin),
   /// X then Y. `view` null means the current view.
-  static HRESULT GetViewPosition(QORBaseUnknown_var view, float& x, float& y);
+  [[nodiscard]] static HRESULT GetViewPosition(QORBaseUnknown_var view, float& x, float& y);
 
   /// Snaps (x, y) to the editor's grid and writes the position to use into
   /// (outX, outY), which may be the same variables as x and y. With snapping

@@ -16,5 +16,5 @@ class QORRFLPLMInstanceOccurrence : public virtual QORBaseUnknown {
 
   /// Writes the symbol the occurrence is drawn with into `symbol` (null when
   /// it has none, with a negative status).
-  virtual HRESULT GetSymbol(QORBaseUnknown_var& symbol);
+  [[nodiscard]] virtual HRESULT GetSymbol(QORBaseUnknown_var& symbol);
 };

@@ -20,16 +20,16 @@ class QORRFLPLMVisuTools {
 
   /// The scale factors of the instance's reference, X then Y. Nothing is
   /// written when the status is negative.
-  static HRESULT GetScalingInstanceReference(QORBaseUnknown_var object, float& scaleX, float& scaleY);
+  [[nodiscard]] static HRESULT GetScalingInstanceReference(QORBaseUnknown_var object, float& scaleX, float& scaleY);
 
   /// `global` in the object's reference frame, written into `reference` (its
   /// Z is not used). Nothing is written when the status is negative.
-  static HRESULT ConvertPointGlobalToReference(QORBaseUnknown_var object, QORMathPoint const& global,
-                                               QORMathPoint2D& reference);
+  [[nodiscard]] static HRESULT ConvertPointGlobalToReference(QORBaseUnknown_var object, QORMathPoint const& global,
+                                                             QORMathPoint2D& reference);
 
   /// `reference`, in the object's reference frame, in global coordinates,
   /// written into `global` with Z 0. Nothing is written when the status is
   /// negative.
-  static HRESULT ConvertPointReferenceToGlobal(QORBaseUnknown_var object, QORMathPoint2D reference,
-                                               QORMathPoint& global);
+  [[nodiscard]] static HRESULT ConvertPointReferenceToGlobal(QORBaseUnknown_var object, QORMathPoint2D reference,
+                                                             QORMathPoint& global);
 };

@@ -22,8 +22,9 @@ class QORSchSymbolModelServices {
   ///
   /// The orientation is a unit vector. E_INVALIDARG for a port the host does
   /// not know; nothing is written on failure.
-  static HRESULT GetOrientationAtRouteExtremityJunction(QORListValQORBaseUnknown_var connections,
-                                                        QORHandle<QORIDifPort> port, QORHandle<QORIDifPort> otherPort,
-                                                        QORMathPoint2D const& point, double& orientationX,
-                                                        double& orientationY);
+  [[nodiscard]] static HRESULT GetOrientationAtRouteExtremityJunction(QORListValQORBaseUnknown_var connections,
+                                                                      QORHandle<QORIDifPort> port,
+                                                                      QORHandle<QORIDifPort> otherPort,
+                                                                      QORMathPoint2D const& point, double& orientationX,
+                                                                      double& orientationY);
 };

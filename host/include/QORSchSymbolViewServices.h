@@ -12,6 +12,7 @@ class QORSchSymbolViewServices {
   /// Moves (x, y), active view, to the symbol's valid connection point nearest
   /// to it. `flag` 1 allows any point of the symbol's outline; `gridSetting`
   /// non-zero keeps the result on the grid.
-  static HRESULT CheckAndUpdateConnectionPointPosition(QORHandle<QORIDifSymbol> const& symbol, double& x, double& y,
-                                                       unsigned char flag, unsigned char gridSetting);
+  [[nodiscard]] static HRESULT CheckAndUpdateConnectionPointPosition(QORHandle<QORIDifSymbol> const& symbol, double& x,
+                                                                     double& y, unsigned char flag,
+                                                                     unsigned char gridSetting);
 };

@@ -21,42 +21,44 @@ class QORSchematic2DGraphTools {
   /// Converts *point in place from active-sheet to active-view coordinates;
   /// E_INVALIDARG for a null point. A failed conversion leaves the point as
   /// it was.
-  static HRESULT ConvertCoordinatesFromActiveSheetToActiveView(QORMathPoint2D* point);
+  [[nodiscard]] static HRESULT ConvertCoordinatesFromActiveSheetToActiveView(QORMathPoint2D* point);
   /// The reverse of ConvertCoordinatesFromActiveSheetToActiveView, with the
   /// same failures.
-  static HRESULT ConvertCoordinatesFromActiveViewToActiveSheet(QORMathPoint2D* point);
+  [[nodiscard]] static HRESULT ConvertCoordinatesFromActiveViewToActiveSheet(QORMathPoint2D* point);
 
   /// Replaces `point` by its projection onto the ray from `previous` whose
   /// angle is the multiple of `angle` degrees nearest to the direction from
   /// `previous` to `point`. E_INVALIDARG and nothing changed for an angle not
   /// greater than 0; `point` is left when it coincides with `previous`.
-  static HRESULT ProjectPointOnAngle(QORMathPoint2D const& previous, int angle, QORMathPoint2D& point);
+  [[nodiscard]] static HRESULT ProjectPointOnAngle(QORMathPoint2D const& previous, int angle, QORMathPoint2D& point);
 
   /// Moves `point` (active view) to the grid point on `line` nearest to it:
   /// the intersection of the line with a grid line (vertical or horizontal)
   /// nearest to the point. Without such an intersection `point` is unchanged.
-  static HRESULT GetNearestGridPointsOnLine(QORMathLine2D line, QORMathPoint2D& point);
+  [[nodiscard]] static HRESULT GetNearestGridPointsOnLine(QORMathLine2D line, QORMathPoint2D& point);
 
   /// The position of a diagram port in its context, in active-view
   /// coordinates, written into (x, y). `flag` is reserved (0).
-  static HRESULT GetPortPositionInCtx(QORHandle<QORIDifPort> const& port, double& x, double& y, unsigned char flag);
+  [[nodiscard]] static HRESULT GetPortPositionInCtx(QORHandle<QORIDifPort> const& port, double& x, double& y,
+                                                    unsigned char flag);
   /// The orientation (a unit vector) of a diagram port in its context,
   /// written into (x, y). `flag` is reserved (0).
-  static HRESULT GetPortOrientationInCtx(QORHandle<QORIDifPort> const& port, double& x, double& y, unsigned char flag);
+  [[nodiscard]] static HRESULT GetPortOrientationInCtx(QORHandle<QORIDifPort> const& port, double& x, double& y,
+                                                       unsigned char flag);
 
   /// The default orientation of `symbol` at the point (x, y), active view:
   /// the outward normal of the symbol's side nearest the point.
-  static HRESULT GetDefaultOrientationInSymbol(QORHandle<QORIDifSymbol> const& symbol, float x, float y,
-                                               double& orientationX, double& orientationY);
+  [[nodiscard]] static HRESULT GetDefaultOrientationInSymbol(QORHandle<QORIDifSymbol> const& symbol, float x, float y,
+                                                             double& orientationX, double& orientationY);
 
   /// Replaces `point` (active view) by its projection onto `route`, snapped to
   /// the grid along the route.
-  static HRESULT GetSnappedProjectedPointOnDifRoute(QORHandle<QORIDifRoute> route, QORMathPoint2D& point);
+  [[nodiscard]] static HRESULT GetSnappedProjectedPointOnDifRoute(QORHandle<QORIDifRoute> route, QORMathPoint2D& point);
 
   /// Appends the route's points, active-sheet coordinates, as X, Y pairs.
   /// `context` and `flag` are reserved (null, 0).
-  static HRESULT GetRouteDescription(QORHandle<QORIDifRoute> route, QORRawColldouble& coordinates,
-                                     QORBaseUnknown_var context, unsigned char flag);
+  [[nodiscard]] static HRESULT GetRouteDescription(QORHandle<QORIDifRoute> route, QORRawColldouble& coordinates,
+                                                   QORBaseUnknown_var context, unsigned char flag);
 
   /// Projects `point` for an angled route from `previous`: onto the ray from
   /// `previous` at the nearest multiple of `angle`, then onto the route given

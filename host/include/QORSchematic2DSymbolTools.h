@@ -11,6 +11,6 @@ class QORSchematic2DSymbolTools {
  public:
   /// The symbol's bounding box, active view: smallest X, largest X, smallest Y,
   /// largest Y. E_FAIL and nothing written for a null symbol.
-  static HRESULT GetSymbolBoundingBox(QORHandle<QORIDifSymbol> const& symbol, double& minX, double& maxX, double& minY,
-                                      double& maxY);
+  [[nodiscard]] static HRESULT GetSymbolBoundingBox(QORHandle<QORIDifSymbol> const& symbol, double& minX, double& maxX,
+                                                    double& minY, double& maxY);
 };

@@ -13,6 +13,6 @@ class QORSchematic2DViewServices {
   /// (the reference that aggregates the view as one of its representations).
   /// `result` is left as it is when none is; that is no failure. E_INVALIDARG
   /// for a null view.
-  static HRESULT CheckViewForLinkedRef(QORIDifView_var view, QORListValQORBaseUnknown_var references,
-                                       QORBaseUnknown_var& result);
+  [[nodiscard]] static HRESULT CheckViewForLinkedRef(QORIDifView_var view, QORListValQORBaseUnknown_var references,
+                                                     QORBaseUnknown_var& result);
 };
