@@ -9,7 +9,10 @@
 #                (include/tolvarin/testing), target Tolvarin::qorhost_sim, for
 #                host teams who test their commands against our fakes; its
 #                code is in libqorhost, so it adds headers only
-#   Tools        tolvarin-replay
+#   Tools        tolvarin-replay, and in share/tolvarin the scenario format's
+#                documentation and JSON Schema (docs/) and the examples
+#                (examples/), laid out as in the source tree so that the
+#                examples' "$schema" references hold
 #
 # Included at the end of the top-level CMakeLists.txt, once every target exists.
 
@@ -86,6 +89,13 @@ if(TARGET tolvarin-replay)
     ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
   set_target_properties(tolvarin-replay PROPERTIES INSTALL_RPATH "$ORIGIN/${_tolvarin_bin_to_lib}")
   install(TARGETS tolvarin-replay RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tools)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/scenario-format.md ${PROJECT_SOURCE_DIR}/docs/scenario.schema.json
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/tolvarin/docs
+    COMPONENT Tools)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/tolvarin/examples
+    COMPONENT Tools
+    FILES_MATCHING PATTERN "*.json" PATTERN "*.jsonl")
   unset(_tolvarin_bin_to_lib)
 endif()
 

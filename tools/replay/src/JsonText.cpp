@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -206,7 +207,86 @@ std::string DumpForScript(OrderedJson const& value) {
   return escaped;
 }
 
-std::string Quote(std::string_view text) { return DumpLine(OrderedJson(std::string(text))); }
+// JSON escapes the C0 controls itself; OneLine adds DEL, the C1 controls and
+// the separators, in the \uNNNN form that JSON reads too.
+std::string Quote(std::string_view text) { return OneLine(DumpLine(OrderedJson(std::string(text)))); }
+
+namespace {
+
+// The length of the UTF-8 sequence that starts `text` at `at`, 0 when none
+// does (a stray continuation byte, an overlong form, a surrogate, a code
+// point past U+10FFFF or a cut sequence); its code point in `codePoint`.
+std::size_t Utf8Sequence(std::string_view text, std::size_t at, std::uint32_t& codePoint) {
+  auto const byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+  unsigned char const lead = byte(0);
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead < 0x80) {
+    codePoint = lead;
+    return 1;
+  }
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    codePoint = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    codePoint = lead & 0x0Fu;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    codePoint = lead & 0x07u;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() - at < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    unsigned char const next = byte(i);
+    if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return 0;
+    codePoint = (codePoint << 6) | (next & 0x3Fu);
+  }
+  return length;
+}
+
+void AppendHex(std::string& out, char const* prefix, std::uint32_t value, int digits) {
+  static char const kDigits[] = "0123456789abcdef";
+  out += prefix;
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xFu];
+}
+
+}  // namespace
+
+std::string OneLine(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    std::uint32_t codePoint = 0;
+    std::size_t const length = Utf8Sequence(text, at, codePoint);
+    if (length == 0) {
+      AppendHex(out, "\\x", static_cast<unsigned char>(text[at]), 2);
+      ++at;
+      continue;
+    }
+    if (codePoint == '\n') {
+      out += "\\n";
+    } else if (codePoint == '\r') {
+      out += "\\r";
+    } else if (codePoint == '\t') {
+      out += "\\t";
+    } else if (codePoint < 0x20) {
+      AppendHex(out, "\\x", codePoint, 2);
+    } else if ((codePoint >= 0x7F && codePoint <= 0x9F) || codePoint == 0x2028 || codePoint == 0x2029) {
+      AppendHex(out, "\\u", codePoint, 4);
+    } else {
+      out.append(text.substr(at, length));
+    }
+    at += length;
+  }
+  return out;
+}
 
 std::string PointerToken(std::string_view key) {
   std::string escaped;

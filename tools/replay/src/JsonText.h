@@ -30,8 +30,15 @@ char const* NonFiniteName(double value);
 std::string DumpLine(OrderedJson const& value);
 // The same, with <, > and & escaped so that it can sit inside a <script>.
 std::string DumpForScript(OrderedJson const& value);
-// A JSON string literal for `text`, for quoting user text in one-line messages.
+// A JSON string literal for `text`, for quoting user text in one-line
+// messages: escaped as OneLine escapes, bad UTF-8 replaced.
 std::string Quote(std::string_view text);
+// `text` safe to print as part of one line on a terminal: C0 and C1 control
+// characters, DEL, the Unicode line and paragraph separators and bytes that
+// are not UTF-8 are written as escapes (\n, \t, \r; \xNN for the other C0
+// controls and for stray bytes; \uNNNN for the rest); all else, backslashes
+// included, stays as it is.
+std::string OneLine(std::string_view text);
 // `key` as one token of a JSON pointer ("~" as "~0", "/" as "~1").
 std::string PointerToken(std::string_view key);
 

@@ -1,13 +1,13 @@
 #include "Player.h"
 
 #include <exception>
-#include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <variant>
 
+#include "Names.h"
 #include "QORDialog.h"
 #include "QOREvents.h"
 #include "QORPolylinePreviewWrapper.h"
@@ -23,16 +23,8 @@
 namespace replay {
 
 OrderedJson DirectionJson(std::uint32_t direction) {
-  switch (direction) {
-    case DirectionFree: return "DirectionFree";
-    case DirectionNone: return "DirectionNone";
-    case DirectionLeft: return "DirectionLeft";
-    case DirectionUp: return "DirectionUp";
-    case DirectionRight: return "DirectionRight";
-    case DirectionDown: return "DirectionDown";
-    case DirectionUnresolved: return "DirectionUnresolved";
-    default: return direction;
-  }
+  if (char const* name = NameOf(kDirectionNames, direction)) return name;
+  return direction;
 }
 
 namespace {
@@ -49,21 +41,12 @@ OrderedJson PointJson(QORMathPoint2D const& point) { return PointJson(Point{poin
 Point FromHost(QORMathPoint2D const& point) { return Point{point.GetX(), point.GetY()}; }
 
 OrderedJson StatusJson(HRESULT status) {
-  static std::map<HRESULT, char const*> const names = {{S_OK, "S_OK"},
-                                                       {S_FALSE, "S_FALSE"},
-                                                       {E_FAIL, "E_FAIL"},
-                                                       {E_INVALIDARG, "E_INVALIDARG"},
-                                                       {E_NOINTERFACE, "E_NOINTERFACE"},
-                                                       {E_NOTIMPL, "E_NOTIMPL"},
-                                                       {E_OUTOFMEMORY, "E_OUTOFMEMORY"}};
-  auto const it = names.find(status);
-  if (it != names.end()) return it->second;
+  if (char const* name = NameOf(kStatusNames, status)) return name;
   return status;
 }
 
 OrderedJson SnappingModeJson(int mode) {
-  if (mode == QORRFLPLMLinkAgentObject::SnapByAngle) return "SnapByAngle";
-  if (mode == QORRFLPLMLinkAgentObject::SnapByDistance) return "SnapByDistance";
+  if (char const* name = NameOf(kSnappingModeNames, mode)) return name;
   return mode;
 }
 
@@ -77,13 +60,8 @@ OrderedJson PathJson(PathSpec const& path) {
 }
 
 char const* WindowKindName(WindowKind kind) {
-  switch (kind) {
-    case WindowKind::Schematic: return "schematic";
-    case WindowKind::FLEditor: return "fl";
-    case WindowKind::Other: return "other";
-    case WindowKind::None: break;
-  }
-  return "none";
+  char const* name = NameOf(kWindowKindNames, kind);
+  return name != nullptr ? name : "none";
 }
 
 template <class T, class Convert>
@@ -120,7 +98,7 @@ OrderedJson HostJson(HostSpec const& host) {
     OrderedJson faults = OrderedJson::array();
     for (FaultSpec const& fault : host.faults) {
       faults.push_back(
-          {{"service", fault.service}, {"nth", fault.nth}, {"mode", fault.fromThenOn ? "fromThenOn" : "once"}});
+          {{"service", fault.service}, {"nth", fault.nth}, {"mode", NameOf(kFaultModeNames, fault.fromThenOn)}});
     }
     json["faults"] = faults;
   }
@@ -129,60 +107,58 @@ OrderedJson HostJson(HostSpec const& host) {
 
 // The arguments of a step as the player passes them, defaults filled in.
 OrderedJson ArgsJson(StepAction const& action) {
-  return std::visit(
-      Overloaded{
-          [](ConstructStep const& s) -> OrderedJson {
-            return {{"identifier", s.identifier}, {"text", s.text}, {"behaviour", s.behaviour}};
-          },
-          [](SetStraightRouteModeStep const& s) -> OrderedJson {
-            return {{"straight", s.straight},
-                    {"angled", s.angled},
-                    {"angle", s.angle},
-                    {"heightSnap", s.heightSnap},
-                    {"snappingMode", SnappingModeJson(s.snappingMode)},
-                    {"upperTolerance", Number(s.upperTolerance)},
-                    {"lowerTolerance", Number(s.lowerTolerance)}};
-          },
-          [](SetOriginStep const& s) -> OrderedJson {
-            return {{"x", Number(static_cast<double>(s.x))},
-                    {"y", Number(static_cast<double>(s.y))},
-                    {"viewMode", s.viewMode},
-                    {"firstPoint", s.firstPoint},
-                    {"object", IdJson(s.object)},
-                    {"add", s.add}};
-          },
-          [](SetOriginFromPathStep const& s) -> OrderedJson {
-            return {{"path", PathJson(s.path)},
-                    {"positionFlag", s.positionFlag},
-                    {"position", PointJson(s.position)},
-                    {"viewMode", s.viewMode}};
-          },
-          [](UpdateRepresentedRouteStep const& s) -> OrderedJson {
-            return {{"route", IdJson(s.route)}};
-          },
-          [](PointerStep const& s) -> OrderedJson {
-            static char const* const names[] = {"indication", "intersection", "mouse", "none", "nullNotification"};
-            OrderedJson json = {{"event", names[static_cast<int>(s.event)]}};
-            if (s.atCount > 0) {
-              OrderedJson at = OrderedJson::array();
-              for (std::size_t i = 0; i < s.atCount; ++i) at.push_back(Number(s.at[i]));
-              json["at"] = at;
-            }
-            json["over"] = PathJson(s.over);
-            return json;
-          },
-          [](ModifyLastPointStep const& s) -> OrderedJson {
-            return {{"point", PointJson(s.point)}};
-          },
-          [](GetPointsForOrthoModeStep const& s) -> OrderedJson {
-            OrderedJson initial = OrderedJson::array();
-            for (Point const& point : s.initial) initial.push_back(PointJson(point));
-            return {{"initial", initial}};
-          },
-          [](HostStep const& s) -> OrderedJson { return HostJson(s.host); },
-          [](auto const&) -> OrderedJson { return OrderedJson::object(); },
-      },
-      action);
+  return std::visit(Overloaded{
+                        [](ConstructStep const& s) -> OrderedJson {
+                          return {{"identifier", s.identifier}, {"text", s.text}, {"behaviour", s.behaviour}};
+                        },
+                        [](SetStraightRouteModeStep const& s) -> OrderedJson {
+                          return {{"straight", s.straight},
+                                  {"angled", s.angled},
+                                  {"angle", s.angle},
+                                  {"heightSnap", s.heightSnap},
+                                  {"snappingMode", SnappingModeJson(s.snappingMode)},
+                                  {"upperTolerance", Number(s.upperTolerance)},
+                                  {"lowerTolerance", Number(s.lowerTolerance)}};
+                        },
+                        [](SetOriginStep const& s) -> OrderedJson {
+                          return {{"x", Number(static_cast<double>(s.x))},
+                                  {"y", Number(static_cast<double>(s.y))},
+                                  {"viewMode", s.viewMode},
+                                  {"firstPoint", s.firstPoint},
+                                  {"object", IdJson(s.object)},
+                                  {"add", s.add}};
+                        },
+                        [](SetOriginFromPathStep const& s) -> OrderedJson {
+                          return {{"path", PathJson(s.path)},
+                                  {"positionFlag", s.positionFlag},
+                                  {"position", PointJson(s.position)},
+                                  {"viewMode", s.viewMode}};
+                        },
+                        [](UpdateRepresentedRouteStep const& s) -> OrderedJson {
+                          return {{"route", IdJson(s.route)}};
+                        },
+                        [](PointerStep const& s) -> OrderedJson {
+                          OrderedJson json = {{"event", NameOf(kPointerEventNames, s.event)}};
+                          if (s.atCount > 0) {
+                            OrderedJson at = OrderedJson::array();
+                            for (std::size_t i = 0; i < s.atCount; ++i) at.push_back(Number(s.at[i]));
+                            json["at"] = at;
+                          }
+                          json["over"] = PathJson(s.over);
+                          return json;
+                        },
+                        [](ModifyLastPointStep const& s) -> OrderedJson {
+                          return {{"point", PointJson(s.point)}};
+                        },
+                        [](GetPointsForOrthoModeStep const& s) -> OrderedJson {
+                          OrderedJson initial = OrderedJson::array();
+                          for (Point const& point : s.initial) initial.push_back(PointJson(point));
+                          return {{"initial", initial}};
+                        },
+                        [](HostStep const& s) -> OrderedJson { return HostJson(s.host); },
+                        [](auto const&) -> OrderedJson { return OrderedJson::object(); },
+                    },
+                    action);
 }
 
 class Player {

@@ -39,8 +39,11 @@ ReplayOutput ReplayScenarioText(std::string_view text, ReplayOptions const& opti
 // The built-in demo scenario, the same text as examples/demo.json.
 std::string_view DemoScenarioText();
 
+// The scenario path that reads standard input.
+inline constexpr char kStandardInput[] = "-";
+
 struct ReplayCommand {
-  std::string scenarioPath;  // empty: the built-in demo
+  std::string scenarioPath;  // empty: the built-in demo; kStandardInput: standard input
   std::string outDirectory = "replay-out";
   bool journal = false;
 };

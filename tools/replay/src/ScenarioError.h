@@ -8,6 +8,9 @@
 
 namespace replay {
 
+// Every line the tool writes about a failure starts with its name.
+inline constexpr char kErrorPrefix[] = "tolvarin-replay: ";
+
 class ScenarioError : public std::runtime_error {
  public:
   // At a field: `pointer` is a JSON pointer, "" for the whole document.
@@ -15,8 +18,11 @@ class ScenarioError : public std::runtime_error {
   // At a place in the text, counted from 1.
   ScenarioError(long line, long column, std::string const& message);
 
-  // The one line reported for `file`: "<file>:3:14: error: <message>" for a
-  // place in the text, "<file>: error: at /script/3/x: <message>" for a field.
+  // The one line reported for `file`, without its newline:
+  // "tolvarin-replay: <file>:3:14: error: <message>" for a place in the text,
+  // "tolvarin-replay: <file>: error: at /script/3/x: <message>" for a field.
+  // The file name and the pointer, which come from outside, are escaped so
+  // that the line stays one line.
   std::string Describe(std::string const& file) const;
 
  private:

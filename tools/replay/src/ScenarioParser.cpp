@@ -4,13 +4,13 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <utility>
 
 #include "JsonText.h"
+#include "Names.h"
 #include "ScenarioError.h"
 
 namespace replay {
@@ -126,14 +126,19 @@ class Field {
     long long value = 0;
     if (_value->is_number_unsigned()) {
       auto const unsignedValue = _value->get<std::uint64_t>();
-      if (unsignedValue > static_cast<std::uint64_t>(maximum)) RangeFail(minimum, maximum);
+      if (maximum < 0 || unsignedValue > static_cast<std::uint64_t>(maximum)) RangeFail(minimum, maximum);
       value = static_cast<long long>(unsignedValue);
     } else if (_value->is_number_integer()) {
       value = _value->get<std::int64_t>();
     } else {
       double const number = _value->get<double>();
       if (number != std::floor(number)) Expected("an integer");
-      if (number < static_cast<double>(minimum) || number > static_cast<double>(maximum)) RangeFail(minimum, maximum);
+      // Compared as integers: a bound such as 2^63 - 1 has no double of its
+      // own (it rounds up to 2^63), so a double comparison would let 2^63
+      // through to an overflowing conversion. Every integral double in
+      // [-2^63, 2^63) converts exactly.
+      constexpr double kTwoTo63 = 9223372036854775808.0;
+      if (!(number >= -kTwoTo63 && number < kTwoTo63)) RangeFail(minimum, maximum);
       value = static_cast<long long>(number);
     }
     if (value < minimum || value > maximum) RangeFail(minimum, maximum);
@@ -175,17 +180,10 @@ class Field {
   }
 
   HRESULT Status() const {
-    static std::map<std::string, HRESULT> const names = {{"S_OK", S_OK},
-                                                         {"S_FALSE", S_FALSE},
-                                                         {"E_FAIL", E_FAIL},
-                                                         {"E_INVALIDARG", E_INVALIDARG},
-                                                         {"E_NOINTERFACE", E_NOINTERFACE},
-                                                         {"E_NOTIMPL", E_NOTIMPL},
-                                                         {"E_OUTOFMEMORY", E_OUTOFMEMORY}};
     if (IsString()) {
-      auto const it = names.find(_value->get_ref<std::string const&>());
-      if (it == names.end()) Fail("unknown status " + Quote(_value->get_ref<std::string const&>()));
-      return it->second;
+      std::string const& text = _value->get_ref<std::string const&>();
+      if (std::optional<HRESULT> status = ValueOf(kStatusNames, text)) return *status;
+      Fail("unknown status " + Quote(text) + " (expected one of: " + NameList(kStatusNames) + ", or a 32-bit integer)");
     }
     if (!_value->is_number()) Expected("a status name such as \"E_FAIL\" or an integer");
     return static_cast<HRESULT>(
@@ -193,29 +191,22 @@ class Field {
   }
 
   std::uint32_t Direction() const {
-    static std::map<std::string, std::uint32_t> const names = {
-        {"DirectionFree", 0},   {"DirectionNone", 1},   {"DirectionLeft", 2},         {"DirectionUp", 8},
-        {"DirectionRight", 32}, {"DirectionDown", 128}, {"DirectionUnresolved", 5092}};
     if (IsString()) {
-      auto const it = names.find(_value->get_ref<std::string const&>());
-      if (it == names.end()) Fail("unknown direction " + Quote(_value->get_ref<std::string const&>()));
-      return it->second;
+      std::string const& text = _value->get_ref<std::string const&>();
+      if (std::optional<std::uint32_t> direction = ValueOf(kDirectionNames, text)) return *direction;
+      Fail("unknown direction " + Quote(text) + " (expected one of: " + NameList(kDirectionNames) +
+           ", or an unsigned 32-bit code)");
     }
     if (!_value->is_number()) Expected("a direction name such as \"DirectionUp\" or an integer code");
     return static_cast<std::uint32_t>(Integer(0, std::numeric_limits<std::uint32_t>::max()));
   }
 
-  template <class Enum>
-  Enum Choice(std::initializer_list<std::pair<char const*, Enum>> choices) const {
+  template <class Enum, std::size_t N>
+  Enum Choice(Named<Enum> const (&names)[N]) const {
     if (!IsString()) Expected("a string");
     std::string const& text = _value->get_ref<std::string const&>();
-    std::string known;
-    for (auto const& [name, value] : choices) {
-      if (text == name) return value;
-      known += known.empty() ? "" : ", ";
-      known += name;
-    }
-    Fail("unknown value " + Quote(text) + " (expected one of: " + known + ")");
+    if (std::optional<Enum> value = ValueOf(names, text)) return *value;
+    Fail("unknown value " + Quote(text) + " (expected one of: " + NameList(names) + ")");
   }
 
  private:
@@ -243,12 +234,7 @@ void ReadOptional(Field const& object, char const* key, std::optional<T>& out, T
 
 // --- host ---------------------------------------------------------------
 
-WindowKind ReadWindowKind(Field const& field) {
-  return field.Choice<WindowKind>({{"none", WindowKind::None},
-                                   {"schematic", WindowKind::Schematic},
-                                   {"fl", WindowKind::FLEditor},
-                                   {"other", WindowKind::Other}});
-}
+WindowKind ReadWindowKind(Field const& field) { return field.Choice(kWindowKindNames); }
 
 WindowSpec ReadWindow(Field const& field) {
   WindowSpec window;
@@ -330,7 +316,7 @@ FaultSpec ReadFault(Field const& field) {
   fault.service = field.Get("service").String(kMaxIdLength);
   if (std::optional<Field> nth = field.Find("nth")) fault.nth = static_cast<long>(nth->Integer(1, 1000000));
   if (std::optional<Field> mode = field.Find("mode")) {
-    fault.fromThenOn = mode->Choice<bool>({{"once", false}, {"fromThenOn", true}});
+    fault.fromThenOn = mode->Choice(kFaultModeNames);
   }
   return fault;
 }
@@ -496,8 +482,7 @@ GphObjectSpec ReadOccurrence(Field const& field, IdTable& ids) {
                       "defaultAnchor", "defaultAnchorStatus", "minimized", "placement", "symbol"});
   GphObjectSpec object;
   object.id = ReadObjectId(field, ids);
-  object.kind = field.Get("kind").Choice<GphKind>(
-      {{"node", GphKind::Node}, {"instance", GphKind::Instance}, {"port", GphKind::Port}});
+  object.kind = field.Get("kind").Choice(kOccurrenceKindNames);
   if (std::optional<Field> node = field.Find("node")) object.isNode = node->Bool();
   if (std::optional<Field> visu = field.Find("visu")) object.hasVisu = visu->Bool();
   if (std::optional<Field> represented = field.Find("represented")) object.represented = represented->Bool();
@@ -600,7 +585,7 @@ ConstructStep ReadConstruct(Field const& field) {
 }
 
 int ReadSnappingMode(Field const& field) {
-  if (field.IsString()) return field.Choice<int>({{"SnapByAngle", 0}, {"SnapByDistance", 1}});
+  if (field.IsString()) return field.Choice(kSnappingModeNames);
   return field.Int();
 }
 
@@ -650,11 +635,7 @@ UpdateRepresentedRouteStep ReadUpdateRoute(Field const& field, IdTable& ids) {
 PointerStep ReadPointer(Field const& field, IdTable& ids) {
   field.ExpectObject({"op", "note", "event", "at", "over"});
   PointerStep step;
-  step.event = field.Get("event").Choice<PointerEvent>({{"indication", PointerEvent::Indication},
-                                                        {"intersection", PointerEvent::Intersection},
-                                                        {"mouse", PointerEvent::Mouse},
-                                                        {"none", PointerEvent::NoEvent},
-                                                        {"nullNotification", PointerEvent::NullNotification}});
+  step.event = field.Get("event").Choice(kPointerEventNames);
   bool const positioned = step.event == PointerEvent::Indication || step.event == PointerEvent::Intersection ||
                           step.event == PointerEvent::Mouse;
   if (positioned) {
@@ -757,8 +738,10 @@ Scenario ParseScenario(std::string_view text) {
   }
   Json const document = ParseJsonStrict(text);
   Field const root(document, "");
-  root.ExpectObject({"name", "description", "host", "scene", "script"});
+  root.ExpectObject({"$schema", "name", "description", "host", "scene", "script"});
   Scenario scenario;
+  // Names the schema that editors check the file against; nothing to replay.
+  if (std::optional<Field> schema = root.Find("$schema")) schema->String();
   if (std::optional<Field> name = root.Find("name")) scenario.name = name->String(kMaxIdLength);
   if (std::optional<Field> description = root.Find("description")) scenario.description = description->String();
   if (std::optional<Field> host = root.Find("host")) scenario.host = ReadHost(*host);

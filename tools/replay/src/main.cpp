@@ -1,10 +1,14 @@
 // tolvarin-replay's command line; everything else is in the library.
 #include <CLI/CLI.hpp>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <system_error>
 
+#include "JsonText.h"
 #include "Replay.h"
+#include "ScenarioError.h"
 
 namespace {
 
@@ -12,9 +16,9 @@ constexpr char const* kDescription =
     "tolvarin-replay: replay a link gesture through the link agent and see what it did.\n"
     "\n"
     "It reads a scenario (JSON: the host state, the scene and a script of steps that\n"
-    "drive the agent as a host command and its dialog engine would; see\n"
-    "docs/scenario-format.md), runs it in the simulated host and writes into the\n"
-    "output directory:\n"
+    "drive the agent as a host command and its dialog engine would; the format and\n"
+    "its schema are named at the end), runs it in the simulated host and writes into\n"
+    "the output directory:\n"
     "  trace.jsonl  one JSON object per step: the step and its arguments, the agent's\n"
     "               fields after it, the preview's points with their directions, what\n"
     "               the auto-routing preview received, and with --journal the host\n"
@@ -25,7 +29,8 @@ constexpr char const* kDescription =
     "               arrow keys), showing the scene, the rubber band and the agent's\n"
     "               state at each step\n"
     "With no scenario file it replays its built-in demo (a schematic with a component,\n"
-    "two ports and a bent route).\n"
+    "two ports and a bent route); with - it reads the scenario from standard input.\n"
+    "A scenario file must be a regular file: a pipe or a device is refused.\n"
     "\n"
     "The files are written into a temporary directory first and renamed into place;\n"
     "an existing output directory is replaced only if it holds nothing but these\n"
@@ -35,22 +40,66 @@ constexpr char const* kFooter =
     "Exit status: 0 on success; 2 for a bad scenario (not JSON, a missing or mistyped\n"
     "field, an unknown object id, a step before construct, a number out of range), a\n"
     "scenario file that cannot be read or an output directory that cannot be written,\n"
-    "each reported as one line on stderr naming the file and the place; 1 for an\n"
-    "unexpected failure.\n"
+    "each reported as one line on stderr that starts with \"tolvarin-replay:\" and\n"
+    "names the file and the place; 2 too for a bad command line; 1 for an unexpected\n"
+    "failure.\n"
     "\n"
     "Examples:\n"
     "  tolvarin-replay                              the demo, into ./replay-out\n"
-    "  tolvarin-replay examples/diagram-global.json --out /tmp/global --journal";
+    "  tolvarin-replay examples/diagram-global.json --out /tmp/global --journal\n"
+    "  generate-scenario | tolvarin-replay - --out /tmp/generated\n";
+
+// Where the format's documentation, its schema and the examples are: installed
+// beside the tool (<prefix>/share/tolvarin), or, for a tool that runs from its
+// build tree, in the source tree it was built from.
+std::string DocumentationFooter() {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::path const executable = fs::read_symlink("/proc/self/exe", error);
+  fs::path root = (executable.parent_path() / TOLVARIN_BIN_TO_DATA / "tolvarin").lexically_normal();
+  std::string where = "installed with the tool";
+  if (error || !fs::exists(root / "docs" / "scenario-format.md", error)) {
+    fs::path const source(TOLVARIN_SOURCE_DIR);
+    if (fs::exists(source / "docs" / "scenario-format.md", error)) {
+      root = source;
+      where = "in the source tree";
+    }
+  }
+  std::string const base = replay::OneLine(root.string());
+  return "\nThe scenario format, " + where +
+         ":\n"
+         "  " +
+         base +
+         "/docs/scenario-format.md    what each field means\n"
+         "  " +
+         base +
+         "/docs/scenario.schema.json  its JSON Schema: put \"$schema\" in a\n"
+         "      scenario to have an editor complete and check it\n"
+         "  " +
+         base + "/examples/                  example scenarios with their expected traces\n";
+}
+
+// Every command-line error is one line that names the tool, like the
+// scenario's errors.
+std::string OneLineFailure(CLI::App const* /*app*/, CLI::Error const& error) {
+  return std::string(replay::kErrorPrefix) + "error: " + replay::OneLine(error.what()) +
+         " (tolvarin-replay --help tells more)\n";
+}
 
 // Parses the command line and runs the replay; RunReplay reports what can go
 // wrong with the scenario and the files.
 int Run(int argc, char** argv) {
   CLI::App app(kDescription, "tolvarin-replay");
-  app.footer(kFooter);
+  app.footer(kFooter + DocumentationFooter());
+  app.failure_message(OneLineFailure);
   replay::ReplayCommand command;
-  app.add_option("scenario", command.scenarioPath, "Scenario file (JSON); the built-in demo when omitted");
-  app.add_option("-o,--out", command.outDirectory, "Output directory")->capture_default_str();
-  app.add_flag("-j,--journal", command.journal, "Add the host calls of each step to the trace");
+  app.add_option("scenario", command.scenarioPath,
+                 "Scenario file (JSON); - for standard input; the built-in demo when omitted");
+  app.add_option("-o,--out", command.outDirectory, "Output directory (given twice, the last wins)")
+      ->capture_default_str()
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  // No short form: elsewhere -j asks for parallel jobs.
+  app.add_flag("--journal", command.journal, "Add the host calls of each step to the trace");
   try {
     app.parse(argc, argv);
   } catch (CLI::ParseError const& error) {
@@ -68,9 +117,9 @@ int main(int argc, char** argv) {
   try {
     return Run(argc, argv);
   } catch (std::exception const& error) {
-    std::cerr << "tolvarin-replay: error: " << error.what() << "\n";
+    std::cerr << replay::kErrorPrefix << "error: " << replay::OneLine(error.what()) << "\n";
   } catch (...) {
-    std::cerr << "tolvarin-replay: error: an exception of unknown type\n";
+    std::cerr << replay::kErrorPrefix << "error: an exception of unknown type\n";
   }
   return replay::kExitFailure;
 }

@@ -2,12 +2,15 @@
 // that cannot be read and a directory that cannot be written each give one
 // line on stderr naming the place, exit status 2, and no output directory.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "QORTestFixture.h"
 #include "Replay.h"
@@ -76,7 +79,7 @@ TEST_F(ReplayCommandTest, BadScenarioGivesOneLineAndNoOutput) {
   fs::path const scenario = _scratch / "bad.json";
   WriteText(scenario, "{\"script\": [{\"op\": \"construct\"}, {\"op\": \"setOrigin\", \"x\": true}]}");
   EXPECT_EQ(Run(scenario.string(), (_scratch / "out").string()), kExitBadInput);
-  EXPECT_EQ(OneErrorLine(), scenario.string() +
+  EXPECT_EQ(OneErrorLine(), "tolvarin-replay: " + scenario.string() +
                                 ": error: at /script/1/x: expected a number (or \"NaN\", "
                                 "\"Infinity\", \"-Infinity\"), got a boolean\n");
   EXPECT_EQ(_out.str(), "");
@@ -87,17 +90,62 @@ TEST_F(ReplayCommandTest, MalformedJsonNamesLineAndColumn) {
   fs::path const scenario = _scratch / "broken.json";
   WriteText(scenario, "{\n  \"script\": [\n    {\"op\": \"construct\"},,\n  ]\n}\n");
   EXPECT_EQ(Run(scenario.string(), (_scratch / "out").string()), kExitBadInput);
-  EXPECT_EQ(OneErrorLine().rfind(scenario.string() + ":3:25: error: invalid JSON:", 0), 0u) << _err.str();
+  EXPECT_EQ(OneErrorLine().rfind("tolvarin-replay: " + scenario.string() + ":3:25: error: invalid JSON:", 0), 0u)
+      << _err.str();
   ExpectOnlyEntries({"broken.json"});
 }
 
-TEST_F(ReplayCommandTest, UnreadableScenarioGivesOneLine) {
-  std::string const missing = (_scratch / "missing.json").string();
-  EXPECT_EQ(Run(missing, (_scratch / "out").string()), kExitBadInput);
-  EXPECT_EQ(OneErrorLine(), missing + ": error: cannot read the scenario: No such file or directory\n");
-  EXPECT_EQ(Run(_scratch.string(), (_scratch / "out").string()), kExitBadInput);
-  EXPECT_EQ(OneErrorLine(), _scratch.string() + ": error: cannot read the scenario: it is a directory\n");
-  ExpectOnlyEntries({});
+struct UnreadableScenario {
+  char const* name;
+  char const* file;     // below the scratch directory; "" for the directory itself
+  char const* prepare;  // "fifo": a FIFO nobody writes to; "": nothing
+  char const* reason;
+};
+
+void PrintTo(UnreadableScenario const& c, std::ostream* os) { *os << c.name; }
+
+class UnreadableScenarioTest : public QORHostTestWithParam<UnreadableScenario> {};
+
+// A FIFO without a writer would block the read for ever: it is refused as
+// not being a regular file, without waiting.
+TEST_P(UnreadableScenarioTest, GivesOneLineAndNoOutput) {
+  fs::path const scratch = replay_test::ScratchDirectory();
+  UnreadableScenario const& c = GetParam();
+  fs::path const file = std::string(c.file).empty() ? scratch : scratch / c.file;
+  if (std::string(c.prepare) == "fifo") {
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  }
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(RunReplay(ReplayCommand{file.string(), (scratch / "out").string(), false}, out, err), kExitBadInput);
+  EXPECT_EQ(err.str(), "tolvarin-replay: " + file.string() + ": error: cannot read the scenario: " + c.reason + "\n");
+  EXPECT_EQ(out.str(), "");
+  EXPECT_FALSE(fs::exists(scratch / "out"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnreadableScenarioTest,
+    testing::Values(UnreadableScenario{"Missing", "missing.json", "", "No such file or directory"},
+                    UnreadableScenario{"Directory", "", "", "it is a directory"},
+                    UnreadableScenario{"FifoWithoutWriter", "scenario.fifo", "fifo",
+                                       "it is a pipe (FIFO), not a regular file; give - to read standard input"}),
+    [](testing::TestParamInfo<UnreadableScenario> const& testCase) { return std::string(testCase.param.name); });
+
+// A file name holding a newline or a terminal escape is printed escaped, on
+// the error line and on the report of a replay that worked.
+TEST_F(ReplayCommandTest, FileNamesStayOnOneLine) {
+  fs::path const bad = _scratch / "bad\nname\x1b[2J.json";
+  WriteText(bad, "{}");
+  EXPECT_EQ(Run(bad.string(), (_scratch / "out").string()), kExitBadInput);
+  EXPECT_EQ(OneErrorLine(), "tolvarin-replay: " + _scratch.string() +
+                                "/bad\\nname\\x1b[2J.json: error: at the top level: missing field \"script\"\n");
+
+  fs::path const good = _scratch / "good\n.json";
+  WriteText(good, std::string(DemoScenarioText()));
+  ASSERT_EQ(Run(good.string(), (_scratch / "out\rdir").string()), kExitOk) << _err.str();
+  std::string const report = _out.str();
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 2) << report;
+  EXPECT_NE(report.find("good\\n.json into " + _scratch.string() + "/out\\rdir "), std::string::npos) << report;
 }
 
 struct UnwritableOutput {
@@ -127,7 +175,8 @@ TEST_P(UnwritableOutputTest, GivesOneLineAndLeavesNothingBehind) {
   std::ostringstream stdoutText;
   std::ostringstream stderrText;
   EXPECT_EQ(RunReplay(ReplayCommand{"", out.string(), false}, stdoutText, stderrText), kExitBadInput);
-  EXPECT_EQ(stderrText.str(), out.string() + ": error: cannot write the output directory: " + c.reason + "\n");
+  EXPECT_EQ(stderrText.str(),
+            "tolvarin-replay: " + out.string() + ": error: cannot write the output directory: " + c.reason + "\n");
   std::set<std::string> after;
   for (auto const& entry : fs::recursive_directory_iterator(scratch)) after.insert(entry.path().string());
   EXPECT_EQ(after, before);
@@ -148,8 +197,97 @@ TEST_F(SystemDirectoryOutputTest, UnwritableParentGivesOneLine) {
   std::ostringstream out;
   std::ostringstream err;
   EXPECT_EQ(RunReplay(ReplayCommand{"", "/proc/replay-out", false}, out, err), kExitBadInput);
-  EXPECT_EQ(err.str(), "/proc/replay-out: error: cannot write the output directory: No such file or directory\n");
+  EXPECT_EQ(err.str(),
+            "tolvarin-replay: /proc/replay-out: error: cannot write the output directory: No such file or directory\n");
   EXPECT_EQ(out.str(), "");
+}
+
+// The command line itself, through the built tool: each error is one line
+// that starts with the tool's name, exit status 2.
+struct CommandLine {
+  char const* name;
+  std::vector<std::string> args;
+  char const* expected;  // the whole stderr
+};
+
+void PrintTo(CommandLine const& c, std::ostream* os) { *os << c.name; }
+
+class CommandLineTest : public QORHostTestWithParam<CommandLine> {};
+
+TEST_P(CommandLineTest, RefusesWithOneLine) {
+  fs::path const scratch = replay_test::ScratchDirectory();
+  fs::path const stdoutFile = scratch / "stdout";
+  fs::path const stderrFile = scratch / "stderr";
+  std::string command =
+      replay_test::ShellQuote(REPLAY_TOOL) + " --out " + replay_test::ShellQuote((scratch / "out").string());
+  for (std::string const& arg : GetParam().args) command += " " + replay_test::ShellQuote(arg);
+  command += " >" + replay_test::ShellQuote(stdoutFile.string()) + " 2>" + replay_test::ShellQuote(stderrFile.string());
+  EXPECT_EQ(replay_test::RunCommand(command), kExitBadInput);
+  EXPECT_EQ(ReadText(stderrFile), GetParam().expected);
+  EXPECT_EQ(ReadText(stdoutFile), "");
+  EXPECT_FALSE(fs::exists(scratch / "out"));
+}
+
+#define MORE " (tolvarin-replay --help tells more)\n"
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandLineTest,
+    testing::Values(CommandLine{"UnknownOption",
+                                {"--frobnicate"},
+                                "tolvarin-replay: error: The following argument was not expected: --frobnicate" MORE},
+                    // Elsewhere -j asks for jobs; here it has no meaning at all.
+                    CommandLine{"NoShortJournal",
+                                {"-j"},
+                                "tolvarin-replay: error: The following argument was not expected: -j" MORE},
+                    CommandLine{"TwoScenarios",
+                                {"a.json", "b\nc.json"},
+                                "tolvarin-replay: error: The following argument was not expected: b\\nc.json" MORE},
+                    CommandLine{"OutWithoutValue",
+                                {"--journal", "--out"},
+                                "tolvarin-replay: error: --out: 1 required TEXT missing" MORE}),
+    [](testing::TestParamInfo<CommandLine> const& testCase) { return std::string(testCase.param.name); });
+
+class CommandLineToolTest : public QORHostTest {
+ protected:
+  void SetUp() override {
+    QORHostTest::SetUp();
+    _scratch = replay_test::ScratchDirectory();
+  }
+  // Runs the tool with `args` (shell words, quoted by the caller); its exit
+  // status, with its stdout in _stdout.
+  int Tool(std::string const& args) {
+    fs::path const stdoutFile = _scratch / "stdout";
+    int const status = replay_test::RunCommand(replay_test::ShellQuote(REPLAY_TOOL) + " " + args + " >" +
+                                               replay_test::ShellQuote(stdoutFile.string()));
+    _stdout = ReadText(stdoutFile);
+    return status;
+  }
+  fs::path _scratch;
+  std::string _stdout;
+};
+
+// - reads the scenario from standard input, whatever it is.
+TEST_F(CommandLineToolTest, ReadsStandardInput) {
+  fs::path const out = _scratch / "out";
+  std::string const scenario = std::string(TOLVARIN_SOURCE_DIR) + "/examples/diagram-view.json";
+  ASSERT_EQ(Tool("- --out " + replay_test::ShellQuote(out.string()) + " < " + replay_test::ShellQuote(scenario)),
+            kExitOk);
+  EXPECT_EQ(ReadText(out / "trace.jsonl"), ReplayScenarioText(ReadText(scenario), ReplayOptions{}).trace);
+  EXPECT_NE(_stdout.find(" of (standard input) into "), std::string::npos) << _stdout;
+}
+
+// --help names the format's documentation, its schema and the examples
+// where they are (the source tree, for a tool in its build tree).
+TEST_F(CommandLineToolTest, HelpNamesTheFormatDocumentation) {
+  ASSERT_EQ(Tool("--help"), kExitOk);
+  for (char const* leaf : {"/docs/scenario-format.md", "/docs/scenario.schema.json", "/examples/"}) {
+    std::size_t const at = _stdout.find(leaf);
+    ASSERT_NE(at, std::string::npos) << leaf << " in\n" << _stdout;
+    std::size_t const start = _stdout.rfind(' ', at) + 1;
+    fs::path const named = _stdout.substr(start, at + std::strlen(leaf) - start);
+    EXPECT_TRUE(fs::exists(named)) << named;
+  }
+  EXPECT_EQ(_stdout.find("-j,"), std::string::npos) << _stdout;
 }
 
 }  // namespace

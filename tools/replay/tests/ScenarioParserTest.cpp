@@ -15,7 +15,7 @@ namespace {
 struct BadScenario {
   char const* name;
   char const* text;
-  char const* expected;  // the whole line reported for "bad.json"
+  char const* expected;  // the start of the line reported for "bad.json"
 };
 
 void PrintTo(BadScenario const& scenario, std::ostream* os) { *os << scenario.name; }
@@ -38,89 +38,151 @@ TEST_P(BadScenarioTest, IsRefusedWithOneLineNamingThePlace) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BadScenarioTest,
     testing::Values(
-        BadScenario{"Empty", "", "bad.json:1:1: error: invalid JSON: syntax error while parsing value"},
+        BadScenario{"Empty", "",
+                    "tolvarin-replay: bad.json:1:1: error: invalid JSON: syntax error while parsing value"},
         BadScenario{"Truncated", "{\"script\": [",
-                    "bad.json:1:13: error: invalid JSON: syntax error while parsing value - unexpected end of input"},
-        BadScenario{"LineAndColumn", "{\n  \"script\": [\n    {\"op\": construct}\n  ]\n}",
-                    "bad.json:3:12: error: invalid JSON: syntax error while parsing value - invalid literal"},
-        BadScenario{"TrailingText", "{\"script\": []} x",
-                    "bad.json:1:16: error: invalid JSON: syntax error while parsing value - invalid literal"},
+                    "tolvarin-replay: bad.json:1:13: error: invalid JSON: syntax error while parsing value - "
+                    "unexpected end of input"},
+        BadScenario{
+            "LineAndColumn", "{\n  \"script\": [\n    {\"op\": construct}\n  ]\n}",
+            "tolvarin-replay: bad.json:3:12: error: invalid JSON: syntax error while parsing value - invalid literal"},
+        BadScenario{
+            "TrailingText", "{\"script\": []} x",
+            "tolvarin-replay: bad.json:1:16: error: invalid JSON: syntax error while parsing value - invalid literal"},
         BadScenario{"NumberOverflow", "{\"script\": [], \"host\": {\"gridPitch\": 1e400}}",
-                    "bad.json:1:42: error: invalid JSON: number overflow parsing '1e400'"},
-        BadScenario{"NotAnObject", "[]", "bad.json: error: at the top level: expected an object, got an array"},
-        BadScenario{"MissingScript", "{}", "bad.json: error: at the top level: missing field \"script\""},
+                    "tolvarin-replay: bad.json:1:42: error: invalid JSON: number overflow parsing '1e400'"},
+        BadScenario{"NotAnObject", "[]",
+                    "tolvarin-replay: bad.json: error: at the top level: expected an object, got an array"},
+        BadScenario{"MissingScript", "{}",
+                    "tolvarin-replay: bad.json: error: at the top level: missing field \"script\""},
         BadScenario{"UnknownTopField", R"({"script": [], "scenery": {}})",
-                    "bad.json: error: at /scenery: unknown field \"scenery\" (known: name, description, host, "
+                    "tolvarin-replay: bad.json: error: at /scenery: unknown field \"scenery\" (known: $schema, name, "
+                    "description, host, "
                     "scene, script)"},
         BadScenario{"DuplicateKey", R"({"script": [], "host": {"gridPitch": 1, "gridPitch": 2}})",
-                    "bad.json: error: at /host/gridPitch: duplicate field \"gridPitch\""},
+                    "tolvarin-replay: bad.json: error: at /host/gridPitch: duplicate field \"gridPitch\""},
         BadScenario{"TooDeep", "{\"script\": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[",
-                    "bad.json: error: at /script/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/"
+                    "tolvarin-replay: bad.json: error: at "
+                    "/script/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/"
                     "0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0: nested deeper than 64"},
         BadScenario{"UnknownOp", R"({"script": [{"op": "wiggle"}]})",
-                    "bad.json: error: at /script/0/op: unknown op \"wiggle\""},
-        BadScenario{"StepBeforeConstruct", R"({"script": [{"op": "resetAgent"}]})",
-                    "bad.json: error: at /script/0/op: no agent: this step needs a construct step before it"},
+                    "tolvarin-replay: bad.json: error: at /script/0/op: unknown op \"wiggle\""},
+        BadScenario{
+            "StepBeforeConstruct", R"({"script": [{"op": "resetAgent"}]})",
+            "tolvarin-replay: bad.json: error: at /script/0/op: no agent: this step needs a construct step before it"},
         BadScenario{"StepAfterDestroy", "{\"script\": [" CONSTRUCT R"(, {"op": "destroy"}, {"op": "resetAgent"}]})",
-                    "bad.json: error: at /script/2/op: no agent"},
+                    "tolvarin-replay: bad.json: error: at /script/2/op: no agent"},
         BadScenario{"ConstructTwice", "{\"script\": [" CONSTRUCT ", " CONSTRUCT "]}",
-                    "bad.json: error: at /script/1/op: the agent already exists"},
+                    "tolvarin-replay: bad.json: error: at /script/1/op: the agent already exists"},
         BadScenario{"MissingArgument", "{\"script\": [" CONSTRUCT R"(, {"op": "setOrigin", "x": 1, "viewMode": 0}]})",
-                    "bad.json: error: at /script/1: missing field \"y\""},
+                    "tolvarin-replay: bad.json: error: at /script/1: missing field \"y\""},
         BadScenario{"MistypedArgument", "{\"script\": [" CONSTRUCT R"(, {"op": "setOrigin", "x": "left"}]})",
-                    "bad.json: error: at /script/1/x: expected a number (or \"NaN\", \"Infinity\", \"-Infinity\"), "
+                    "tolvarin-replay: bad.json: error: at /script/1/x: expected a number (or \"NaN\", \"Infinity\", "
+                    "\"-Infinity\"), "
                     "got a string"},
         BadScenario{"UnknownArgument", "{\"script\": [" CONSTRUCT R"(, {"op": "resetAgent", "hard": true}]})",
-                    "bad.json: error: at /script/1/hard: unknown field \"hard\" (known: op, note)"},
+                    "tolvarin-replay: bad.json: error: at /script/1/hard: unknown field \"hard\" (known: op, note)"},
         BadScenario{"UnknownObjectInStep",
                     "{\"script\": [" CONSTRUCT R"(, {"op": "updateRepresentedRoute", "route": "ghost"}]})",
-                    "bad.json: error: at /script/1/route: unknown object id \"ghost\""},
+                    "tolvarin-replay: bad.json: error: at /script/1/route: unknown object id \"ghost\""},
         BadScenario{"UnknownObjectInPath",
                     R"({"scene": {"routes": [{"id": "r", "points": []}]}, "script": [)" CONSTRUCT
                     R"(, {"op": "pointer", "event": "indication", "at": [0, 0], "over": ["r", "ghost"]}]})",
-                    "bad.json: error: at /script/1/over/1: unknown object id \"ghost\""},
+                    "tolvarin-replay: bad.json: error: at /script/1/over/1: unknown object id \"ghost\""},
         BadScenario{"UnknownObjectInScene", R"({"scene": {"ports": [{"id": "p", "position": [0, 0],
                     "connections": ["ghost"]}]}, "script": []})",
-                    "bad.json: error: at /scene/ports/0/connections/0: unknown object id \"ghost\""},
+                    "tolvarin-replay: bad.json: error: at /scene/ports/0/connections/0: unknown object id \"ghost\""},
         BadScenario{"DuplicateId", R"({"scene": {"routables": [{"id": "a"}], "routes": [{"id": "a", "points": []}]},
                     "script": []})",
-                    "bad.json: error: at /scene/routables/0/id: duplicate object id \"a\""},
-        BadScenario{"ViewModeOutOfRange",
-                    "{\"script\": [" CONSTRUCT
-                    R"(, {"op": "setOrigin", "x": 0, "y": 0, "viewMode": 256, "firstPoint": 0, "object": null,
+                    "tolvarin-replay: bad.json: error: at /scene/routables/0/id: duplicate object id \"a\""},
+        BadScenario{
+            "ViewModeOutOfRange",
+            "{\"script\": [" CONSTRUCT
+            R"(, {"op": "setOrigin", "x": 0, "y": 0, "viewMode": 256, "firstPoint": 0, "object": null,
                     "add": 1}]})",
-                    "bad.json: error: at /script/1/viewMode: out of range: expected an integer from 0 to 255"},
+            "tolvarin-replay: bad.json: error: at /script/1/viewMode: out of range: expected an integer from 0 to 255"},
         BadScenario{"FlagNotInteger", "{\"script\": [" CONSTRUCT R"(, {"op": "setOrigin", "x": 0, "y": 0,
                     "viewMode": 0, "firstPoint": 0.5}]})",
-                    "bad.json: error: at /script/1/firstPoint: expected an integer, got a number"},
+                    "tolvarin-replay: bad.json: error: at /script/1/firstPoint: expected an integer, got a number"},
         BadScenario{"FloatOutOfRange", "{\"script\": [" CONSTRUCT R"(, {"op": "setOrigin", "x": 1e39}]})",
-                    "bad.json: error: at /script/1/x: out of range: 1e+39 does not fit a single-precision float"},
+                    "tolvarin-replay: bad.json: error: at /script/1/x: out of range: 1e+39 does not fit a "
+                    "single-precision float"},
         BadScenario{"AngleOutOfRange", "{\"script\": [" CONSTRUCT R"(, {"op": "setStraightRouteMode", "straight": 0,
                     "angled": 1, "angle": 3000000000}]})",
-                    "bad.json: error: at /script/1/angle: out of range: expected an integer from -2147483648 to "
+                    "tolvarin-replay: bad.json: error: at /script/1/angle: out of range: expected an integer from "
+                    "-2147483648 to "
                     "2147483647"},
         BadScenario{"GridPitchZero", R"({"host": {"gridPitch": 0}, "script": []})",
-                    "bad.json: error: at /host/gridPitch: out of range: the grid pitch must be greater than 0"},
+                    "tolvarin-replay: bad.json: error: at /host/gridPitch: out of range: the grid pitch must be "
+                    "greater than 0"},
         BadScenario{"GridPitchNotFinite", R"({"host": {"gridPitch": "Infinity"}, "script": []})",
-                    "bad.json: error: at /host/gridPitch: expected a finite number"},
+                    "tolvarin-replay: bad.json: error: at /host/gridPitch: expected a finite number"},
         BadScenario{"ZeroScale", R"({"host": {"sheetToView": {"scale": [1, 0]}}, "script": []})",
-                    "bad.json: error: at /host/sheetToView/scale: out of range: a scale cannot be 0"},
-        BadScenario{"UnknownWindow", R"({"host": {"window": "terminal"}, "script": []})",
-                    "bad.json: error: at /host/window: unknown value \"terminal\" (expected one of: none, "
-                    "schematic, fl, other)"},
+                    "tolvarin-replay: bad.json: error: at /host/sheetToView/scale: out of range: a scale cannot be 0"},
+        BadScenario{
+            "UnknownWindow", R"({"host": {"window": "terminal"}, "script": []})",
+            "tolvarin-replay: bad.json: error: at /host/window: unknown value \"terminal\" (expected one of: none, "
+            "schematic, fl, other)"},
         BadScenario{"UnknownStatus", R"({"host": {"settings": {"autoRoutingStatus": "E_MAYBE"}}, "script": []})",
-                    "bad.json: error: at /host/settings/autoRoutingStatus: unknown status \"E_MAYBE\""},
+                    "tolvarin-replay: bad.json: error: at /host/settings/autoRoutingStatus: unknown status \"E_MAYBE\" "
+                    "(expected one of: S_OK, S_FALSE, E_FAIL, E_INVALIDARG, E_NOINTERFACE, E_NOTIMPL, "
+                    "E_OUTOFMEMORY, or a 32-bit integer)"},
+        BadScenario{"UnknownDirection", R"({"scene": {"occurrences": [{"id": "n", "kind": "node",
+                    "anchor": {"at": [0, 0], "direction": "North"}}]}, "script": []})",
+                    "tolvarin-replay: bad.json: error: at /scene/occurrences/0/anchor/direction: unknown direction "
+                    "\"North\" (expected one of: DirectionFree, DirectionNone, DirectionLeft, DirectionUp, "
+                    "DirectionRight, DirectionDown, DirectionUnresolved, or an unsigned 32-bit code)"},
+        BadScenario{"UnknownEvent", "{\"script\": [" CONSTRUCT R"(, {"op": "pointer", "event": "hover"}]})",
+                    "tolvarin-replay: bad.json: error: at /script/1/event: unknown value \"hover\" (expected one of: "
+                    "indication, intersection, mouse, none, nullNotification)"},
+        BadScenario{"UnknownOccurrenceKind", R"({"scene": {"occurrences": [{"id": "n", "kind": "edge"}]},
+                    "script": []})",
+                    "tolvarin-replay: bad.json: error: at /scene/occurrences/0/kind: unknown value \"edge\" "
+                    "(expected one of: node, instance, port)"},
+        BadScenario{"UnknownFaultMode", R"({"host": {"faults": [{"service": "s", "mode": "twice"}]}, "script": []})",
+                    "tolvarin-replay: bad.json: error: at /host/faults/0/mode: unknown value \"twice\" "
+                    "(expected one of: once, fromThenOn)"},
+        BadScenario{"UnknownSnappingMode", "{\"script\": [" CONSTRUCT R"(, {"op": "setStraightRouteMode",
+                    "straight": 0, "angled": 0, "angle": 0, "heightSnap": 1, "snappingMode": "SnapByLuck"}]})",
+                    "tolvarin-replay: bad.json: error: at /script/1/snappingMode: unknown value \"SnapByLuck\" "
+                    "(expected one of: SnapByAngle, SnapByDistance)"},
+        // 2^63 - 1 has no double: it rounds up to 2^63, which a comparison
+        // of doubles lets through to an overflowing conversion.
+        BadScenario{
+            "BehaviourTwoTo63", "{\"script\": [{\"op\": \"construct\", \"behaviour\": 9223372036854775808.0}]}",
+            "tolvarin-replay: bad.json: error: at /script/0/behaviour: out of range: expected an integer from 0 "
+            "to 9223372036854775807"},
+        BadScenario{"NegativeBehaviourAsDouble", "{\"script\": [{\"op\": \"construct\", \"behaviour\": -1.0}]}",
+                    "tolvarin-replay: bad.json: error: at /script/0/behaviour: out of range"},
+        BadScenario{"AngleJustPastInt32AsDouble", "{\"script\": [" CONSTRUCT R"(, {"op": "setStraightRouteMode",
+                    "straight": 0, "angled": 1, "angle": 2147483648.0}]})",
+                    "tolvarin-replay: bad.json: error: at /script/1/angle: out of range: expected an integer from "
+                    "-2147483648 to 2147483647"},
+        BadScenario{"HugeDoubleStatus", R"({"host": {"settings": {"snapToGridStatus": -1e300}}, "script": []})",
+                    "tolvarin-replay: bad.json: error: at /host/settings/snapToGridStatus: out of range"},
+        BadScenario{"SchemaNotAString", R"({"$schema": 1, "script": []})",
+                    "tolvarin-replay: bad.json: error: at /$schema: expected a string, got a number"},
+        // Keys from the file reach the message twice: in the pointer and
+        // quoted; neither may break the line or reach the terminal raw.
+        BadScenario{"KeyWithNewline", R"({"script": [], "a\nb": 1})",
+                    "tolvarin-replay: bad.json: error: at /a\\nb: unknown field \"a\\nb\""},
+        BadScenario{"KeyWithTerminalEscape", R"({"script": [], "\u001b[2J": 1})",
+                    "tolvarin-replay: bad.json: error: at /\\x1b[2J: unknown field \"\\u001b[2J\""},
+        BadScenario{"KeyWithC1AndLineSeparator", R"({"script": [], "x\u0085y\u2028": 1})",
+                    "tolvarin-replay: bad.json: error: at /x\\u0085y\\u2028: unknown field \"x\\u0085y\\u2028\""},
         BadScenario{"PointerWithoutPosition", "{\"script\": [" CONSTRUCT R"(, {"op": "pointer",
                     "event": "mouse"}]})",
-                    "bad.json: error: at /script/1: missing field \"at\""},
-        BadScenario{"PointerWithThreeCoordinates", "{\"script\": [" CONSTRUCT R"(, {"op": "pointer",
+                    "tolvarin-replay: bad.json: error: at /script/1: missing field \"at\""},
+        BadScenario{
+            "PointerWithThreeCoordinates", "{\"script\": [" CONSTRUCT R"(, {"op": "pointer",
                     "event": "indication", "at": [1, 2, 3]}]})",
-                    "bad.json: error: at /script/1/at: expected an array of two numbers [x, y], got an array"},
+            "tolvarin-replay: bad.json: error: at /script/1/at: expected an array of two numbers [x, y], got an array"},
         BadScenario{"SymbolOnAPort", R"({"scene": {"occurrences": [{"id": "p", "kind": "port",
                     "symbol": null}]}, "script": []})",
-                    "bad.json: error: at /scene/occurrences/0/symbol: only an instance occurrence has a symbol"},
+                    "tolvarin-replay: bad.json: error: at /scene/occurrences/0/symbol: only an instance occurrence has "
+                    "a symbol"},
         BadScenario{"EmptyId", R"({"scene": {"routables": [{"id": ""}]}, "script": []})",
-                    "bad.json: error: at /scene/routables/0/id: an object id cannot be empty"}),
+                    "tolvarin-replay: bad.json: error: at /scene/routables/0/id: an object id cannot be empty"}),
     [](testing::TestParamInfo<BadScenario> const& testCase) { return std::string(testCase.param.name); });
 
 class ScenarioParserTest : public QORHostTest {};
@@ -157,6 +219,21 @@ TEST_F(ScenarioParserTest, FillsDefaultsAndKeepsWhatIsGiven) {
   EXPECT_EQ(pointer.atCount, 0u);
   EXPECT_FALSE(pointer.over.isNull);
   EXPECT_EQ(pointer.over.elements, std::vector<std::string>{"r"});
+}
+
+// Integral doubles at the edges of each range are taken, exactly.
+TEST_F(ScenarioParserTest, TakesIntegersAsDoublesUpToTheirBounds) {
+  Scenario const scenario = ParseScenario(R"({"$schema": "../docs/scenario.schema.json",
+    "host": {"settings": {"snapToGridStatus": -2147483648.0, "use3DViewpoint": 255.0}},
+    "script": [{"op": "construct", "behaviour": 9223372036854774784.0},
+      {"op": "setStraightRouteMode", "straight": 0, "angled": 1, "angle": 2147483647.0, "heightSnap": 0,
+       "snappingMode": -2147483648.0, "upperTolerance": 0, "lowerTolerance": 0}]})");
+  EXPECT_EQ(scenario.host.snapToGridStatus, static_cast<HRESULT>(-2147483647 - 1));
+  EXPECT_EQ(scenario.host.use3DViewpoint, 255);
+  EXPECT_EQ(std::get<ConstructStep>(scenario.script[0].action).behaviour, 9223372036854774784ull);
+  auto const& mode = std::get<SetStraightRouteModeStep>(scenario.script[1].action);
+  EXPECT_EQ(mode.angle, 2147483647);
+  EXPECT_EQ(mode.snappingMode, -2147483647 - 1);
 }
 
 TEST_F(ScenarioParserTest, RefusesMoreStepsThanTheLimit) {
