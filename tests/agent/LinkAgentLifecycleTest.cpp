@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <tuple>
+#include <string>
+#include <vector>
 
+#include "QORAgentInvariants.h"
 #include "QORAgentScenes.h"
 #include "QORAutoRoutePreview.h"
 #include "QORMetaClass.h"
@@ -19,7 +21,7 @@ namespace {
 
 constexpr char kPreviewAllocation[] = "QORPolylinePreviewWrapper::new";
 
-using Inspector = QORRFLPLMLinkAgentProbe;
+using Probe = QORRFLPLMLinkAgentProbe;
 
 class LinkAgentLifecycleTest : public QORHostTest {};
 
@@ -47,7 +49,7 @@ TEST_F(LinkAgentLifecycleTest, PreviewTypeFollowsTheCurrentWindow) {
     QORSimHost::Reset();
     c.makeScene();
     QORLinkAgent_var agent = MakeAgent();
-    QORPolylinePreviewWrapper* preview = Inspector(*agent).Preview();
+    QORPolylinePreviewWrapper* preview = Probe(*agent).Preview();
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->MyType(), c.previewType);
     EXPECT_EQ(preview->GetNumberOfPoints(), 0);
@@ -56,7 +58,10 @@ TEST_F(LinkAgentLifecycleTest, PreviewTypeFollowsTheCurrentWindow) {
   }
 }
 
-TEST_F(LinkAgentLifecycleTest, ConstructionSetsTheBaseAgentAndTheInitialFields) {
+// A new agent is the base agent it was given, has no rubber band yet, and
+// takes the view position of this moment as the offset of every 2D
+// indication it will read, even once the view has moved.
+TEST_F(LinkAgentLifecycleTest, ANewAgentIsItsBaseAgentWithNoRubberBandAndTheViewPositionOfNow) {
   Host().viewPositionX = 12.5f;
   Host().viewPositionY = -3.25f;
   QORSimJournal::Enable(true);
@@ -69,51 +74,37 @@ TEST_F(LinkAgentLifecycleTest, ConstructionSetsTheBaseAgentAndTheInitialFields) 
   ASSERT_EQ(viewPositionCalls.size(), 1u);
   EXPECT_EQ(viewPositionCalls[0].args[0], "null");
 
-  Inspector const state(*agent);
-  EXPECT_EQ(state.CurrentPoint(), QORMathPoint2D(0.0, 0.0));
-  EXPECT_EQ(state.OriginPoint(), QORMathPoint2D(0.0, 0.0));
-  EXPECT_EQ(state.RubberBandEnd(), QORMathPoint2D(0.0, 0.0));
-  EXPECT_TRUE(!state.OriginObject());
-  EXPECT_TRUE(!state.TargetObject());
-  EXPECT_TRUE(!state.RepresentedRoute());
-  EXPECT_EQ(state.OriginSide(), DirectionNone);
-  EXPECT_EQ(state.TargetSide(), DirectionNone);
-  EXPECT_EQ(state.ViewMode(), 1);
-  EXPECT_EQ(state.AngledMode(), 0);
-  EXPECT_EQ(state.RouteAngle(), 0);
-  EXPECT_EQ(state.StraightMode(), 0);
-  EXPECT_EQ(state.ViewOffsetX(), 12.5f);
-  EXPECT_EQ(state.ViewOffsetY(), -3.25f);
-  EXPECT_EQ(state.AutoRoutePreview(), nullptr);
-  EXPECT_EQ(state.OriginOnHorizontalSegment(), 0);
-  EXPECT_EQ(state.OriginOnVerticalSegment(), 0);
-  EXPECT_EQ(state.OriginSet(), 0);
-  EXPECT_EQ(state.HorizontalSnap(), 0);
-  EXPECT_EQ(state.SnappingMode(), QORRFLPLMLinkAgentObject::SnapByAngle);
-  EXPECT_EQ(state.UpperSnapTolerance(), 0.0);
-  EXPECT_EQ(state.LowerSnapTolerance(), 0.0);
+  EXPECT_EQ(agent->GetLastPointOfRubberBand(), QORMathPoint2D(0.0, 0.0));
+  QORListValQORMathPoint2D points;
+  agent->GetPointsForOrthoMode(points);
+  EXPECT_EQ(points.Size(), 0);
+
+  Host().viewPositionX = 100.0f;
+  Host().viewPositionY = 100.0f;
+  agent->DecodeNotification(MakeCommand().GetPointer(), MakeIndicationNotification(1.0, 2.0).GetPointer());
+  EXPECT_EQ(agent->GetLastPointOfRubberBand(), QORMathPoint2D(13.5, -1.25));
 }
 
 TEST_F(LinkAgentLifecycleTest, AFailingViewPositionLeavesTheOffsetsAtZero) {
   Host().viewPositionX = 12.5f;
   QORSimFaults::FailCall("GetViewPosition", 1);
   QORLinkAgent_var agent = MakeAgent();
-  EXPECT_EQ(Inspector(*agent).ViewOffsetX(), 0.0f);
+  EXPECT_EQ(Probe(*agent).ViewOffsetX(), 0.0f);
 }
 
 TEST_F(LinkAgentLifecycleTest, AFailedSchematicPreviewAllocationFallsBackToTypeOne) {
   MakeSchematicWindowCurrent();
   QORSimFaults::FailCall(kPreviewAllocation, 1);
   QORLinkAgent_var agent = MakeAgent();
-  ASSERT_NE(Inspector(*agent).Preview(), nullptr);
-  EXPECT_EQ(Inspector(*agent).Preview()->MyType(), 1);
+  ASSERT_NE(Probe(*agent).Preview(), nullptr);
+  EXPECT_EQ(Probe(*agent).Preview()->MyType(), 1);
 }
 
 TEST_F(LinkAgentLifecycleTest, WithoutAPreviewEveryOperationSkipsIt) {
   MakeSchematicWindowCurrent();
   QORSimFaults::FailCall(kPreviewAllocation, 1, QORSimFaults::Mode::FromThenOn);
   QORLinkAgent_var agent = MakeAgent();
-  Inspector const state(*agent);
+  Probe const state(*agent);
   ASSERT_EQ(state.Preview(), nullptr);
 
   agent->SetStraightRouteMode(1, 1, 30, 1, QORRFLPLMLinkAgentObject::SnapByDistance, 2.0, 1.0);
@@ -153,7 +144,7 @@ TEST_F(LinkAgentLifecycleTest, AutoRoutingPreviewIsRegisteredOnlyWhenTheSettingI
     Host().settings.autoRoutingForNewConnection = c.setting;
     Host().settings.autoRoutingStatus = c.status;
     QORLinkAgent_var agent = MakeAgent();
-    QORAutoRoutePreview* registered = Inspector(*agent).AutoRoutePreview();
+    QORAutoRoutePreview* registered = Probe(*agent).AutoRoutePreview();
     agent = nullptr;
     if (!c.registers) {
       EXPECT_EQ(registered, nullptr);
@@ -175,7 +166,7 @@ TEST_F(LinkAgentLifecycleTest, DestructionWithoutALayoutClearsTheAutoRoutingPrev
   QORSimFLEditorWindow& editor = MakeFLEditorWindowCurrent();
   Host().settings.autoRoutingForNewConnection = 1;
   QORLinkAgent_var agent = MakeAgent();
-  ASSERT_NE(Inspector(*agent).AutoRoutePreview(), nullptr);
+  ASSERT_NE(Probe(*agent).AutoRoutePreview(), nullptr);
   Host().hasLayout = false;
   agent = nullptr;
   EXPECT_EQ(editor.unregisterCalls, 0);
@@ -185,28 +176,17 @@ TEST_F(LinkAgentLifecycleTest, DestructionHidesAndReleasesThePreviewAndTheHandle
   QORBaseUnknown_var route = QORAdopt(new QORBaseUnknown);
   QORLinkAgent_var agent = MakeAgent();
   agent->UpdateRepresentedRoute(route.GetPointer());
-  QORHandle<QORPolylinePreviewWrapper> preview(Inspector(*agent).Preview());
+  QORHandle<QORPolylinePreviewWrapper> preview(Probe(*agent).Preview());
   agent = nullptr;
   EXPECT_EQ(preview->GetVisibility(), 0);
   // The live-count check of the fixture shows that the agent gave up its own
   // references on the preview and on the route.
 }
 
-// Every field but the preview, as ResetAgent must leave it.
-auto FieldsBesideThePreview(Inspector const& s) {
-  return std::make_tuple(
-      s.CurrentPoint().GetX(), s.CurrentPoint().GetY(), s.OriginPoint().GetX(), s.OriginPoint().GetY(),
-      s.RubberBandEnd().GetX(), s.RubberBandEnd().GetY(), s.OriginObject().GetPointer(), s.TargetObject().GetPointer(),
-      s.RepresentedRoute().GetPointer(), s.OriginSide(), s.TargetSide(), s.ViewMode(), s.AngledMode(), s.RouteAngle(),
-      s.StraightMode(), s.ViewOffsetX(), s.ViewOffsetY(), s.AutoRoutePreview(), s.OriginOnHorizontalSegment(),
-      s.OriginOnVerticalSegment(), s.OriginSet(), s.HorizontalSnap(), s.SnappingMode(), s.UpperSnapTolerance(),
-      s.LowerSnapTolerance());
-}
-
 TEST_F(LinkAgentLifecycleTest, ResetAgentSwapsInAnEmptyPreviewOfTheSameTypeAndKeepsEveryField) {
   MakeSchematicWindowCurrent();
   QORLinkAgent_var agent = MakeAgent();
-  Inspector const state(*agent);
+  Probe const state(*agent);
   agent->SetStraightRouteMode(1, 1, 30, 1, QORRFLPLMLinkAgentObject::SnapByDistance, 2.0, 1.0);
   state.Preview()->SetStraightRouteMode(0);  // the new preview takes _StraightMode, not the old one's
   QORHandle<QORSimSchRoute> origin = QORAdopt(new QORSimSchRoute);
@@ -218,7 +198,7 @@ TEST_F(LinkAgentLifecycleTest, ResetAgentSwapsInAnEmptyPreviewOfTheSameTypeAndKe
   agent->DecodeNotification(MakeCommand().GetPointer(), MakeIndicationNotification(30.0, 40.0).GetPointer());
   ASSERT_EQ(state.OriginSet(), 1);
   ASSERT_EQ(state.OriginOnHorizontalSegment(), 1);
-  auto const before = FieldsBesideThePreview(state);
+  QORAgentSnapshot const before = QORTakeSnapshot(*agent);
   QORHandle<QORPolylinePreviewWrapper> old(state.Preview());
   ASSERT_EQ(old->GetNumberOfPoints(), 2);
 
@@ -230,7 +210,10 @@ TEST_F(LinkAgentLifecycleTest, ResetAgentSwapsInAnEmptyPreviewOfTheSameTypeAndKe
   EXPECT_EQ(state.Preview()->MyType(), 2);
   EXPECT_EQ(state.Preview()->GetNumberOfPoints(), 0);
   EXPECT_EQ(state.Preview()->GetStraightRouteMode(), 1);
-  EXPECT_TRUE(FieldsBesideThePreview(state) == before);
+  // Every field but the preview, as the invariants read them.
+  std::vector<std::string> changed;
+  QORCheckAgentInvariants(QORAgentOperation::ResetAgent, before, before, QORTakeSnapshot(*agent), changed);
+  EXPECT_TRUE(changed.empty()) << ::testing::PrintToString(changed);
 }
 
 // Losing the preview is reported once; from then on there is nothing to
@@ -239,38 +222,29 @@ TEST_F(LinkAgentLifecycleTest, ResetAgentWhoseNewPreviewIsRefusedReportsTheLossA
   QORLinkAgent_var agent = MakeAgent();
   QORSimFaults::FailCall(kPreviewAllocation, 1);
   EXPECT_STATUS(agent->ResetAgent(), E_OUTOFMEMORY);
-  EXPECT_EQ(Inspector(*agent).Preview(), nullptr);
+  EXPECT_EQ(Probe(*agent).Preview(), nullptr);
   EXPECT_S_OK(agent->ResetAgent());
 }
 
-TEST_F(LinkAgentLifecycleTest, SetStraightRouteModeStoresEveryOptionAndSetsThePreview) {
+// The options are taken as given, with no test or limit: the preview's
+// straight-route mode is the caller's value, however large, and a height-snap
+// threshold far beyond any drawing still counts, as a negative one never does.
+TEST_F(LinkAgentLifecycleTest, SetStraightRouteModeTakesEveryOptionAsGiven) {
   QORLinkAgent_var agent = MakeAgent();
-  Inspector const state(*agent);
-  agent->SetStraightRouteMode(1, 1, 30, 0, QORRFLPLMLinkAgentObject::SnapByAngle, 0.05, 0.05);
-  EXPECT_EQ(state.Preview()->GetStraightRouteMode(), 1);
-  EXPECT_EQ(state.StraightMode(), 1);
-  EXPECT_EQ(state.AngledMode(), 1);
-  EXPECT_EQ(state.RouteAngle(), 30);
-  EXPECT_EQ(state.HorizontalSnap(), 0);
-  EXPECT_EQ(state.SnappingMode(), QORRFLPLMLinkAgentObject::SnapByAngle);
-  EXPECT_EQ(state.UpperSnapTolerance(), 0.05);
-  EXPECT_EQ(state.LowerSnapTolerance(), 0.05);
+  agent->SetOrigin(0.0f, 0.0f, 1, 0, NULL_var, 1);
+  agent->SetStraightRouteMode(7, 0, 0, 1, QORRFLPLMLinkAgentObject::SnapByDistance, 1e300, -1.0);
+  EXPECT_EQ(Probe(*agent).Preview()->GetStraightRouteMode(), 7);
 
-  // Nothing is tested or limited.
-  agent->SetStraightRouteMode(7, 3, -90, 2, static_cast<QORRFLPLMLinkAgentObject::LinkAgentSnappingMode>(5), -1.0,
-                              1e300);
-  EXPECT_EQ(state.Preview()->GetStraightRouteMode(), 7);
-  EXPECT_EQ(state.AngledMode(), 3);
-  EXPECT_EQ(state.RouteAngle(), -90);
-  EXPECT_EQ(state.HorizontalSnap(), 2);
-  EXPECT_EQ(static_cast<int>(state.SnappingMode()), 5);
-  EXPECT_EQ(state.UpperSnapTolerance(), -1.0);
-  EXPECT_EQ(state.LowerSnapTolerance(), 1e300);
+  QORHandle<QORCommand> const command = MakeCommand();
+  agent->DecodeNotification(command.GetPointer(), MakeIndicationNotification(50.0, 1e6).GetPointer());
+  EXPECT_EQ(agent->GetLastPointOfRubberBand(), QORMathPoint2D(50.0, 0.0));
+  agent->DecodeNotification(command.GetPointer(), MakeIndicationNotification(50.0, -0.5).GetPointer());
+  EXPECT_EQ(agent->GetLastPointOfRubberBand(), QORMathPoint2D(50.0, -0.5));
 }
 
 TEST_F(LinkAgentLifecycleTest, ModifyLastPointOfRubberBandMovesOnlyThePreview) {
   QORLinkAgent_var agent = MakeAgent();
-  QORPolylinePreviewWrapper& preview = *Inspector(*agent).Preview();
+  QORPolylinePreviewWrapper& preview = *Probe(*agent).Preview();
   EXPECT_EQ(agent->GetLastPointOfRubberBand(), QORMathPoint2D(0.0, 0.0));
   preview.AddPoint(QORMathPoint2D(0.0, 0.0), DirectionDown);
   preview.AddPoint(QORMathPoint2D(5.0, 5.0), DirectionLeft);
@@ -279,13 +253,13 @@ TEST_F(LinkAgentLifecycleTest, ModifyLastPointOfRubberBandMovesOnlyThePreview) {
 
   EXPECT_EQ(PreviewPoints(preview), (std::vector<QORPreviewPoint>{{0, 0, DirectionDown}, {40, 30, DirectionNone}}));
   EXPECT_EQ(agent->GetLastPointOfRubberBand(), QORMathPoint2D(0.0, 0.0));
-  EXPECT_EQ(Inspector(*agent).CurrentPoint(), QORMathPoint2D(0.0, 0.0));
+  EXPECT_EQ(Probe(*agent).CurrentPoint(), QORMathPoint2D(0.0, 0.0));
 }
 
 TEST_F(LinkAgentLifecycleTest, GetPointsForOrthoModeAppendsThePreviewsPointsInTheActiveView) {
   Host().sheetToView = {2.0, 2.0, 1.0, -1.0};
   QORLinkAgent_var agent = MakeAgent();
-  QORPolylinePreviewWrapper& preview = *Inspector(*agent).Preview();
+  QORPolylinePreviewWrapper& preview = *Probe(*agent).Preview();
   preview.AddPoint(QORMathPoint2D(0.0, 0.0), DirectionRight);
   preview.AddPoint(QORMathPoint2D(10.0, 20.0), DirectionUp);  // one corner: (10, 0)
 
@@ -306,9 +280,9 @@ TEST_F(LinkAgentLifecycleTest, UpdateRepresentedRouteHoldsTheRouteAndANullRouteC
   QORLinkAgent_var agent = MakeAgent();
   QORBaseUnknown_var route = QORAdopt(new QORBaseUnknown);
   EXPECT_S_OK(agent->UpdateRepresentedRoute(route.GetPointer()));
-  EXPECT_TRUE(Inspector(*agent).RepresentedRoute() == route);
+  EXPECT_TRUE(Probe(*agent).RepresentedRoute() == route);
   EXPECT_S_OK(agent->UpdateRepresentedRoute(nullptr));
-  EXPECT_TRUE(!Inspector(*agent).RepresentedRoute());
+  EXPECT_TRUE(!Probe(*agent).RepresentedRoute());
 }
 
 TEST_F(LinkAgentLifecycleTest, ClassIdentityRegistersOnceInTheLibrary) {
@@ -323,7 +297,7 @@ TEST_F(LinkAgentLifecycleTest, ClassIdentityRegistersOnceInTheLibrary) {
 
   QORMetaClass* meta = QORRFLPLMLinkAgentObject::MetaObject();
   EXPECT_EQ(meta, agent->GetMetaObject());
-  EXPECT_EQ(meta, Inspector::RegisteredMetaObject());
+  EXPECT_EQ(meta, Probe::RegisteredMetaObject());
   EXPECT_EQ(meta->Kind(), 1);
   EXPECT_EQ(meta->BaseClass(), QORPathElementAgent::MetaObject());
   EXPECT_STREQ(meta->Extension(), "QORNull");

@@ -86,38 +86,42 @@ TEST_F(TargetTrackingTest, DiagramTargetWithoutAnAnchorKeepsThePointerAndTheEarl
   }
 }
 
+// A box target in global coordinates is resolved in its own frame and
+// snapped, whichever event gives the position: a 2D indication, or an
+// intersection, which is global whatever the view offsets.
 TEST_F(TargetTrackingTest, BoxTargetInGlobalCoordinatesIsResolvedInItsOwnFrameAndSnapped) {
-  Host().settings.snapToGrid = 1;
-  DiagramLink link;
-  QORHandle<QORSimInstanceOccurrence> const target = MakeBoxInstance(303, 100, 40, 20);
-  QORSimJournal::Enable(true);
-  link.gesture.MoveOver(target, 308, 113);
-  std::vector<QORSimJournalEntry> const toReference = QORSimJournal::EntriesOf("ConvertPointGlobalToReference");
-  ASSERT_EQ(toReference.size(), 1u);
-  EXPECT_EQ(toReference[0].args, (std::vector<std::string>{"QORRFLPLMInstanceOccurrence", "308", "113", "0"}));
-  // (5, 13) in the box's frame: nearest the left side, at (0, 10) on the grid,
-  // entered going right; (303, 110) globally, (300, 110) on the grid.
-  EXPECT_EQ(link.gesture.Preview(), (Points{{140, 110, DirectionLeft}, {300, 110, DirectionRight}}));
-  EXPECT_EQ(link.gesture.State().CurrentPoint(), QORMathPoint2D(300, 110));
-  std::vector<QORSimAutoRoutePreview::Update> const updates = link.Updates();
-  ASSERT_EQ(updates.size(), 1u);
-  ExpectUpdate(updates[0], link.origin.GetPointer(), 140, 110, DirectionLeft, target.GetPointer(), 300, 110,
-               DirectionRight);
-}
-
-TEST_F(TargetTrackingTest, IntersectionIsAGlobalPositionWhateverTheViewOffsets) {
-  Host().settings.snapToGrid = 1;
-  Host().settings.use3DViewpoint = 1;
-  Host().viewPositionX = 50;
-  Host().viewPositionY = 30;
-  DiagramLink link;
-  QORHandle<QORSimInstanceOccurrence> const target = MakeBoxInstance(303, 100, 40, 20);
-  QORSimJournal::Enable(true);
-  link.gesture.Move(PathTo(target).GetPointer(), MakeIntersectionNotification(308, 113, 7).GetPointer());
-  std::vector<QORSimJournalEntry> const toReference = QORSimJournal::EntriesOf("ConvertPointGlobalToReference");
-  ASSERT_EQ(toReference.size(), 1u);
-  EXPECT_EQ(toReference[0].args, (std::vector<std::string>{"QORRFLPLMInstanceOccurrence", "308", "113", "0"}));
-  EXPECT_EQ(link.gesture.Preview().back(), (QORPreviewPoint{300, 110, DirectionRight}));
+  struct Case {
+    char const* name;
+    unsigned char use3DViewpoint;
+    float viewPosition;
+    QORHandle<QORNotification> (*event)();
+  } const cases[] = {
+      {"2D indication", 0, 0, [] { return MakeIndicationNotification(308, 113); }},
+      {"intersection, with view offsets", 1, 30, [] { return MakeIntersectionNotification(308, 113, 7); }},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    QORSimHost::Reset();
+    Host().settings.snapToGrid = 1;
+    Host().settings.use3DViewpoint = c.use3DViewpoint;
+    Host().viewPositionX = c.viewPosition;
+    Host().viewPositionY = c.viewPosition;
+    DiagramLink link;
+    QORHandle<QORSimInstanceOccurrence> const target = MakeBoxInstance(303, 100, 40, 20);
+    QORSimJournal::Enable(true);
+    link.gesture.Move(PathTo(target).GetPointer(), c.event().GetPointer());
+    std::vector<QORSimJournalEntry> const toReference = QORSimJournal::EntriesOf("ConvertPointGlobalToReference");
+    ASSERT_EQ(toReference.size(), 1u);
+    EXPECT_EQ(toReference[0].args, (std::vector<std::string>{"QORRFLPLMInstanceOccurrence", "308", "113", "0"}));
+    // (5, 13) in the box's frame: nearest the left side, at (0, 10) on the
+    // grid, entered going right; (303, 110) globally, (300, 110) on the grid.
+    EXPECT_EQ(link.gesture.Preview(), (Points{{140, 110, DirectionLeft}, {300, 110, DirectionRight}}));
+    EXPECT_EQ(link.gesture.Agent().GetLastPointOfRubberBand(), QORMathPoint2D(300, 110));
+    std::vector<QORSimAutoRoutePreview::Update> const updates = link.Updates();
+    ASSERT_EQ(updates.size(), 1u);
+    ExpectUpdate(updates[0], link.origin.GetPointer(), 140, 110, DirectionLeft, target.GetPointer(), 300, 110,
+                 DirectionRight);
+  }
 }
 
 TEST_F(TargetTrackingTest, TargetThatIsNotPositionedKeepsItsOwnAnchorUnconverted) {

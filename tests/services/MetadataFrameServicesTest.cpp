@@ -129,26 +129,33 @@ TEST_F(MetadataFrameServicesTest, FailedLookupsAreSkipped) {
   EXPECT_EQ(NamesIn(second), "");
 }
 
-TEST_F(MetadataFrameServicesTest, FailingListStatusesDoNotMatter) {
-  QORHandle<QORSimMetaDataFrameModel> frame = Frame({"V_nature"}, {"Title"});
-  frame->attributesStatus = E_FAIL;
-  frame->modifiedStatus = E_FAIL;
-  QORListValQORIVrmParm_var first;
-  QORListValQORIVrmParm_var second;
-  QORRFLMetadataFrameServices::GetVrmParameters(frame.GetPointer(), first, second);
-  EXPECT_EQ(NamesIn(first), "Title");
-  EXPECT_EQ(NamesIn(second), "V_nature");
-}
-
-TEST_F(MetadataFrameServicesTest, ListsAreAppendedTo) {
-  QORHandle<QORSimMetaDataFrameModel> frame = Frame({"V_nature"}, {"Title"});
-  QORListValQORIVrmParm_var first;
-  QORListValQORIVrmParm_var second;
-  first.Append(Parm("Old"));
-  second.Append(Parm("Older"));
-  QORRFLMetadataFrameServices::GetVrmParameters(frame.GetPointer(), first, second);
-  EXPECT_EQ(NamesIn(first), "Old,Title");
-  EXPECT_EQ(NamesIn(second), "Older,V_nature");
+// The frame's list statuses are not looked at, and the two lists are
+// appended to, never cleared.
+TEST_F(MetadataFrameServicesTest, ListsAreAppendedToWhateverTheListStatuses) {
+  struct Case {
+    char const* name;
+    HRESULT listStatus;
+    char const* firstBefore;  // null: the list starts empty
+    char const* secondBefore;
+    char const* first;
+    char const* second;
+  } const cases[] = {
+      {"failing list statuses", E_FAIL, nullptr, nullptr, "Title", "V_nature"},
+      {"lists holding parameters", S_OK, "Old", "Older", "Old,Title", "Older,V_nature"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    QORHandle<QORSimMetaDataFrameModel> frame = Frame({"V_nature"}, {"Title"});
+    frame->attributesStatus = c.listStatus;
+    frame->modifiedStatus = c.listStatus;
+    QORListValQORIVrmParm_var first;
+    QORListValQORIVrmParm_var second;
+    if (c.firstBefore != nullptr) first.Append(Parm(c.firstBefore));
+    if (c.secondBefore != nullptr) second.Append(Parm(c.secondBefore));
+    QORRFLMetadataFrameServices::GetVrmParameters(frame.GetPointer(), first, second);
+    EXPECT_EQ(NamesIn(first), c.first);
+    EXPECT_EQ(NamesIn(second), c.second);
+  }
 }
 
 // Anything but a frame model is treated like a missing one, never called into.
