@@ -1,14 +1,32 @@
 #!/usr/bin/env bash
 # Installs what the project needs on a Debian machine, only what is missing.
+#
+#   setup.sh        everything the test command (scripts/test.sh) needs
+#   setup.sh demo   only what scripts/demo.sh needs to build and run the
+#                   replay tool
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libcli11-dev libboost-dev
+# Building the library and the replay tool.
+demo_packages=(cmake ninja-build g++ nlohmann-json3-dev libcli11-dev)
+# The tests, the sanitizer build, the fuzzers, the benchmarks, the checks of
+# format and tidiness, memcheck, the page in a browser, the pictures, the
+# schema check and the API reference.
+test_packages=(
+  clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
   clang-format clang-tidy valgrind
   chromium librsvg2-bin libxml2-utils libpng-dev doxygen
+  python3 python3-jsonschema
 )
+
+case "${1:-all}" in
+  demo) packages=("${demo_packages[@]}") ;;
+  all) packages=("${demo_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "usage: $0 [demo]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -17,10 +35,13 @@ for package in "${packages[@]}"; do
   fi
 done
 
-# Node.js may come from elsewhere than Debian (with its own npm, which the
-# Debian npm package conflicts with): ask for the commands, not the packages.
-command -v node >/dev/null 2>&1 || missing+=(nodejs)
-command -v npm >/dev/null 2>&1 || missing+=(npm)
+# Node.js (the page's browser test) may come from elsewhere than Debian, with
+# its own npm, which the Debian npm package conflicts with: ask for the
+# commands, not the packages.
+if [[ ${1:-all} == all ]]; then
+  command -v node >/dev/null 2>&1 || missing+=(nodejs)
+  command -v npm >/dev/null 2>&1 || missing+=(npm)
+fi
 
 if ((${#missing[@]} > 0)); then
   echo "setup: installing ${missing[*]}"

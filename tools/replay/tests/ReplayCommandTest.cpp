@@ -290,5 +290,27 @@ TEST_F(CommandLineToolTest, HelpNamesTheFormatDocumentation) {
   EXPECT_EQ(_stdout.find("-j,"), std::string::npos) << _stdout;
 }
 
+// demo.sh hands its arguments to the tool as they are, in the caller's
+// directory: the caller's relative scenario and --out count, and the page's
+// path is printed once.
+TEST_F(CommandLineToolTest, DemoScriptPassesItsArguments) {
+  std::string const source = TOLVARIN_SOURCE_DIR;
+  std::string const scenario = ReadText(source + "/examples/diagram-view.json");
+  WriteText(_scratch / "my.json", scenario);
+  fs::path const stdoutFile = _scratch / "stdout";
+  std::string const command = "cd " + replay_test::ShellQuote(_scratch.string()) +
+                              " && TOLVARIN_REPLAY=" + replay_test::ShellQuote(REPLAY_TOOL) + " bash " +
+                              replay_test::ShellQuote(source + "/scripts/demo.sh") + " my.json --out mine >" +
+                              replay_test::ShellQuote(stdoutFile.string());
+  ASSERT_EQ(replay_test::RunCommand(command), kExitOk);
+  EXPECT_EQ(ReadText(_scratch / "mine" / "trace.jsonl"), ReplayScenarioText(scenario, ReplayOptions{}).trace);
+  EXPECT_FALSE(fs::exists(_scratch / "replay-out"));
+  std::string const printed = ReadText(stdoutFile);
+  std::string const page = (_scratch / "mine" / "index.html").string();
+  std::size_t const first = printed.find(page);
+  ASSERT_NE(first, std::string::npos) << printed;
+  EXPECT_EQ(printed.find(page, first + 1), std::string::npos) << printed;
+}
+
 }  // namespace
 }  // namespace replay
