@@ -113,6 +113,7 @@ TEST_F(PointerTrackingTest, EveryNotificationClearsTheObjectUnderThePointer) {
 }
 
 TEST_F(PointerTrackingTest, TheIndicationGivesThePositionPlusTheViewOffsetsNarrowedToFloats) {
+  Host().settings.use3DViewpoint = 2;  // only exactly 1 is a 3D viewpoint
   Host().viewPositionX = 2.0f;
   Host().viewPositionY = 3.0f;
   MoveTo(45.0, 18.5);
@@ -150,6 +151,30 @@ TEST_F(PointerTrackingTest, StraightByDefaultSwitchesStraightRoutingOnAtEveryInt
   EXPECT_EQ(Preview().GetStraightRouteMode(), 1);
 }
 
+// A schematic editor window that is an FL editor window too, through a
+// window of its own: `editor`, which has its own view object.
+class SchematicAndFLEditorWindow : public QORSimSchematicWindow {
+ public:
+  using QORSimSchematicWindow::QueryInterface;
+  HRESULT QueryInterface(QORGuid const& iid, void** out) override {
+    if (iid == QORIFLEditorWindow::InterfaceId()) return editor->QueryInterface(iid, out);
+    return QORSimSchematicWindow::QueryInterface(iid, out);
+  }
+  QORHandle<QORSimFLEditorWindow> editor = QORAdopt(new QORSimFLEditorWindow);
+};
+
+// Makes a window that is both kinds current, with the viewer and view
+// object of `schematic`; its schematic side answers `status` and gives its
+// view object only when `schematicGivesViewObject`.
+void MakeBothKindsCurrent(QORSimSchematicWindow const& schematic, HRESULT status, bool schematicGivesViewObject) {
+  QORHandle<SchematicAndFLEditorWindow> both = QORAdopt(new SchematicAndFLEditorWindow);
+  both->viewer = schematic.viewer;
+  both->viewObjectStatus = status;
+  if (schematicGivesViewObject) both->viewObject = schematic.viewObject;
+  both->editor->viewObject = schematic.viewObject;
+  QORSimHost::State().currentWindow = both;
+}
+
 struct MouseCase {
   char const* name;
   std::function<void(QORSimHostState&, QORSimSchematicWindow&)> breakScene;
@@ -176,6 +201,12 @@ TEST_F(PointerTrackingTest, WithA3DViewpointInOtherViewModesTheMouseIsMappedByTh
       {"no viewer", [](auto&, QORSimSchematicWindow& w) { w.viewer = nullptr; }, true, {0, 0}},
       {"no view object", [](auto&, QORSimSchematicWindow& w) { w.viewObject = nullptr; }, true, {0, 0}},
       {"view object refused", [](auto&, QORSimSchematicWindow& w) { w.viewObjectStatus = E_FAIL; }, true, {0, 0}},
+      {"view object given with S_FALSE", [](auto&, QORSimSchematicWindow& w) { w.viewObjectStatus = S_FALSE; }, true,
+       mapped},
+      {"schematic view object refused: the FL editor's",
+       [](auto&, QORSimSchematicWindow& w) { MakeBothKindsCurrent(w, E_FAIL, true); }, true, mapped},
+      {"no schematic view object: the FL editor's",
+       [](auto&, QORSimSchematicWindow& w) { MakeBothKindsCurrent(w, S_OK, false); }, true, mapped},
       {"window of no editor",
        [](auto&, auto&) { MakeOtherWindowCurrent().viewer = QORAdopt(new QORSimViewer); },
        true,
@@ -263,6 +294,20 @@ TEST_F(PointerTrackingTest, OverFreeSpaceTheEndObjectIsClearedAndTheTargetSideIs
   EXPECT_EQ(State().TargetSide(), DirectionFree);
   EXPECT_EQ(State().OriginSide(), DirectionNone);
   EXPECT_EQ(PreviewPoints(Preview()), (Points{{0, 0, DirectionUp}, {10, 5, DirectionFree}}));
+}
+
+// Free space in view coordinates: no side is chosen (that is the
+// schematic's), but the grid lies in the active view as in a schematic.
+TEST_F(PointerTrackingTest, InViewModeTwoFreeSpaceChoosesNoSideAndSnapsInTheActiveView) {
+  Host().settings.snapToGrid = 1;
+  Host().sheetToView = {2.0, 4.0, 0.0, 0.0};
+  StartAt(0.0f, 0.0f, 2);
+  std::uint32_t const originSide = State().OriginSide();
+  MoveTo(7.0, 3.0);  // (14, 12) in the active view, on the grid (10, 10): (5, 2.5) on the sheet
+  EXPECT_EQ(State().CurrentPoint(), QORMathPoint2D(5.0, 2.5));
+  EXPECT_EQ(State().OriginSide(), originSide);
+  EXPECT_EQ(State().TargetSide(), DirectionFree);
+  EXPECT_EQ(PreviewPoints(Preview()), (Points{{0, 0, originSide}, {5, 2.5, DirectionFree}}));
 }
 
 TEST_F(PointerTrackingTest, InStraightRoutingTheOriginsSideIsLeftAlone) {
@@ -380,6 +425,7 @@ TEST_F(PointerTrackingTest, InASchematicTheGridSnapsInTheActiveViewUnlessAnAngle
       {"orthogonal", 0, 0, {5.0, 5.0}, 1},
       {"angled without an angle", 1, 0, {5.0, 5.0}, 1},
       {"angled at 30 degrees", 1, 30, {7.0, 7.0}, 0},
+      {"angled at -30 degrees", 1, -30, {7.0, 7.0}, 0},
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(c.name);
@@ -419,7 +465,9 @@ TEST_F(PointerTrackingTest, SnappingToTheOriginsHeightIsStrictOnBothSides) {
       {kByDistance, 2.0, 1.0, 10, -1.5, -1.5}, {kByDistance, 2.0, 1.0, 10, 2.0, 2.0},
       {kByDistance, 2.0, 1.0, 0, 1.5, 1.5},    {kByDistance, 2.0, 1.0, 10, 0.0, 0.0},
       {kByAngle, 0.05, 0.05, 100, 4, 0},       {kByAngle, 0.05, 0.05, 100, 6, 6},
-      {kByAngle, 0.05, 0.05, 100, -4, 0},      {static_cast<SnappingMode>(2), 2.0, 1.0, 10, 1.5, 1.5},
+      {kByAngle, 0.05, 0.05, 100, -4, 0},      {kByAngle, 0.05, 0.05, 100, -6, -6},
+      {kByAngle, 0.05, 0.05, -100, 4, 0},      {kByAngle, 0.05, 0.05, -100, 6, 6},
+      {kByDistance, 2.0, 1.0, -10, 1.5, 0},    {static_cast<SnappingMode>(2), 2.0, 1.0, 10, 1.5, 1.5},
   };
   for (HeightSnapCase const& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", pointer at (" << c.x << ", " << c.y << ")");
@@ -436,16 +484,24 @@ TEST_F(PointerTrackingTest, HeightSnappingCountsOnlyWhenTheFlagIsExactlyOne) {
   EXPECT_EQ(State().CurrentPoint(), QORMathPoint2D(10.0, 1.5));
 }
 
+// Only a pointer farther from the origin's X than the guard, on either
+// side, snaps; at the guard itself it does not.
 TEST_F(PointerTrackingTest, HeightSnappingIsGuardedByTheTolerance) {
-  Host().tolerances.heightSnapGuard = 20.0;
+  Host().tolerances.heightSnapGuard = 12.75;
   Host().tolerances.reportsError = true;
   QORSimJournal::Enable(true);
   Agent().SetStraightRouteMode(0, 0, 0, 1, kByDistance, 2.0, 1.0);
-  MoveTo(10.0, 1.5);
-  EXPECT_EQ(State().CurrentPoint(), QORMathPoint2D(10.0, 1.5));
-  EXPECT_EQ(QORSimJournal::EntriesOf("QORToleranceError").size(), 1u);
-  MoveTo(30.0, 1.5);
-  EXPECT_EQ(State().CurrentPoint(), QORMathPoint2D(30.0, 0.0));
+  struct {
+    double x;
+    double expectedY;
+  } const cases[] = {{10.0, 1.5}, {12.75, 1.5}, {-12.75, 1.5}, {12.8125, 0.0}, {-12.8125, 0.0}};
+  std::size_t moves = 0;
+  for (auto const& c : cases) {
+    SCOPED_TRACE(testing::Message() << "pointer at x " << c.x);
+    MoveTo(c.x, 1.5);
+    EXPECT_EQ(State().CurrentPoint(), QORMathPoint2D(c.x, c.expectedY));
+    EXPECT_EQ(QORSimJournal::EntriesOf("QORToleranceError").size(), ++moves);
+  }
 }
 
 TEST_F(PointerTrackingTest, APreviewWithOnePointGainsTheMovingEndAndAnEmptyOneNothing) {
@@ -575,6 +631,21 @@ TEST_F(PointerTrackingTest, AnAngleOfZeroSwitchesAngledModeOnWithoutProjectionAn
   EXPECT_TRUE(QORSimJournal::EntriesOf("ProjectPointOnAngle").empty());
   EXPECT_EQ(State().CurrentPoint(), QORMathPoint2D(10.0, 30.0));
   EXPECT_EQ(LastPreviewPoint(), (QORPreviewPoint{10, 30, DirectionFree}));
+}
+
+TEST_F(PointerTrackingTest, AnAngleThatIsNotPositiveIsNotProjected) {
+  for (int angle : {0, -45}) {
+    SCOPED_TRACE(angle);
+    Restart();
+    Agent().SetStraightRouteMode(1, 1, angle, 0, kByAngle, 0.05, 0.05);
+    GivePreview({{0, 0, DirectionDown}, {20, 0, DirectionFree}});
+    QORSimJournal::Clear();
+    QORSimJournal::Enable(true);
+    MoveTo(30.0, 9.0);
+    QORSimJournal::Enable(false);
+    EXPECT_TRUE(QORSimJournal::EntriesOf("ProjectPointOnAngle").empty());
+    EXPECT_EQ(PreviewPoints(Preview()), (Points{{0, 0, DirectionDown}, {30, 9, DirectionFree}}));
+  }
 }
 
 TEST_F(PointerTrackingTest, AnObjectUnderThePointerIsNotProjected) {
