@@ -4,6 +4,8 @@
 // symbol-placed box.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "QORAgentScenes.h"
 #include "QORRFLPLMLinkAgentProbe.h"
 #include "QORTestFixture.h"
@@ -198,25 +200,28 @@ TEST_F(DiagramAnchorsTest, WithoutThePositionANodeTakesItsDefaultAnchor) {
 
 // Scaled by (2, 2), the box of 100 by 50 is measured as 50 by 25: (45, 12.5)
 // lies right of its falling diagonal, where the unscaled box has its bottom.
+// Scaled by (2.5, 0.5) it is 40 by 100, where (35, 50) lies nearest the
+// right side; with the scales swapped it would be 200 by 20, and the top.
 TEST_F(DiagramAnchorsTest, InGlobalCoordinatesTheBoxIsScaledByItsReference) {
   struct Case {
     char const* what;
-    float scale;
+    float scaleX, scaleY;
     bool scaleFails;
     double x, y;
     float anchorX, anchorY;
     std::uint32_t direction;
   } const cases[] = {
-      {"scaled: right side", 2.0f, false, 45.0, 12.5, 50.0f, 12.5f, DirectionRight},
-      {"scaled: left side, no opposite", 2.0f, false, 10.0, 12.5, 0.0f, 12.5f, DirectionLeft},
-      {"the scale fails: unscaled", 2.0f, true, 45.0, 12.5, 45.0f, 0.0f, DirectionDown},
+      {"scaled: right side", 2.0f, 2.0f, false, 45.0, 12.5, 50.0f, 12.5f, DirectionRight},
+      {"scaled: left side, no opposite", 2.0f, 2.0f, false, 10.0, 12.5, 0.0f, 12.5f, DirectionLeft},
+      {"scaled unevenly: right side", 2.5f, 0.5f, false, 35.0, 50.0, 40.0f, 50.0f, DirectionRight},
+      {"the scale fails: unscaled", 2.0f, 2.0f, true, 45.0, 12.5, 45.0f, 0.0f, DirectionDown},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.what);
     QORSimFaults::Reset();
     if (c.scaleFails) QORSimFaults::FailCall("GetScalingInstanceReference", 1);
     QORHandle<QORSimInstanceOccurrence> const instance = MakeInstance(100.0f, 50.0f);
-    instance->placement = {1000.0, 1000.0, c.scale, c.scale};
+    instance->placement = {1000.0, 1000.0, c.scaleX, c.scaleY};
     ExpectAnchor(Resolve(instance, 1, {c.x, c.y}), S_OK, c.anchorX, c.anchorY, c.direction);
   }
 }
@@ -236,6 +241,30 @@ TEST_F(DiagramAnchorsTest, TheSymbolPlacedAnchorIsSnappedBeforeItIsMoved) {
   QORHandle<QORSimInstanceOccurrence> const instance = MakeInstance(100.0f, 50.0f);
   instance->symbol = MakeSymbol(105.0, 203.0);
   ExpectAnchor(Resolve(instance, 1, {115.0, 225.0}), S_OK, 105.0f, 223.0f, DirectionLeft);
+}
+
+// The local point and the anchor moved back by a corner that no float holds
+// are computed in double and only then narrowed; the local point's own
+// narrowing leaves the anchor one float below the position (float arithmetic
+// would land elsewhere, on the position's float or above it).
+TEST_F(DiagramAnchorsTest, TheSymbolsCornerIsTakenOffAndAddedBackInDouble) {
+  UseViewMode(2);
+  struct Case {
+    char const* what;
+    double cornerX, cornerY;
+    QORMathPoint2D position;
+    float x, y;
+    std::uint32_t direction;
+  } const cases[] = {
+      {"bottom side: (33.3, 1.3) locally", 10.1, 20.6, {43.4, 21.9}, std::nextafter(43.4f, 0.0f), 20.6f, DirectionDown},
+      {"left side: (1.7, 22.3) locally", 10.1, 10.1, {11.8, 32.4}, 10.1f, std::nextafter(32.4f, 0.0f), DirectionLeft},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    QORHandle<QORSimInstanceOccurrence> const instance = MakeInstance(100.0f, 50.0f);
+    instance->symbol = MakeSymbol(c.cornerX, c.cornerY);
+    ExpectAnchor(Resolve(instance, 1, c.position), S_OK, c.x, c.y, c.direction);
+  }
 }
 
 TEST_F(DiagramAnchorsTest, InViewCoordinatesWithoutASymbolBoxThePositionIsNotUsed) {

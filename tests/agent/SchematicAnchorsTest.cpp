@@ -263,9 +263,14 @@ TEST_F(SchematicAnchorsTest, BeforeAnOriginTheRouteRecordsTheKindOfSegmentAndLea
       {"horizontal, kind 3", 3, {{0.0, 0.0}, {100.0, 0.0}}, {40.0, 3.0}, 40.0f, 0.0f, 0, 1},
       {"vertical within the tolerance", 1, {{10.0, 0.0}, {10.0005, 100.0}}, {10.0, 0.0}, 10.0f, 0.0f, 1, 0},
       {"short in both counts as vertical", 1, {{0.0, 0.0}, {0.0005, 0.0005}}, {0.0, 0.0}, 0.0f, 0.0f, 1, 0},
+      {"vertical at exactly the tolerance", 1, {{0.0, 0.0}, {0.1, 100.0}}, {0.0, 0.0}, 0.0f, 0.0f, 1, 0},
+      {"horizontal at exactly the tolerance", 1, {{0.0, 0.0}, {100.0, 0.1}}, {0.0, 0.0}, 0.0f, 0.0f, 0, 1},
       {"oblique", 1, {{0.0, 0.0}, {100.0, 100.0}}, {60.0, 40.0}, 50.0f, 50.0f, 0, 0},
       {"kind 2 is not analysed", 2, {{0.0, 0.0}, {0.0, 100.0}}, {3.0, 50.0}, 3.0f, 50.0f, 0, 0},
+      {"kind 0 is not analysed", 0, {{0.0, 0.0}, {0.0, 100.0}}, {3.0, 50.0}, 3.0f, 50.0f, 0, 0},
+      {"kind 4 is not analysed", 4, {{0.0, 0.0}, {0.0, 100.0}}, {3.0, 50.0}, 3.0f, 50.0f, 0, 0},
   };
+  Host().tolerances.length = 0.1;
   for (Case const& c : cases) {
     SCOPED_TRACE(c.what);
     QORLinkAgent_var const agent = MakeAgent();
@@ -370,17 +375,27 @@ TEST_F(SchematicAnchorsTest, AngledProjectionFromThePointBeforeTheMovingEnd) {
     std::vector<QORMathPoint2D> preview;
     QORMathPoint2D position;
     float x, y;
+    std::size_t projections;
   } const cases[] = {
-      {"two points", 1, 45, {{0.0, 0.0}, {60.0, 40.0}}, {60.0, 40.0}, 50.0f, 50.0f},
-      {"three points: from the second", 1, 45, {{-500.0, 0.0}, {0.0, 0.0}, {60.0, 40.0}}, {60.0, 40.0}, 50.0f, 50.0f},
-      {"one point", 1, 45, {{0.0, 0.0}}, {60.0, 40.0}, 60.0f, 40.0f},
-      {"angled mode off", 0, 45, {{0.0, 0.0}, {60.0, 40.0}}, {60.0, 40.0}, 60.0f, 40.0f},
-      {"no angle", 1, 0, {{0.0, 0.0}, {60.0, 40.0}}, {60.0, 40.0}, 60.0f, 40.0f},
-      {"negative angle", 1, -45, {{0.0, 0.0}, {60.0, 40.0}}, {60.0, 40.0}, 60.0f, 40.0f},
-      {"the ray misses the route", 1, 45, {{0.0, 0.0}, {-60.0, 40.0}}, {-60.0, 40.0}, -60.0f, 40.0f},
+      {"two points", 1, 45, {{0.0, 0.0}, {60.0, 40.0}}, {60.0, 40.0}, 50.0f, 50.0f, 1},
+      {"three points: from the second",
+       1,
+       45,
+       {{-500.0, 0.0}, {0.0, 0.0}, {60.0, 40.0}},
+       {60.0, 40.0},
+       50.0f,
+       50.0f,
+       1},
+      {"one point", 1, 45, {{0.0, 0.0}}, {60.0, 40.0}, 60.0f, 40.0f, 0},
+      {"angled mode off", 0, 45, {{0.0, 0.0}, {60.0, 40.0}}, {60.0, 40.0}, 60.0f, 40.0f, 0},
+      {"no angle", 1, 0, {{0.0, 0.0}, {60.0, 40.0}}, {60.0, 40.0}, 60.0f, 40.0f, 0},
+      {"negative angle", 1, -45, {{0.0, 0.0}, {60.0, 40.0}}, {60.0, 40.0}, 60.0f, 40.0f, 0},
+      {"the ray misses the route", 1, 45, {{0.0, 0.0}, {-60.0, 40.0}}, {-60.0, 40.0}, -60.0f, 40.0f, 1},
   };
+  QORSimJournal::Enable(true);
   for (Case const& c : cases) {
     SCOPED_TRACE(c.what);
+    QORSimJournal::Clear();
     QORLinkAgent_var const agent = MakeAgent();
     agent->SetStraightRouteMode(0, c.angled, c.angle, 0, QORRFLPLMLinkAgentObject::SnapByAngle, 0.0, 0.0);
     QORRFLPLMLinkAgentProbe const state(*agent.GetPointer());
@@ -392,6 +407,7 @@ TEST_F(SchematicAnchorsTest, AngledProjectionFromThePointBeforeTheMovingEnd) {
     EXPECT_NEAR(a.x, c.x, 1e-4);
     EXPECT_NEAR(a.y, c.y, 1e-4);
     EXPECT_EQ(a.direction, kUntouched);
+    EXPECT_EQ(QORSimJournal::EntriesOf("GetProjectedPointForAngledRoute").size(), c.projections);
   }
 }
 
