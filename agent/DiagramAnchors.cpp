@@ -6,6 +6,7 @@
 
 #include "AUTIGphNode.h"
 #include "AUTIGphObject.h"
+#include "DecisionRecords.h"
 #include "HostCalls.h"
 #include "LinkEndDirection.h"
 #include "QORI2DGeoVisu.h"
@@ -133,8 +134,10 @@ HRESULT QORRFLPLMLinkAgentObject::GetCoordinates(QORBaseUnknown_var object, unsi
       return S_OK;
     }
     CheckPosition(Narrow(position.GetX()), Narrow(position.GetY()), width, height, x, y, direction);
+    std::uint32_t const side = direction;
     // The link leaves or enters the box across the side found, so it points the other way.
     GetOppositeDirection(direction, direction);
+    if (_DecisionSink != nullptr) decision_records::EndDirection(*_DecisionSink, side, direction);
     return S_OK;
   }
 

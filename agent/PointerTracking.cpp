@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "DecisionRecords.h"
 #include "HostCalls.h"
 #include "QOREditorWindows.h"
 #include "QOREvents.h"
@@ -53,12 +54,13 @@ bool ReadIndication(QORCommand* command, QORNotification* notification, float of
   return true;
 }
 
-void ReadIntersection(QORCommand* command, QORNotification* notification, double& px, double& py) {
+bool ReadIntersection(QORCommand* command, QORNotification* notification, double& px, double& py) {
   QORBaseUnknown_var event = SentEvent(command, QORGraphicElementIntersection::ClassName(), notification);
-  if (auto const* intersection = dynamic_cast<QORGraphicElementIntersection const*>(event.GetPointer())) {
-    px = intersection->GetPoint().GetX();
-    py = intersection->GetPoint().GetY();
-  }
+  auto const* intersection = dynamic_cast<QORGraphicElementIntersection const*>(event.GetPointer());
+  if (intersection == nullptr) return false;
+  px = intersection->GetPoint().GetX();
+  py = intersection->GetPoint().GetY();
+  return true;
 }
 
 // The window's view object, borrowed from the window.
@@ -71,14 +73,15 @@ QORViewObject* FindViewObject(QORFrmWindow* window) {
   return nullptr;
 }
 
-// The model point under the mouse, mapped by the current window's view object.
-void MapMousePosition(QORMathPoint2Df const& mouse, double& px, double& py) {
+// The model point under the mouse, mapped by the current window's view
+// object; false when there is no window, viewer or view object to map it.
+bool MapMousePosition(QORMathPoint2Df const& mouse, double& px, double& py) {
   QORFrmLayout* layout = QORFrmLayout::GetCurrentLayout();
   QORFrmWindow* window = layout != nullptr ? layout->GetCurrentWindow() : nullptr;
-  if (window == nullptr) return;
+  if (window == nullptr) return false;
   QORViewer* viewer = window->GetViewer();
   QORViewObject* viewObject = FindViewObject(window);
-  if (viewer == nullptr || viewObject == nullptr) return;
+  if (viewer == nullptr || viewObject == nullptr) return false;
   float width = 0.0f;
   float height = 0.0f;
   viewer->GetGraphicSize(&width, &height);
@@ -89,13 +92,22 @@ void MapMousePosition(QORMathPoint2Df const& mouse, double& px, double& py) {
   viewObject->PointerToModel(mouse.x, mouse.y, nearPoint, farPoint, width, height, mm, support);
   px = static_cast<double>(nearPoint.x);
   py = static_cast<double>(nearPoint.y);
+  return true;
 }
 
-void ReadMousePosition(QORCommand* command, QORNotification* notification, double& px, double& py) {
+bool ReadMousePosition(QORCommand* command, QORNotification* notification, double& px, double& py) {
   QORBaseUnknown_var event = SentEvent(command, QORMouseEvent::ClassName(), notification);
-  if (auto const* mouse = dynamic_cast<QORMouseEvent const*>(event.GetPointer())) {
-    MapMousePosition(mouse->GetPosition(), px, py);
-  }
+  auto const* mouse = dynamic_cast<QORMouseEvent const*>(event.GetPointer());
+  return mouse != nullptr && MapMousePosition(mouse->GetPosition(), px, py);
+}
+
+TOLVARIN_RECORDER void RecordAcquisition(LinkAgentDecisionSink& sink, char const* way, unsigned char use3D,
+                                         unsigned char viewMode, bool found, bool offsetsAdded, double px, double py) {
+  LinkAgentDecision decision("acquire");
+  decision.In("use3DViewpoint", use3D).In("viewMode", viewMode);
+  decision.Out("way", way).Out("found", found).Out("x", px).Out("y", py).Out("offsetsAdded", offsetsAdded);
+  if (!found) decision.Note("the notification gave no position: (0, 0)");
+  sink.Record(decision);
 }
 
 // Free-space grid snapping of the anchor. In view modes other than 1 the
@@ -173,14 +185,25 @@ void* QORRFLPLMLinkAgentObject::DecodeNotification(QORCommand* command, QORNotif
 
 bool QORRFLPLMLinkAgentObject::AcquirePosition(QORCommand* command, QORNotification* notification, double& px,
                                                double& py) {
-  if (QORPLMEditorServices::Use3DViewpoint() != 1) {
-    return ReadIndication(command, notification, _ViewOffsetX, _ViewOffsetY, px, py);
+  unsigned char const use3D = QORPLMEditorServices::Use3DViewpoint();
+  if (use3D != 1) {
+    bool const read = ReadIndication(command, notification, _ViewOffsetX, _ViewOffsetY, px, py);
+    if (_DecisionSink != nullptr)
+      RecordAcquisition(*_DecisionSink, "2D indication", use3D, _ViewMode, read, read, px, py);
+    return read;
   }
   if (_ViewMode != 1) {
-    ReadMousePosition(command, notification, px, py);
+    bool const mapped = ReadMousePosition(command, notification, px, py);
+    if (_DecisionSink != nullptr) {
+      RecordAcquisition(*_DecisionSink, "mouse event mapped by the view object", use3D, _ViewMode, mapped, false, px,
+                        py);
+    }
     return false;
   }
-  ReadIntersection(command, notification, px, py);
+  bool const read = ReadIntersection(command, notification, px, py);
+  if (_DecisionSink != nullptr) {
+    RecordAcquisition(*_DecisionSink, "graphic-element intersection", use3D, _ViewMode, read, false, px, py);
+  }
   if (QORRFLPLMBaseSettingsReader::IsStraightCnxAsDefaultType() != 0) {
     if (_Preview != nullptr) _Preview->SetStraightRouteMode(1);
     _StraightMode = 1;
@@ -190,26 +213,48 @@ bool QORRFLPLMLinkAgentObject::AcquirePosition(QORCommand* command, QORNotificat
 
 void QORRFLPLMLinkAgentObject::TrackFreeSpace(float& x, float& y) {
   if (_Preview != nullptr) _Preview->SetEndObject(NULL_var);
-  if (SnapGridIsOn()) SnapFreeAnchor(_ViewMode, _AngledMode != 0 && _RouteAngle != 0, x, y);
+  float const rawX = x;
+  float const rawY = y;
+  bool const snap = SnapGridIsOn();
+  bool const angledWithAngle = _AngledMode != 0 && _RouteAngle != 0;
+  if (snap) SnapFreeAnchor(_ViewMode, angledWithAngle, x, y);
+  if (_DecisionSink != nullptr) RecordFreeSpaceSnap(rawX, rawY, snap, angledWithAngle, x, y);
   _TargetSide = DirectionFree;
   if (_Preview != nullptr && _ViewMode == 0 && _Preview->GetStraightRouteMode() == 0) ChooseOrthogonalSides(x, y);
 }
 
+TOLVARIN_RECORDER void QORRFLPLMLinkAgentObject::RecordFreeSpaceSnap(float rawX, float rawY, bool snap,
+                                                                     bool angledWithAngle, float x, float y) const {
+  char const* space = _ViewMode == 1    ? "as given"
+                      : angledWithAngle ? "none: the angle projection snaps later"
+                                        : "active view";
+  _DecisionSink->Record(LinkAgentDecision("gridSnap")
+                            .In("x", rawX)
+                            .In("y", rawY)
+                            .In("snapToGrid", snap)
+                            .In("space", snap ? space : "none: the grid snap is off")
+                            .Out("x", x)
+                            .Out("y", y));
+}
+
 void QORRFLPLMLinkAgentObject::ChooseOrthogonalSides(float x, float y) {
   std::uint32_t side = DirectionNone;
-  bool chosen = false;
+  char const* rule = "none";
   if (!_OriginObject) {
-    chosen = FreeOriginSide(_OriginPoint, x, y, side);
-  } else {
-    chosen = host_calls::OriginSideAcrossSegment(_OriginOnHorizontalSegment, _OriginOnVerticalSegment, _OriginPoint, x,
-                                                 y, side) ||
-             ApplyPortRule(x, y, side);
+    if (FreeOriginSide(_OriginPoint, x, y, side)) rule = "free origin";
+  } else if (host_calls::OriginSideAcrossSegment(_OriginOnHorizontalSegment, _OriginOnVerticalSegment, _OriginPoint, x,
+                                                 y, side)) {
+    rule = "across the origin's segment";
+  } else if (ApplyPortRule(x, y, side)) {
+    rule = "port rule";
   }
+  bool const chosen = rule[0] != 'n';
   if (chosen) {
     // The moving end faces the origin.
     _OriginSide = side;
     GetOppositeDirection(side, _TargetSide);
   }
+  if (_DecisionSink != nullptr) RecordOriginSide(rule, x, y);
   _Preview->ModifyPoint(1, _OriginPoint, static_cast<int>(_OriginSide));
 }
 
@@ -233,7 +278,28 @@ bool QORRFLPLMLinkAgentObject::ApplyPortRule(float x, float y, std::uint32_t& or
   // status not looked at: a call that writes nothing leaves (0, 0), which reads as DirectionRight.
   static_cast<void>(QORSchSymbolModelServices::GetOrientationAtRouteExtremityJunction(
       connections, difPort, QORIDifPort_var(), point, orientationX, orientationY));
-  return GetDirectionFromOrientation(orientationX, orientationY, originSide);
+  bool const found = GetDirectionFromOrientation(orientationX, orientationY, originSide);
+  if (_DecisionSink != nullptr) {
+    decision_records::PortDirection(*_DecisionSink, "the route's orientation at the origin port", orientationX,
+                                    orientationY, originSide);
+  }
+  return found;
+}
+
+TOLVARIN_RECORDER void QORRFLPLMLinkAgentObject::RecordOriginSide(char const* rule, float x, float y) const {
+  LinkAgentDecision decision("orthogonalSide");
+  decision.In("originObject", static_cast<bool>(_OriginObject))
+      .In("originOnHorizontalSegment", _OriginOnHorizontalSegment)
+      .In("originOnVerticalSegment", _OriginOnVerticalSegment)
+      .In("originX", _OriginPoint.GetX())
+      .In("originY", _OriginPoint.GetY())
+      .In("x", x)
+      .In("y", y)
+      .Out("rule", rule)
+      .OutDirection("originSide", _OriginSide)
+      .OutDirection("targetSide", _TargetSide);
+  if (rule[0] == 'n') decision.Note("no rule applies: both sides stay");
+  _DecisionSink->Record(decision);
 }
 
 void QORRFLPLMLinkAgentObject::FinishPoint(float x, float y) {
@@ -246,19 +312,50 @@ void QORRFLPLMLinkAgentObject::SnapToOriginHeight() {
   double const dx = _CurrentPoint.GetX() - _OriginPoint.GetX();
   QORTolerance const tolerance;
   if (tolerance.ReportsError() != 0) QORToleranceError(tolerance);
-  if (!(std::fabs(dx) > tolerance.GetSnapGuard())) return;
+  if (!(std::fabs(dx) > tolerance.GetSnapGuard())) {
+    if (_DecisionSink != nullptr)
+      RecordHeightSnap(dx, tolerance.GetSnapGuard(), 0.0, false, "|dx| is not above the guard");
+    return;
+  }
   double const dy = _CurrentPoint.GetY() - _OriginPoint.GetY();
   double offset = 0.0;
   switch (_SnappingMode) {
     case SnapByAngle: offset = std::fabs(std::atan(dy / dx)); break;
     case SnapByDistance: offset = std::fabs(dy); break;
-    default: return;
+    default:
+      if (_DecisionSink != nullptr) RecordHeightSnap(dx, tolerance.GetSnapGuard(), 0.0, false, "not a snapping mode");
+      return;
   }
   bool const above = _UpperSnapTolerance > offset && _CurrentPoint.GetY() > _OriginPoint.GetY();
   bool const below = _LowerSnapTolerance > offset && _OriginPoint.GetY() > _CurrentPoint.GetY();
-  if (!above && !below) return;
+  if (!above && !below) {
+    if (_DecisionSink != nullptr) {
+      RecordHeightSnap(dx, tolerance.GetSnapGuard(), offset, false,
+                       dy == 0.0 ? "already at the origin's height" : "outside the tolerance on its side");
+    }
+    return;
+  }
   float const height = static_cast<float>(_OriginPoint.GetY());
   _CurrentPoint.SetY(static_cast<double>(height));
+  if (_DecisionSink != nullptr) RecordHeightSnap(dx, tolerance.GetSnapGuard(), offset, true, "");
+}
+
+TOLVARIN_RECORDER void QORRFLPLMLinkAgentObject::RecordHeightSnap(double dx, double guard, double offset, bool snapped,
+                                                                  char const* why) const {
+  char const* mode = _SnappingMode == SnapByAngle      ? "SnapByAngle"
+                     : _SnappingMode == SnapByDistance ? "SnapByDistance"
+                                                       : "other";
+  _DecisionSink->Record(LinkAgentDecision("heightSnap")
+                            .In("mode", mode)
+                            .In("originY", _OriginPoint.GetY())
+                            .In("dx", dx)
+                            .In("guard", guard)
+                            .In("upperTolerance", _UpperSnapTolerance)
+                            .In("lowerTolerance", _LowerSnapTolerance)
+                            .Out(_SnappingMode == SnapByAngle ? "angle" : "distance", offset)
+                            .Out("snapped", snapped)
+                            .Out("y", _CurrentPoint.GetY())
+                            .Note(why));
 }
 
 void QORRFLPLMLinkAgentObject::UpdatePreview() {
@@ -283,12 +380,30 @@ void QORRFLPLMLinkAgentObject::UpdatePreview() {
 
 void QORRFLPLMLinkAgentObject::DetectAngledMode() {
   double setting = -1.0;
-  if (!ReadAngledSetting(_RepresentedRoute, setting)) return;
+  if (!ReadAngledSetting(_RepresentedRoute, setting)) {
+    if (_DecisionSink != nullptr) RecordAngledDetection(setting, "the host gave no route to read the setting of");
+    return;
+  }
   // An angle that an int cannot hold (or not a number) counts as no setting.
-  if (!(setting >= 0.0) || !(setting < kFirstAngleBeyondInt)) return;
+  if (!(setting >= 0.0) || !(setting < kFirstAngleBeyondInt)) {
+    if (_DecisionSink != nullptr) {
+      RecordAngledDetection(setting, "no angle: the setting is negative, not a number or beyond an int");
+    }
+    return;
+  }
   _AngledMode = 1;
   _RouteAngle = static_cast<int>(setting);
   SetStraightRouteMode(1, 1, _RouteAngle, 0, SnapByAngle, kAngledSnapTolerance, kAngledSnapTolerance);
+  if (_DecisionSink != nullptr) RecordAngledDetection(setting, "");
+}
+
+TOLVARIN_RECORDER void QORRFLPLMLinkAgentObject::RecordAngledDetection(double setting, char const* why) const {
+  _DecisionSink->Record(LinkAgentDecision("angled")
+                            .In("stage", "detection")
+                            .In("setting", setting)
+                            .Out("angledMode", _AngledMode)
+                            .Out("routeAngle", _RouteAngle)
+                            .Note(why));
 }
 
 void QORRFLPLMLinkAgentObject::ProjectMovingEndOnAngle(int previousPosition, QORMathPoint2D point) {
@@ -299,6 +414,7 @@ void QORRFLPLMLinkAgentObject::ProjectMovingEndOnAngle(int previousPosition, QOR
   // status not looked at: the point stays where it was when nothing is written.
   static_cast<void>(QORSchematic2DGraphTools::ProjectPointOnAngle(previous, _RouteAngle, point));
   if (!SnapGridIsOn()) {
+    if (_DecisionSink != nullptr) RecordAngledProjection(previous, point, false);
     _Preview->ModifyLastPoint(point, static_cast<int>(_TargetSide));
     return;
   }
@@ -312,5 +428,21 @@ void QORRFLPLMLinkAgentObject::ProjectMovingEndOnAngle(int previousPosition, QOR
   static_cast<void>(QORSchematic2DGraphTools::GetNearestGridPointsOnLine(line, pointInView));
   ToSheet(pointInView);
   _RubberBandEnd = pointInView;
+  if (_DecisionSink != nullptr) RecordAngledProjection(previous, pointInView, true);
   _Preview->ModifyLastPoint(pointInView, static_cast<int>(_TargetSide));
+}
+
+TOLVARIN_RECORDER void QORRFLPLMLinkAgentObject::RecordAngledProjection(QORMathPoint2D const& previous,
+                                                                        QORMathPoint2D const& point,
+                                                                        bool onGrid) const {
+  _DecisionSink->Record(LinkAgentDecision("angled")
+                            .In("stage", "projection")
+                            .In("routeAngle", _RouteAngle)
+                            .In("previousX", previous.GetX())
+                            .In("previousY", previous.GetY())
+                            .In("x", _CurrentPoint.GetX())
+                            .In("y", _CurrentPoint.GetY())
+                            .Out("x", point.GetX())
+                            .Out("y", point.GetY())
+                            .Out("onGrid", onGrid));
 }

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "LinkAgentDecision.h"
 #include "QORRFLPLMLinkAgentObject.h"
 
 /// How a field of the agent's state reads when it is shown: the kind column
@@ -54,6 +55,11 @@ class QORRFLPLMLinkAgentProbe {
 #undef QOR_LINK_AGENT_PROBE_VISIT
   }
 
+  /// Makes the agent report each rule's decision to `sink` from now on (null
+  /// stops it). The one thing a probe sets: no field of the link's state
+  /// changes, and the agent behaves the same with or without a sink. The
+  /// sink must outlive the agent or be unset first.
+  void SetDecisionSink(LinkAgentDecisionSink* sink) const noexcept { _agent._DecisionSink = sink; }
   /// The agent class's meta-class as registered so far: null before the
   /// first identity call.
   static QORMetaClass* RegisteredMetaObject() noexcept { return QORRFLPLMLinkAgentObject::meta_object; }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "DecisionRecords.h"
 #include "HostCalls.h"
 #include "LinkEndDirection.h"
 #include "QORIDifPort.h"
@@ -41,7 +42,8 @@ void ViewToSheet(QORMathPoint2D point, float& x, float& y) {
   y = Narrow(point.GetY());
 }
 
-HRESULT AnchorOnPort(QORISch2DPort_var const& port, float& x, float& y, std::uint32_t& direction) {
+HRESULT AnchorOnPort(QORISch2DPort_var const& port, float& x, float& y, std::uint32_t& direction,
+                     LinkAgentDecisionSink* sink) {
   QORIDifPort* raw = nullptr;
   // status not looked at: the pointer tells
   static_cast<void>(port->GetDifPort(&raw));
@@ -57,12 +59,16 @@ HRESULT AnchorOnPort(QORISch2DPort_var const& port, float& x, float& y, std::uin
   double oy = 0.0;
   static_cast<void>(QORSchematic2DGraphTools::GetPortOrientationInCtx(difPort, ox, oy, 0));
   GetDirectionFromOrientation(ox, oy, direction);
+  if (sink != nullptr) decision_records::PortDirection(*sink, "the port's orientation", ox, oy, direction);
   return S_OK;
 }
 
 // Moves (x, y), active sheet, to the grid and then to a connection point of
 // the symbol, both of which work in the active view.
-void SnapToConnectionPoint(QORIDifSymbol_var const& symbol, unsigned char snap, float& x, float& y) {
+void SnapToConnectionPoint(QORIDifSymbol_var const& symbol, unsigned char snap, float& x, float& y,
+                           LinkAgentDecisionSink* sink) {
+  float const rawX = x;
+  float const rawY = y;
   QORMathPoint2D const view = SheetToView(x, y);
   float snappedX = 0.0f;
   float snappedY = 0.0f;
@@ -75,10 +81,13 @@ void SnapToConnectionPoint(QORIDifSymbol_var const& symbol, unsigned char snap, 
   static_cast<void>(
       QORSchSymbolViewServices::CheckAndUpdateConnectionPointPosition(symbol, cx, cy, kAnyOutlinePoint, snap));
   ViewToSheet(QORMathPoint2D(cx, cy), x, y);
+  if (sink != nullptr) {
+    decision_records::GridSnap(*sink, "active view, then a connection point of the symbol", rawX, rawY, x, y);
+  }
 }
 
 HRESULT AnchorOnComponent(QORISch2DComponent_var const& component, QORMathPoint2D const& position, float& x, float& y,
-                          std::uint32_t& direction) {
+                          std::uint32_t& direction, LinkAgentDecisionSink* sink) {
   x = Narrow(position.GetX());
   y = Narrow(position.GetY());
   QORIDifSymbol* raw = nullptr;
@@ -86,7 +95,7 @@ HRESULT AnchorOnComponent(QORISch2DComponent_var const& component, QORMathPoint2
   static_cast<void>(component->GetDifSymbol(&raw));
   QORIDifSymbol_var const symbol = QORAdopt(raw);
   if (symbol) {
-    if (unsigned char const snap = SnapGridSetting(); snap != 0) SnapToConnectionPoint(symbol, snap, x, y);
+    if (unsigned char const snap = SnapGridSetting(); snap != 0) SnapToConnectionPoint(symbol, snap, x, y, sink);
   }
   double ox = 1.0;
   double oy = 0.0;
@@ -97,18 +106,22 @@ HRESULT AnchorOnComponent(QORISch2DComponent_var const& component, QORMathPoint2
                                                                               Narrow(view.GetY()), ox, oy));
   }
   GetDirectionFromOrientation(ox, oy, direction);
+  if (sink != nullptr) decision_records::PortDirection(*sink, "the symbol's default orientation", ox, oy, direction);
   return S_OK;
 }
 
 // Replaces (x, y), active sheet, by its snapped projection onto the route,
 // which the host computes in the active view.
-void SnapOntoRoute(QORIDifRoute_var const& route, float& x, float& y) {
+void SnapOntoRoute(QORIDifRoute_var const& route, float& x, float& y, LinkAgentDecisionSink* sink) {
+  float const rawX = x;
+  float const rawY = y;
   QORMathPoint2D point = SheetToView(x, y);
   // status not looked at: the point is replaced in place or left
   static_cast<void>(QORSchematic2DGraphTools::GetSnappedProjectedPointOnDifRoute(route, point));
   x = Narrow(point.GetX());
   y = Narrow(point.GetY());
   ViewToSheet(QORMathPoint2D(static_cast<double>(x), static_cast<double>(y)), x, y);
+  if (sink != nullptr) decision_records::GridSnap(*sink, "active view, onto the route", rawX, rawY, x, y);
 }
 
 enum class SegmentAxis { Vertical, Horizontal, Neither };
@@ -124,6 +137,48 @@ SegmentAxis AxisOfSegment(QORRawColldouble const& coordinates, int k, double eps
   if (std::fabs(x1 - x2) <= eps) return SegmentAxis::Vertical;
   if (std::fabs(y1 - y2) <= eps) return SegmentAxis::Horizontal;
   return SegmentAxis::Neither;
+}
+
+char const* AxisName(SegmentAxis axis) {
+  switch (axis) {
+    case SegmentAxis::Vertical: return "vertical";
+    case SegmentAxis::Horizontal: return "horizontal";
+    case SegmentAxis::Neither: break;
+  }
+  return "neither";
+}
+
+// The nearest segment, and what its axis decided, for a sink.
+struct SegmentOutcome {
+  SegmentAxis axis;
+  unsigned char originSet;
+  unsigned char onVertical;
+  unsigned char onHorizontal;
+  std::uint32_t direction;
+};
+
+TOLVARIN_RECORDER void RecordSegment(LinkAgentDecisionSink& sink, QORRawColldouble const& coordinates, int k,
+                                     double eps, float beforeX, float beforeY, float x, float y,
+                                     SegmentOutcome const& outcome) {
+  LinkAgentDecision nearest("nearestSegment");
+  nearest.In("x", beforeX).In("y", beforeY).In("points", coordinates.Size() / 2);
+  nearest.Out("index", k).Out("footX", x).Out("footY", y);
+  nearest.Out("distance", std::hypot(static_cast<double>(x) - static_cast<double>(beforeX),
+                                     static_cast<double>(y) - static_cast<double>(beforeY)));
+  if (k > 0 && coordinates.Size() >= 2 * k + 2) {
+    nearest.Out("x1", coordinates[2 * k - 1]).Out("y1", coordinates[2 * k]);
+    nearest.Out("x2", coordinates[2 * k + 1]).Out("y2", coordinates[2 * k + 2]);
+  }
+  sink.Record(nearest);
+  LinkAgentDecision marks("segmentMarks");
+  marks.In("index", k).In("eps", eps).In("originSet", outcome.originSet).Out("axis", AxisName(outcome.axis));
+  if (outcome.originSet == 0) {
+    marks.Out("originOnVerticalSegment", outcome.onVertical).Out("originOnHorizontalSegment", outcome.onHorizontal);
+  } else {
+    marks.OutDirection("direction", outcome.direction);
+  }
+  if (outcome.axis == SegmentAxis::Neither) marks.Note("the segment runs along neither axis within eps");
+  sink.Record(marks);
 }
 
 // Before an origin is set, a route origin records the kind of segment it
@@ -182,8 +237,8 @@ HRESULT QORRFLPLMLinkAgentObject::GetSchematicCoordinates(QORBaseUnknown_var obj
   QORISch2DPort_var const port(object);
   QORISch2DComponent_var const component(object);
   QORISch2DRoute_var const route(object);
-  if (port) return AnchorOnPort(port, x, y, direction);
-  if (component) return AnchorOnComponent(component, position, x, y, direction);
+  if (port) return AnchorOnPort(port, x, y, direction, _DecisionSink);
+  if (component) return AnchorOnComponent(component, position, x, y, direction, _DecisionSink);
   if (!route) return E_FAIL;
 
   x = Narrow(position.GetX());
@@ -193,7 +248,7 @@ HRESULT QORRFLPLMLinkAgentObject::GetSchematicCoordinates(QORBaseUnknown_var obj
   static_cast<void>(route->GetDifRoute(&raw));
   QORIDifRoute_var const difRoute = QORAdopt(raw);
   if (!difRoute) return E_FAIL;
-  if (SnapGridSetting() != 0) SnapOntoRoute(difRoute, x, y);
+  if (SnapGridSetting() != 0) SnapOntoRoute(difRoute, x, y, _DecisionSink);
   QORIDifRouteDescription_var const description(difRoute);
   if (!description) return S_OK;
 
@@ -205,10 +260,16 @@ HRESULT QORRFLPLMLinkAgentObject::GetSchematicCoordinates(QORBaseUnknown_var obj
                                                                   QORBaseUnknown_var(), 0));
   if (kind == 1 || kind == 3) {
     double const eps = QORGetDefaultTolerance().GetLengthTolerance();
+    float const beforeX = x;
+    float const beforeY = y;
     int const k = NearestSegmentOfRoute(difRoute, _SearchCoordinates, x, y);
     SegmentAxis const axis = AxisOfSegment(coordinates, k, eps);
     if (_OriginSet == 0) MarkOriginSegment(axis, _OriginOnVerticalSegment, _OriginOnHorizontalSegment);
     if (_OriginSet == 1) DirectionFromOrigin(axis, _OriginPoint, x, y, direction);
+    if (_DecisionSink != nullptr) {
+      RecordSegment(*_DecisionSink, coordinates, k, eps, beforeX, beforeY, x, y,
+                    {axis, _OriginSet, _OriginOnVerticalSegment, _OriginOnHorizontalSegment, direction});
+    }
   }
   if (_AngledMode != 0 && _Preview != nullptr && _Preview->GetNumberOfPoints() > 1 && _RouteAngle > 0) {
     ProjectForAngledRoute(*_Preview, coordinates, _RouteAngle, x, y);

@@ -2,6 +2,7 @@
 // it, turns a schematic origin towards it and feeds the auto-routing preview.
 // Relies on the host's graph interfaces, visualisation tools and grid snap.
 #include "AUTIGphObject.h"
+#include "DecisionRecords.h"
 #include "HostCalls.h"
 #include "QORAutoRoutePreview.h"
 #include "QORPolylinePreviewWrapper.h"
@@ -32,6 +33,15 @@ enum class DiagramAnchoring {
   kFixed,           // the target's own anchor; the position does not choose it
   kPositionChooses  // the position, in the target's frame, chooses the side
 };
+
+char const* AnchoringName(DiagramAnchoring anchoring) {
+  switch (anchoring) {
+    case DiagramAnchoring::kFixed: return "diagram object: its own anchor";
+    case DiagramAnchoring::kPositionChooses: return "diagram box: the position chooses the side";
+    case DiagramAnchoring::kNone: break;
+  }
+  return "diagram object without an anchor: the pointer position stays";
+}
 
 DiagramAnchoring ClassifyDiagramTarget(QORBaseUnknown_var const& target) {
   AUTIGphObject_var const graphObject = target;
@@ -65,7 +75,9 @@ QORMathPoint2D PositionInTargetFrame(QORBaseUnknown_var const& target, unsigned 
 }  // namespace
 
 void QORRFLPLMLinkAgentObject::TrackTarget(double px, double py, bool holdsViewOffsets, float& x, float& y) {
+  char const* kind = "the origin object: not anchored";
   if (_ViewMode == 0) {
+    kind = "schematic object";
     // status not looked at: what is not written keeps the pointer position
     // and the earlier target direction.
     static_cast<void>(GetSchematicCoordinates(_TargetObject, QORMathPoint2D(px, py), x, y, _TargetSide));
@@ -73,15 +85,18 @@ void QORRFLPLMLinkAgentObject::TrackTarget(double px, double py, bool holdsViewO
       _Preview->SetEndObject(_TargetObject);
       // In straight routing the origin's direction stays.
       if (_Preview->GetStraightRouteMode() == 0) {
+        char const* rule = !_OriginObject ? "opposite the target's side" : "across the origin's segment";
         if (!OriginSideFromOrigin(_OriginObject, _OriginOnHorizontalSegment, _OriginOnVerticalSegment, _OriginPoint, x,
                                   y, _TargetSide, _OriginSide)) {
-          static_cast<void>(ApplyPortRule(x, y, _OriginSide));
+          rule = ApplyPortRule(x, y, _OriginSide) ? "port rule" : "none";
         }
+        if (_DecisionSink != nullptr) RecordOriginSide(rule, x, y);
         static_cast<void>(_Preview->ModifyPoint(1, _OriginPoint, static_cast<int>(_OriginSide)));
       }
     }
   } else if (_TargetObject != _OriginObject.GetPointer()) {
     DiagramAnchoring const anchoring = ClassifyDiagramTarget(_TargetObject);
+    kind = AnchoringName(anchoring);
     if (anchoring != DiagramAnchoring::kNone) {
       unsigned char const positionFlag = anchoring == DiagramAnchoring::kPositionChooses ? 1 : 0;
       QORMathPoint2D const position =
@@ -93,10 +108,35 @@ void QORRFLPLMLinkAgentObject::TrackTarget(double px, double py, bool holdsViewO
         host_calls::ReferenceToGlobalOnGrid(_TargetObject, x, y);
     }
   }
+  if (_DecisionSink != nullptr) RecordTarget(px, py, holdsViewOffsets, kind, x, y);
   if (_AutoRoutePreview != nullptr) {
+    if (_DecisionSink != nullptr) RecordAutoRouteFeed(x, y);
     // status not looked at: the auto-routing preview only shows the two ends.
     static_cast<void>(_AutoRoutePreview->UpdatePreview(_OriginObject, host_calls::Narrow(_OriginPoint.GetX()),
                                                        host_calls::Narrow(_OriginPoint.GetY()), _OriginSide,
                                                        _TargetObject, x, y, _TargetSide));
   }
+}
+
+TOLVARIN_RECORDER void QORRFLPLMLinkAgentObject::RecordTarget(double px, double py, bool holdsViewOffsets,
+                                                              char const* kind, float x, float y) const {
+  _DecisionSink->Record(LinkAgentDecision("target")
+                            .In("viewMode", _ViewMode)
+                            .In("x", px)
+                            .In("y", py)
+                            .In("holdsViewOffsets", holdsViewOffsets)
+                            .Out("kind", kind)
+                            .Out("x", x)
+                            .Out("y", y)
+                            .OutDirection("targetSide", _TargetSide));
+}
+
+TOLVARIN_RECORDER void QORRFLPLMLinkAgentObject::RecordAutoRouteFeed(float x, float y) const {
+  _DecisionSink->Record(LinkAgentDecision("autoRouteFeed")
+                            .Out("originX", host_calls::Narrow(_OriginPoint.GetX()))
+                            .Out("originY", host_calls::Narrow(_OriginPoint.GetY()))
+                            .OutDirection("originSide", _OriginSide)
+                            .Out("targetX", x)
+                            .Out("targetY", y)
+                            .OutDirection("targetSide", _TargetSide));
 }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "DecisionTrace.h"
 #include "Names.h"
 #include "QORDialog.h"
 #include "QOREvents.h"
@@ -200,6 +201,7 @@ class Player {
     }
     OrderedJson journal = JournalJson();
     if (!result.is_null()) line["result"] = result;
+    line["why"] = _decisions.Take();
     Record(step);
     if (_options.journal) line["journal"] = journal;
     QORSimJournal::Clear();
@@ -268,6 +270,7 @@ class Player {
   OrderedJson Construct(ConstructStep const& s) {
     _agent = new QORRFLPLMLinkAgentObject(QORString("LinkAgentCommand"), QORString(s.identifier), s.text.c_str(),
                                           s.behaviour);
+    QORRFLPLMLinkAgentProbe(*_agent).SetDecisionSink(&_decisions);
     return nullptr;
   }
 
@@ -476,6 +479,7 @@ class Player {
   Scene& _scene;
   PlayOptions _options;
   QORHandle<QORCommand> _command;
+  DecisionTrace _decisions;  // before the agent, which reports to it until it goes
   QORRFLPLMLinkAgentObject* _agent = nullptr;
   std::optional<Point> _pointer;
   std::vector<std::size_t> _autoRouteSeen;
