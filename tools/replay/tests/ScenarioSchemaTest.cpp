@@ -5,6 +5,7 @@
 // checked by check-schema.py, which has a JSON Schema validator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,26 +23,35 @@ Json LoadJson(char const* relativePath) {
   return Json::parse(replay_test::ReadText(std::string(TOLVARIN_SOURCE_DIR) + "/" + relativePath));
 }
 
+// The names of a message's list, "a, b, c", between `opening` and the last ')'.
+std::set<std::string> ListedIn(std::string const& message, std::string const& opening) {
+  std::set<std::string> names;
+  std::size_t const start = message.find(opening);
+  std::size_t const end = message.rfind(')');
+  if (start == std::string::npos || end == std::string::npos || end < start + opening.size()) {
+    ADD_FAILURE() << "no list after \"" << opening << "\" in: " << message;
+    return names;
+  }
+  std::string const list = message.substr(start + opening.size(), end - start - opening.size());
+  for (std::size_t at = 0; at <= list.size();) {
+    std::size_t const comma = std::min(list.find(", ", at), list.size());
+    names.insert(list.substr(at, comma - at));
+    at = comma + 2;
+  }
+  return names;
+}
+
 // The field names the parser lists when it meets an unknown one.
 std::set<std::string> KnownToTheParser(std::string const& text) {
   try {
     ParseScenario(text);
   } catch (ScenarioError const& error) {
     std::string const message = error.what();
-    std::size_t const start = message.find("(known: ");
-    std::size_t const end = message.rfind(')');
-    if (message.rfind("unknown field \"zzz\"", 0) != 0 || start == std::string::npos || end < start) {
+    if (message.rfind("unknown field \"zzz\"", 0) != 0) {
       ADD_FAILURE() << "not an unknown-field error: " << message;
       return {};
     }
-    std::set<std::string> names;
-    std::string const list = message.substr(start + 8, end - start - 8);
-    for (std::size_t at = 0; at <= list.size();) {
-      std::size_t const comma = std::min(list.find(", ", at), list.size());
-      names.insert(list.substr(at, comma - at));
-      at = comma + 2;
-    }
-    return names;
+    return ListedIn(message, "(known: ");
   }
   ADD_FAILURE() << "accepted an unknown field";
   return {};
@@ -156,15 +166,7 @@ TEST_F(ScenarioSchemaTest, NamesTheOpsTheParserReads) {
   try {
     ParseScenario(R"({"script": [{"op": "zzz"}]})");
   } catch (ScenarioError const& error) {
-    std::string const message = error.what();
-    std::size_t const start = message.find("(expected one of: ");
-    ASSERT_NE(start, std::string::npos) << message;
-    std::string const list = message.substr(start + 18, message.rfind(')') - start - 18);
-    for (std::size_t at = 0; at <= list.size();) {
-      std::size_t const comma = std::min(list.find(", ", at), list.size());
-      inParser.insert(list.substr(at, comma - at));
-      at = comma + 2;
-    }
+    inParser = ListedIn(error.what(), "(expected one of: ");
   }
   EXPECT_EQ(inParser, inSchema);
 }
