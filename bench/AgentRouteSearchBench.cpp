@@ -18,6 +18,7 @@
 #include "RouteGenerators.h"
 #include "RouteSearchCases.h"
 #include "qorsim/QORSimHost.h"
+#include "qorsim/QORSimScenes.h"
 #include "qorsim/QORSimSchematic.h"
 
 namespace tolvarin_bench {
@@ -30,7 +31,7 @@ class HostRoute {
     QORSimHost::Reset();
     QORSimHost::State().viewPositionX = 12.5f;
     QORSimHost::State().viewPositionY = -7.25f;
-    QORHandle<QORSimDifRoute> route = QORAdopt(new QORSimDifRoute);
+    QORHandle<QORSimDifRoute> route = QORMake<QORSimDifRoute>();
     RouteXY const& xy = CachedRoute(shape, points);
     for (std::size_t i = 0; i + 1 < xy.size(); i += 2) route->points.emplace_back(xy[i], xy[i + 1]);
     _route = route;

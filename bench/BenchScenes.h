@@ -20,6 +20,7 @@
 #include "QORMath.h"
 #include "QORRFLPLMLinkAgentObject.h"
 #include "RouteGenerators.h"
+#include "qorsim/QORSimScenes.h"
 
 namespace tolvarin_bench {
 
@@ -68,18 +69,16 @@ class EventScene {
   std::size_t _next = 0;
 };
 
-// Scene objects an event can land on.
+// Scene objects an event can land on: the simulation's builders, and a
+// schematic port facing up with one route connected.
+using qorsim::MakeBoxInstance;
+using qorsim::MakeSchematicComponent;
+using qorsim::PathTo;
 QORBaseUnknown_var MakeSchematicPortAt(double x, double y);
-QORBaseUnknown_var MakeSchematicComponent(double minX, double maxX, double minY, double maxY);
-// A box-shaped instance occurrence of width by height, its reference frame
-// starting at (x, y).
-QORBaseUnknown_var MakeBoxInstance(double x, double y, float width, float height);
 // A schematic route of kind 1 through the points of `xy` (active sheet).
 QORBaseUnknown_var MakeSchematicRoute(RouteXY const& xy);
 // The diagram route behind a schematic route made by MakeSchematicRoute.
 QORHandle<QORIDifRoute> DiagramRouteOf(QORBaseUnknown_var const& schematicRoute);
-// A picked path ending at `leaf`.
-QORHandle<QORPathElement> PathTo(QORBaseUnknown_var const& leaf);
 
 // Runs `event` once per iteration and reports the allocations per event.
 template <class Event>

@@ -26,6 +26,7 @@
 #include "QORRFLPLMLinkAgentProbe.h"
 #include "RouteGenerators.h"
 #include "qorsim/QORSimHost.h"
+#include "qorsim/QORSimScenes.h"
 #include "qorsim/QORSimSchematic.h"
 
 namespace tolvarin_bench {
@@ -107,7 +108,7 @@ bool Search(std::string const& name, long count) {
   auto const points = static_cast<std::size_t>(std::stoul(name.substr(kinds[kind].size())));
   QORSimHost::Reset();
   {
-    QORHandle<QORSimDifRoute> route = QORAdopt(new QORSimDifRoute);
+    QORHandle<QORSimDifRoute> route = QORMake<QORSimDifRoute>();
     RouteXY const xy = MakeRoute(RouteShape::Random, points, 20261222 + points);
     for (std::size_t i = 0; i + 1 < xy.size(); i += 2) route->points.emplace_back(xy[i], xy[i + 1]);
     QORIDifRoute_var const difRoute(route);

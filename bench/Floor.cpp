@@ -7,6 +7,7 @@
 #include "QORRFLPLMBaseSettingsReader.h"
 #include "QORRFLPLMBaseUIServices.h"
 #include "QORSchematic2DGraphTools.h"
+#include "qorsim/QORSimScenes.h"
 
 namespace tolvarin_bench {
 namespace {
@@ -19,8 +20,8 @@ constexpr int kDirectionLeft = 2;
 }  // namespace
 
 FloorScene::FloorScene(Editor editor)
-    : _base(QORAdopt(new QORPathElementAgent("LinkAgent", "Link", 0))),
-      _command(QORAdopt(new QORCommand)),
+    : _base(QORMake<QORPathElementAgent>("LinkAgent", "Link", 0)),
+      _command(QORMake<QORCommand>()),
       _ring(MakePointerRing(10.0, 10.0, 400.0)) {
   _preview = new QORPolylinePreviewWrapper(_base.GetPointer(), editor == Editor::Schematic ? 2 : 1);
   _preview->AddPoint(QORMathPoint2D(0.0, 0.0), kDirectionRight);

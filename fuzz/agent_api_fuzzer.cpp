@@ -84,11 +84,6 @@ std::uint32_t Direction(FuzzedDataProvider& in) {
 
 HRESULT Status(FuzzedDataProvider& in) { return in.PickValueInArray<HRESULT>({S_OK, S_OK, S_FALSE, E_FAIL}); }
 
-template <class T>
-QORHandle<T> Make() {
-  return QORAdopt(new T);
-}
-
 // The fuzzed session: host, scene and agent, torn down in that order's
 // reverse. Objects refer only to objects made before them, so the scene
 // holds no reference cycle.
@@ -147,7 +142,7 @@ class Session {
     }
     QORHandle<QORSimViewer> viewer;
     if (_in.ConsumeIntegralInRange<int>(0, 5) != 0) {
-      viewer = Make<QORSimViewer>();
+      viewer = QORMake<QORSimViewer>();
       if (_in.ConsumeBool()) {
         viewer->graphicWidth = WildFloat(_in);
         viewer->graphicHeight = WildFloat(_in);
@@ -157,7 +152,7 @@ class Session {
     }
     QORHandle<QORSimViewObject> viewObject;
     if (_in.ConsumeIntegralInRange<int>(0, 5) != 0) {
-      viewObject = Make<QORSimViewObject>();
+      viewObject = QORMake<QORSimViewObject>();
       if (_in.ConsumeBool()) {
         viewObject->centreX = WildDouble(_in);
         viewObject->centreY = WildDouble(_in);
@@ -166,18 +161,18 @@ class Session {
     }
     QORHandle<QORFrmWindow> window;
     if (kind == 1) {
-      QORHandle<QORSimSchematicWindow> schematic = Make<QORSimSchematicWindow>();
+      QORHandle<QORSimSchematicWindow> schematic = QORMake<QORSimSchematicWindow>();
       schematic->viewer = viewer;
       schematic->viewObject = viewObject;
       schematic->viewObjectStatus = Status(_in);
       window = schematic;
     } else if (kind == 2) {
-      QORHandle<QORSimFLEditorWindow> editor = Make<QORSimFLEditorWindow>();
+      QORHandle<QORSimFLEditorWindow> editor = QORMake<QORSimFLEditorWindow>();
       editor->viewer = viewer;
       editor->viewObject = viewObject;
       window = editor;
     } else {
-      QORHandle<QORSimOtherWindow> other = Make<QORSimOtherWindow>();
+      QORHandle<QORSimOtherWindow> other = QORMake<QORSimOtherWindow>();
       other->viewer = viewer;
       window = other;
     }
@@ -198,12 +193,12 @@ class Session {
       case 2:
       case 3: return MakeSchRoute();
       case 4: {
-        QORHandle<QORSimRoutable> routable = Make<QORSimRoutable>();
+        QORHandle<QORSimRoutable> routable = QORMake<QORSimRoutable>();
         routable->angledCreationSetting = WildDouble(_in);
         return routable;
       }
       case 5: {
-        QORHandle<QORSimSchMultiObject> multi = Make<QORSimSchMultiObject>();
+        QORHandle<QORSimSchMultiObject> multi = QORMake<QORSimSchMultiObject>();
         multi->offersPort = _in.ConsumeBool();
         multi->offersComponent = _in.ConsumeBool();
         multi->offersRoute = _in.ConsumeBool();
@@ -213,49 +208,49 @@ class Session {
         return multi;
       }
       case 6:
-      case 7: return MakeGraphObject(Make<QORSimInstanceOccurrence>());
-      case 8: return MakeGraphObject(Make<QORSimPortOccurrence>());
-      case 9: return MakeGraphObject(Make<QORSimGphObject>());
+      case 7: return MakeGraphObject(QORMake<QORSimInstanceOccurrence>());
+      case 8: return MakeGraphObject(QORMake<QORSimPortOccurrence>());
+      case 9: return MakeGraphObject(QORMake<QORSimGphObject>());
       case 10: {
-        QORHandle<QORSimGphHandlerSelection> handler = Make<QORSimGphHandlerSelection>();
+        QORHandle<QORSimGphHandlerSelection> handler = QORMake<QORSimGphHandlerSelection>();
         handler->selected = Pick();
         handler->status = Status(_in);
         return handler;
       }
       case 11:
-        return _in.ConsumeBool() ? QORBaseUnknown_var(Make<QORSimFLTypeInstance>())
-                                 : QORBaseUnknown_var(Make<QORSimFLTypeExpositionInstance>());
+        return _in.ConsumeBool() ? QORBaseUnknown_var(QORMake<QORSimFLTypeInstance>())
+                                 : QORBaseUnknown_var(QORMake<QORSimFLTypeExpositionInstance>());
       case 12: return _in.ConsumeBool() ? MakeView() : MakeOwnedView();
       case 13: {
-        QORHandle<QORSimPresentedObject> presented = Make<QORSimPresentedObject>();
+        QORHandle<QORSimPresentedObject> presented = QORMake<QORSimPresentedObject>();
         presented->component = Pick();
         presented->componentStatus = Status(_in);
         return presented;
       }
       case 14: {
-        QORHandle<QORSimPLMReference> reference = Make<QORSimPLMReference>();
+        QORHandle<QORSimPLMReference> reference = QORMake<QORSimPLMReference>();
         int const connected = _in.ConsumeIntegralInRange<int>(0, 3);
         for (int i = 0; i < connected; ++i) reference->connectedReferences.push_back(Pick());
         return reference;
       }
       case 15: return MakeFrame();
       case 16: return MakeParameter(std::string(Name()));
-      default: return _in.ConsumeBool() ? QORBaseUnknown_var(Make<QORSimVrmObject>()) : Make<QORBaseUnknown>();
+      default: return _in.ConsumeBool() ? QORBaseUnknown_var(QORMake<QORSimVrmObject>()) : QORMake<QORBaseUnknown>();
     }
   }
 
   QORHandle<QORSimDifPort> MakeDifPort() {
-    QORHandle<QORSimDifPort> port = Make<QORSimDifPort>();
+    QORHandle<QORSimDifPort> port = QORMake<QORSimDifPort>();
     port->position = QORMathPoint2D(WildDouble(_in), WildDouble(_in));
     port->orientation = QORMathVector2D(WildDouble(_in), WildDouble(_in));
     int const connections = _in.ConsumeIntegralInRange<int>(0, 3);
-    for (int i = 0; i < connections; ++i) port->connections.emplace_back(Make<QORSimSchRoute>());
+    for (int i = 0; i < connections; ++i) port->connections.emplace_back(QORMake<QORSimSchRoute>());
     port->manageRouteExtremityOrientation = _in.ConsumeIntegralInRange<int>(-1, 2);
     return port;
   }
 
   QORHandle<QORSimDifSymbol> MakeSymbol() {
-    QORHandle<QORSimDifSymbol> symbol = Make<QORSimDifSymbol>();
+    QORHandle<QORSimDifSymbol> symbol = QORMake<QORSimDifSymbol>();
     symbol->minX = WildDouble(_in);
     symbol->maxX = WildDouble(_in);
     symbol->minY = WildDouble(_in);
@@ -264,7 +259,7 @@ class Session {
   }
 
   QORHandle<QORSimDifRoute> MakeDifRoute() {
-    QORHandle<QORSimDifRoute> route = Make<QORSimDifRoute>();
+    QORHandle<QORSimDifRoute> route = QORMake<QORSimDifRoute>();
     if (_in.ConsumeIntegralInRange<int>(0, 9) == 0) {
       // A long zigzag, past the length where the route search changes its loop.
       int const points = _in.ConsumeIntegralInRange<int>(129, 400);
@@ -286,19 +281,19 @@ class Session {
   }
 
   QORBaseUnknown_var MakeSchPort() {
-    QORHandle<QORSimSchPort> port = Make<QORSimSchPort>();
+    QORHandle<QORSimSchPort> port = QORMake<QORSimSchPort>();
     if (_in.ConsumeIntegralInRange<int>(0, 5) != 0) port->difPort = MakeDifPort();
     return port;
   }
 
   QORBaseUnknown_var MakeSchComponent() {
-    QORHandle<QORSimSchComponent> component = Make<QORSimSchComponent>();
+    QORHandle<QORSimSchComponent> component = QORMake<QORSimSchComponent>();
     if (_in.ConsumeIntegralInRange<int>(0, 5) != 0) component->symbol = MakeSymbol();
     return component;
   }
 
   QORBaseUnknown_var MakeSchRoute() {
-    QORHandle<QORSimSchRoute> route = Make<QORSimSchRoute>();
+    QORHandle<QORSimSchRoute> route = QORMake<QORSimSchRoute>();
     if (_in.ConsumeIntegralInRange<int>(0, 5) != 0) route->difRoute = MakeDifRoute();
     route->difRouteStatus = Status(_in);
     return route;
@@ -345,7 +340,7 @@ class Session {
   QORBaseUnknown_var MakeView() {
     switch (_in.ConsumeIntegralInRange<int>(0, 2)) {
       case 0: {
-        QORHandle<QORSimDifView> view = Make<QORSimDifView>();
+        QORHandle<QORSimDifView> view = QORMake<QORSimDifView>();
         view->presented = QORIDifPresentedObject_var(Pick());
         view->presentedStatus = Status(_in);
         view->linkedReference = Pick();
@@ -354,12 +349,12 @@ class Session {
         return view;
       }
       case 1: {
-        QORHandle<QORSimDifViewInstance> instance = Make<QORSimDifViewInstance>();
+        QORHandle<QORSimDifViewInstance> instance = QORMake<QORSimDifViewInstance>();
         instance->view = QORIDifView_var(Pick());
         return instance;
       }
       default: {
-        QORHandle<QORSimDifPresentation> presentation = Make<QORSimDifPresentation>();
+        QORHandle<QORSimDifPresentation> presentation = QORMake<QORSimDifPresentation>();
         presentation->presented = QORIDifPresentedObject_var(Pick());
         presentation->presentedStatus = Status(_in);
         return presentation;
@@ -370,25 +365,25 @@ class Session {
   // A view presenting a context connected to the reference that owns the
   // view, as a diagram editor has it; sometimes reached through an instance.
   QORBaseUnknown_var MakeOwnedView() {
-    QORHandle<QORSimPLMReference> owner = Make<QORSimPLMReference>();
-    QORHandle<QORSimPLMReference> context = Make<QORSimPLMReference>();
+    QORHandle<QORSimPLMReference> owner = QORMake<QORSimPLMReference>();
+    QORHandle<QORSimPLMReference> context = QORMake<QORSimPLMReference>();
     if (_in.ConsumeBool()) context->connectedReferences.emplace_back(Pick());
     context->connectedReferences.emplace_back(owner);
-    QORHandle<QORSimPresentedObject> presented = Make<QORSimPresentedObject>();
+    QORHandle<QORSimPresentedObject> presented = QORMake<QORSimPresentedObject>();
     presented->component = context;
     presented->componentStatus = Status(_in);
-    QORHandle<QORSimDifView> view = Make<QORSimDifView>();
+    QORHandle<QORSimDifView> view = QORMake<QORSimDifView>();
     view->presented = presented;
     view->presentedStatus = Status(_in);
     view->linkedReference = _in.ConsumeIntegralInRange<int>(0, 5) != 0 ? QORBaseUnknown_var(owner) : Pick();
     switch (_in.ConsumeIntegralInRange<int>(0, 2)) {
       case 0: {
-        QORHandle<QORSimDifViewInstance> instance = Make<QORSimDifViewInstance>();
+        QORHandle<QORSimDifViewInstance> instance = QORMake<QORSimDifViewInstance>();
         instance->view = view;
         return instance;
       }
       case 1: {
-        QORHandle<QORSimDifView> nested = Make<QORSimDifView>();
+        QORHandle<QORSimDifView> nested = QORMake<QORSimDifView>();
         nested->isInstance = true;
         nested->instanceOf = view;
         return nested;
@@ -403,7 +398,7 @@ class Session {
   }
 
   QORHandle<QORSimVrmParm> MakeParameter(std::string const& name) {
-    QORHandle<QORSimVrmParm> parm = Make<QORSimVrmParm>();
+    QORHandle<QORSimVrmParm> parm = QORMake<QORSimVrmParm>();
     parm->name = name;
     parm->discriminant = _in.ConsumeIntegral<std::uint16_t>();
     parm->text = _in.ConsumeRandomLengthString(16);
@@ -412,7 +407,7 @@ class Session {
   }
 
   QORBaseUnknown_var MakeFrame() {
-    QORHandle<QORSimMetaDataFrameModel> frame = Make<QORSimMetaDataFrameModel>();
+    QORHandle<QORSimMetaDataFrameModel> frame = QORMake<QORSimMetaDataFrameModel>();
     int const attributes = _in.ConsumeIntegralInRange<int>(0, 6);
     for (int i = 0; i < attributes; ++i) frame->attributes.emplace_back(Name());
     int const modified = _in.ConsumeIntegralInRange<int>(0, 6);
@@ -435,13 +430,13 @@ class Session {
   // A path of pool objects, root first; sometimes under a plain root, or
   // ending in an FL type instance below a type exposition.
   QORHandle<QORPathElement> MakePath() {
-    QORHandle<QORPathElement> path = Make<QORPathElement>();
-    if (_in.ConsumeBool()) path->AddElement(Make<QORBaseUnknown>());
+    QORHandle<QORPathElement> path = QORMake<QORPathElement>();
+    if (_in.ConsumeBool()) path->AddElement(QORMake<QORBaseUnknown>());
     int const elements = _in.ConsumeIntegralInRange<int>(0, 3);
     for (int i = 0; i < elements; ++i) path->AddElement(Pick());
     if (_in.ConsumeIntegralInRange<int>(0, 4) == 0) {
-      path->AddElement(Make<QORSimFLTypeExpositionInstance>());
-      path->AddElement(Make<QORSimFLTypeInstance>());
+      path->AddElement(QORMake<QORSimFLTypeExpositionInstance>());
+      path->AddElement(QORMake<QORSimFLTypeInstance>());
     }
     return path;
   }
@@ -455,7 +450,7 @@ class Session {
         // Several events, of several kinds.
         QORHandle<QORNotification> notification = MakeEmptyNotification();
         notification->AddEvent(Pick());
-        notification->AddEvent(QORAdopt(new QOR2DIndication(QORMathPoint2D(WildDouble(_in), WildDouble(_in)))));
+        notification->AddEvent(QORMake<QOR2DIndication>(QORMathPoint2D(WildDouble(_in), WildDouble(_in))));
         return notification;
       }
       default: return MakeIndicationNotification(WildDouble(_in), WildDouble(_in));

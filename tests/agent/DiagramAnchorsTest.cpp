@@ -21,7 +21,7 @@ constexpr unsigned char kBothFlags[] = {0, 1};
 constexpr unsigned char kDiagramViewModes[] = {1, 2};
 
 QORHandle<QORSimGphObject> MakeBox(float width, float height) {
-  QORHandle<QORSimGphObject> box = QORAdopt(new QORSimGphObject);
+  QORHandle<QORSimGphObject> box = QORMake<QORSimGphObject>();
   box->box = 1;
   box->width = width;
   box->height = height;
@@ -29,14 +29,14 @@ QORHandle<QORSimGphObject> MakeBox(float width, float height) {
 }
 
 QORHandle<QORSimInstanceOccurrence> MakeInstance(float width, float height) {
-  QORHandle<QORSimInstanceOccurrence> instance = QORAdopt(new QORSimInstanceOccurrence);
+  QORHandle<QORSimInstanceOccurrence> instance = QORMake<QORSimInstanceOccurrence>();
   instance->width = width;
   instance->height = height;
   return instance;
 }
 
 QORBaseUnknown_var MakeSymbol(double minX, double minY) {
-  QORHandle<QORSimDifSymbol> symbol = QORAdopt(new QORSimDifSymbol);
+  QORHandle<QORSimDifSymbol> symbol = QORMake<QORSimDifSymbol>();
   symbol->minX = minX;
   symbol->maxX = minX + 100.0;
   symbol->minY = minY;
@@ -101,7 +101,7 @@ TEST_F(DiagramAnchorsTest, EveryFailureGivesZeroAndUnresolved) {
     char const* what;
     QORBaseUnknown_var object;
   } const cases[] = {
-      {"no object", QORBaseUnknown_var()},      {"no graph object", QORAdopt(new QORBaseUnknown)},
+      {"no object", QORBaseUnknown_var()},      {"no graph object", QORMake<QORBaseUnknown>()},
       {"a graph object that is no node", link}, {"no 2D visualisation", hidden},
       {"no representation", unshown},
   };
@@ -116,18 +116,18 @@ TEST_F(DiagramAnchorsTest, EveryFailureGivesZeroAndUnresolved) {
 
 TEST_F(DiagramAnchorsTest, InASchematicTheSchematicResolutionDecides) {
   UseViewMode(0);
-  QORHandle<QORSimDifPort> const difPort = QORAdopt(new QORSimDifPort);
+  QORHandle<QORSimDifPort> const difPort = QORMake<QORSimDifPort>();
   difPort->position = {12.5, -3.0};
   difPort->orientation = {0.0, 1.0};
-  QORHandle<QORSimSchPort> const port = QORAdopt(new QORSimSchPort);
+  QORHandle<QORSimSchPort> const port = QORMake<QORSimSchPort>();
   port->difPort = difPort;
   for (unsigned char flag : kBothFlags) {
     SCOPED_TRACE(int{flag});
     ExpectAnchor(Resolve(port, flag, {500.0, 500.0}), S_OK, 12.5f, -3.0f, DirectionUp);
   }
   // What the schematic resolution does not write keeps the values set first.
-  ExpectAnchor(Resolve(QORAdopt(new QORSimSchPort), 1, {5.0, 6.0}), S_OK, 0.0f, 0.0f, DirectionUnresolved);
-  ExpectAnchor(Resolve(QORAdopt(new QORSimSchRoute), 1, {5.0, 6.0}), E_FAIL, 5.0f, 6.0f, DirectionUnresolved);
+  ExpectAnchor(Resolve(QORMake<QORSimSchPort>(), 1, {5.0, 6.0}), S_OK, 0.0f, 0.0f, DirectionUnresolved);
+  ExpectAnchor(Resolve(QORMake<QORSimSchRoute>(), 1, {5.0, 6.0}), E_FAIL, 5.0f, 6.0f, DirectionUnresolved);
   ExpectAnchor(Resolve(MakeBox(100.0f, 50.0f), 1, {5.0, 6.0}), E_FAIL, 0.0f, 0.0f, DirectionUnresolved);
 }
 
@@ -271,15 +271,15 @@ TEST_F(DiagramAnchorsTest, InViewCoordinatesWithoutASymbolBoxThePositionIsNotUse
   UseViewMode(2);
   QORHandle<QORSimInstanceOccurrence> const noSymbol = MakeInstance(100.0f, 50.0f);
   QORHandle<QORSimInstanceOccurrence> const plainSymbol = MakeInstance(100.0f, 50.0f);
-  plainSymbol->symbol = QORAdopt(new QORBaseUnknown);
-  QORHandle<InstanceWithoutImplementation> const unreachable = QORAdopt(new InstanceWithoutImplementation);
+  plainSymbol->symbol = QORMake<QORBaseUnknown>();
+  QORHandle<InstanceWithoutImplementation> const unreachable = QORMake<InstanceWithoutImplementation>();
   unreachable->width = 100.0f;
   unreachable->height = 50.0f;
   unreachable->symbol = MakeSymbol(100.0, 200.0);
-  QORHandle<QORSimPortOccurrence> const port = QORAdopt(new QORSimPortOccurrence);
+  QORHandle<QORSimPortOccurrence> const port = QORMake<QORSimPortOccurrence>();
   port->width = 100.0f;
   port->height = 50.0f;
-  QORHandle<QORSimGphObject> const node = QORAdopt(new QORSimGphObject);
+  QORHandle<QORSimGphObject> const node = QORMake<QORSimGphObject>();
   node->width = 100.0f;
   node->height = 50.0f;
   struct Case {

@@ -65,7 +65,7 @@ TEST_F(LinkAgentLifecycleTest, ANewAgentIsItsBaseAgentWithNoRubberBandAndTheView
   Host().viewPositionX = 12.5f;
   Host().viewPositionY = -3.25f;
   QORSimJournal::Enable(true);
-  QORLinkAgent_var agent = QORAdopt(new QORRFLPLMLinkAgentObject("first", "Identifier", "Text", 0x1234567890ull));
+  QORLinkAgent_var agent = QORMake<QORRFLPLMLinkAgentObject>("first", "Identifier", "Text", 0x1234567890ull);
   EXPECT_EQ(agent->GetIdentifier().Compare("Identifier"), 0);
   EXPECT_EQ(agent->GetText().Compare("Text"), 0);
   EXPECT_EQ(agent->GetBehaviour(), 0x1234567890ull);
@@ -173,7 +173,7 @@ TEST_F(LinkAgentLifecycleTest, DestructionWithoutALayoutClearsTheAutoRoutingPrev
 }
 
 TEST_F(LinkAgentLifecycleTest, DestructionHidesAndReleasesThePreviewAndTheHandles) {
-  QORBaseUnknown_var route = QORAdopt(new QORBaseUnknown);
+  QORBaseUnknown_var route = QORMake<QORBaseUnknown>();
   QORLinkAgent_var agent = MakeAgent();
   agent->UpdateRepresentedRoute(route.GetPointer());
   QORHandle<QORPolylinePreviewWrapper> preview(Probe(*agent).Preview());
@@ -189,8 +189,8 @@ TEST_F(LinkAgentLifecycleTest, ResetAgentSwapsInAnEmptyPreviewOfTheSameTypeAndKe
   Probe const state(*agent);
   agent->SetStraightRouteMode(1, 1, 30, 1, QORRFLPLMLinkAgentObject::SnapByDistance, 2.0, 1.0);
   state.Preview()->SetStraightRouteMode(0);  // the new preview takes _StraightMode, not the old one's
-  QORHandle<QORSimSchRoute> origin = QORAdopt(new QORSimSchRoute);
-  QORHandle<QORSimDifRoute> originRoute = QORAdopt(new QORSimDifRoute);
+  QORHandle<QORSimSchRoute> origin = QORMake<QORSimSchRoute>();
+  QORHandle<QORSimDifRoute> originRoute = QORMake<QORSimDifRoute>();
   originRoute->points = {{-100.0, 0.0}, {100.0, 0.0}};
   origin->difRoute = originRoute;
   agent->SetOrigin(5.0f, 0.0f, 0, 0, origin, 1);
@@ -278,7 +278,7 @@ TEST_F(LinkAgentLifecycleTest, GetPointsForOrthoModeAppendsThePreviewsPointsInTh
 
 TEST_F(LinkAgentLifecycleTest, UpdateRepresentedRouteHoldsTheRouteAndANullRouteClearsIt) {
   QORLinkAgent_var agent = MakeAgent();
-  QORBaseUnknown_var route = QORAdopt(new QORBaseUnknown);
+  QORBaseUnknown_var route = QORMake<QORBaseUnknown>();
   EXPECT_S_OK(agent->UpdateRepresentedRoute(route.GetPointer()));
   EXPECT_TRUE(Probe(*agent).RepresentedRoute() == route);
   EXPECT_S_OK(agent->UpdateRepresentedRoute(nullptr));

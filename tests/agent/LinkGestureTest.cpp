@@ -76,8 +76,8 @@ TEST_F(LinkGestureTest, SchematicFromAPortToAPort) {
   MakeSchematicWindowCurrent();
   Host().settings.snapToGrid = 1;
   QORLinkGesture gesture;
-  QORHandle<QORSimSchPort> const origin = MakeOrientedPort({0, 0}, {1, 0});
-  QORHandle<QORSimSchPort> const target = MakeOrientedPort({100, 40}, {-1, 0});
+  QORHandle<QORSimSchPort> const origin = MakeSchematicPort({0, 0}, {1, 0});
+  QORHandle<QORSimSchPort> const target = MakeSchematicPort({100, 40}, {-1, 0});
   gesture.Agent().SetOrigin(PathTo(origin).GetPointer(), 0, {2, 1}, 0);
   ASSERT_EQ(gesture.Preview(), (Points{{0, 0, DirectionRight}}));
   ASSERT_EQ(gesture.State().OriginObject().GetPointer(), origin.GetPointer());
@@ -101,8 +101,8 @@ TEST_F(LinkGestureTest, SchematicFromAComponentToARoute) {
   MakeSchematicWindowCurrent();
   Host().settings.snapToGrid = 1;
   QORLinkGesture gesture;
-  QORHandle<QORSimSchRoute> const route = MakeRoute({{60, 50}, {160, 50}});
-  gesture.Agent().SetOrigin(38.0f, 13.0f, 0, 0, MakeComponent(0, 40, 0, 20), 1);
+  QORHandle<QORSimSchRoute> const route = MakeSchematicRoute({{60, 50}, {160, 50}});
+  gesture.Agent().SetOrigin(38.0f, 13.0f, 0, 0, MakeSchematicComponent(0, 40, 0, 20), 1);
   ASSERT_EQ(gesture.Preview(), (Points{{40, 10, DirectionRight}}));
   Play(gesture,
        {FreeAt("free", 77, 32, {{40, 10, DirectionRight}, {80, 30, DirectionFree}}, DirectionRight, DirectionFree),
@@ -120,8 +120,8 @@ TEST_F(LinkGestureTest, SchematicFromARouteToAPort) {
   MakeSchematicWindowCurrent();
   Host().settings.snapToGrid = 1;
   QORLinkGesture gesture;
-  QORHandle<QORSimSchPort> const target = MakeOrientedPort({-60, 20}, {0, 1});
-  gesture.Agent().SetOrigin(PathTo(MakeRoute({{0, 0}, {0, 100}})).GetPointer(), 0, {3, 47}, 0);
+  QORHandle<QORSimSchPort> const target = MakeSchematicPort({-60, 20}, {0, 1});
+  gesture.Agent().SetOrigin(PathTo(MakeSchematicRoute({{0, 0}, {0, 100}})).GetPointer(), 0, {3, 47}, 0);
   ASSERT_EQ(gesture.Preview(), (Points{{0, 50, DirectionDown}}));
   ASSERT_EQ(gesture.State().OriginOnVerticalSegment(), 1);
   Play(
@@ -139,7 +139,7 @@ TEST_F(LinkGestureTest, SchematicFromARouteToAPort) {
 TEST_F(LinkGestureTest, SchematicFromAFreePointToAComponent) {
   MakeSchematicWindowCurrent();
   QORLinkGesture gesture;
-  QORHandle<QORSimSchComponent> const target = MakeComponent(40, 80, -20, 20);
+  QORHandle<QORSimSchComponent> const target = MakeSchematicComponent(40, 80, -20, 20);
   gesture.Agent().SetOrigin(0.0f, 0.0f, 0, 0, NULL_var, 1);
   ASSERT_EQ(gesture.Preview(), (Points{{0, 0, DirectionDown}}));
   Play(gesture,

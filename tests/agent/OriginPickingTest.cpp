@@ -86,7 +86,7 @@ TEST_F(OriginPickingTest, PointFormPutsTheOriginIntoThePreview) {
 }
 
 TEST_F(OriginPickingTest, PointFormResolvesTheAnchorOnTheObject) {
-  QORHandle<QORSimSchPort> const port = MakeOrientedPort({30, 40}, {0, 1});
+  QORHandle<QORSimSchPort> const port = MakeSchematicPort({30, 40}, {0, 1});
   Agent().SetOrigin(1.0f, 2.0f, 0, 0, port, 1);
   EXPECT_EQ(PreviewPoints(), (Points{{30, 40, DirectionUp}}));
   EXPECT_EQ(State().OriginPoint(), QORMathPoint2D(30, 40));
@@ -95,14 +95,14 @@ TEST_F(OriginPickingTest, PointFormResolvesTheAnchorOnTheObject) {
 }
 
 TEST_F(OriginPickingTest, UnresolvedObjectGivesTheSheetOriginGoingDown) {
-  Agent().SetOrigin(10.0f, 20.0f, 1, 0, QORAdopt(new QORBaseUnknown), 1);
+  Agent().SetOrigin(10.0f, 20.0f, 1, 0, QORMake<QORBaseUnknown>(), 1);
   EXPECT_EQ(PreviewPoints(), (Points{{0, 0, DirectionDown}}));
   EXPECT_EQ(State().OriginSide(), DirectionDown);
 }
 
 TEST_F(OriginPickingTest, UnresolvedDirectionReachesThePreviewThroughTheFirstPointFlag) {
   Fill({{5, 5, DirectionRight}});
-  Agent().SetOrigin(10.0f, 20.0f, 1, 1, QORAdopt(new QORBaseUnknown), 1);
+  Agent().SetOrigin(10.0f, 20.0f, 1, 1, QORMake<QORBaseUnknown>(), 1);
   EXPECT_EQ(PreviewPoints(), (Points{{0, 0, DirectionUnresolved}}));
   EXPECT_EQ(State().OriginSide(), DirectionUnresolved);
 }
@@ -111,7 +111,7 @@ TEST_F(OriginPickingTest, WithoutAPreviewOnlyTheViewModePointAndFlagChange) {
   QORSimFaults::FailCall("QORPolylinePreviewWrapper::new", 1, QORSimFaults::Mode::FromThenOn);
   QORLinkGesture gesture;
   ASSERT_EQ(gesture.State().Preview(), nullptr);
-  QORHandle<QORSimSchPort> const port = MakeOrientedPort({30, 40}, {0, 1});
+  QORHandle<QORSimSchPort> const port = MakeSchematicPort({30, 40}, {0, 1});
   gesture.Agent().SetOrigin(PathTo(port).GetPointer(), 0, {1, 2}, 0);
   EXPECT_EQ(gesture.State().ViewMode(), 1);
   EXPECT_FALSE(gesture.State().OriginObject());
@@ -161,15 +161,15 @@ TEST_F(OriginPickingTest, PathFormConvertsAndSnapsOnlyAPositionedAnchorInGlobalC
 }
 
 TEST_F(OriginPickingTest, PathFormInASchematicAnchorsOnThePort) {
-  QORHandle<QORSimSchPort> const port = MakeOrientedPort({30, 40}, {-1, 0});
-  Agent().SetOrigin(QORSimMakePath({MakeComponent(0, 30, 30, 50), port}).GetPointer(), 0, {25, 38}, 0);
+  QORHandle<QORSimSchPort> const port = MakeSchematicPort({30, 40}, {-1, 0});
+  Agent().SetOrigin(QORSimMakePath({MakeSchematicComponent(0, 30, 30, 50), port}).GetPointer(), 0, {25, 38}, 0);
   EXPECT_EQ(PreviewPoints(), (Points{{30, 40, DirectionLeft}}));
   EXPECT_EQ(State().OriginObject().GetPointer(), port.GetPointer());
   EXPECT_EQ(State().ViewMode(), 0);
 }
 
 TEST_F(OriginPickingTest, RouteOriginPickedFirstRecordsItsSegment) {
-  QORHandle<QORSimSchRoute> const route = MakeRoute({{0, 0}, {100, 0}});
+  QORHandle<QORSimSchRoute> const route = MakeSchematicRoute({{0, 0}, {100, 0}});
   Agent().SetOrigin(PathTo(route).GetPointer(), 0, {50, 3}, 0);
   EXPECT_EQ(PreviewPoints(), (Points{{50, 0, DirectionDown}}));
   EXPECT_EQ(State().OriginOnHorizontalSegment(), 1);
@@ -184,7 +184,7 @@ TEST_F(OriginPickingTest, PathFormWhoseAnchorFailsStopsAfterTheResolution) {
     QORHandle<QORPathElement> path;
     QORBaseUnknown* occurrence;
   } const cases[] = {
-      {"no occurrence", QORSimMakePath({QORAdopt(new QORBaseUnknown)}), nullptr},
+      {"no occurrence", QORSimMakePath({QORMake<QORBaseUnknown>()}), nullptr},
       {"occurrence that is no node", PathTo(notANode), notANode.GetPointer()},
   };
   for (Case const& c : cases) {
@@ -219,7 +219,7 @@ TEST_F(OriginPickingTest, RefusedPathClearsTheTarget) {
 
 TEST_F(OriginPickingTest, PathWithoutAnOccurrenceTargetsNothing) {
   QORHandle<QORPathElement> const paths[] = {
-      QORSimMakePath({QORAdopt(new QORBaseUnknown), MakePlainGraphObject()}),
+      QORSimMakePath({QORMake<QORBaseUnknown>(), MakePlainGraphObject()}),
       QORSimMakePath({}),
   };
   for (QORHandle<QORPathElement> const& path : paths) {
@@ -244,7 +244,7 @@ TEST_F(OriginPickingTest, HandlerSelectionDecidesTheTargetWhateverItGives) {
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
-    QORHandle<QORSimGphHandlerSelection> const handler = QORAdopt(new QORSimGphHandlerSelection);
+    QORHandle<QORSimGphHandlerSelection> const handler = QORMake<QORSimGphHandlerSelection>();
     handler->selected = c.selected;
     handler->status = c.status;
     QORHandle<QORPathElement> const path = QORSimMakePath({above, handler});
@@ -256,16 +256,16 @@ TEST_F(OriginPickingTest, HandlerSelectionDecidesTheTargetWhateverItGives) {
 TEST_F(OriginPickingTest, FlitfModeTakesTheOccurrenceOfTheTypeExposition) {
   QORHandle<QORSimInstanceOccurrence> const outer = MakeBoxInstance(0, 0, 40, 20);
   QORHandle<QORSimInstanceOccurrence> const inner = MakeBoxInstance(0, 0, 10, 10);
-  QORBaseUnknown_var const exposition = QORAdopt(new QORSimFLTypeExpositionInstance);
+  QORBaseUnknown_var const exposition = QORMake<QORSimFLTypeExpositionInstance>();
   struct Case {
     char const* name;
     unsigned char flitf;
     QORBaseUnknown_var leaf;
     QORBaseUnknown* target;
   } const cases[] = {
-      {"type instance, mode on", 1, QORAdopt(new QORSimFLTypeInstance), outer.GetPointer()},
-      {"type instance, mode off", 0, QORAdopt(new QORSimFLTypeInstance), inner.GetPointer()},
-      {"other leaf, mode on", 1, QORAdopt(new QORBaseUnknown), inner.GetPointer()},
+      {"type instance, mode on", 1, QORMake<QORSimFLTypeInstance>(), outer.GetPointer()},
+      {"type instance, mode off", 0, QORMake<QORSimFLTypeInstance>(), inner.GetPointer()},
+      {"other leaf, mode on", 1, QORMake<QORBaseUnknown>(), inner.GetPointer()},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
@@ -279,7 +279,7 @@ TEST_F(OriginPickingTest, FlitfModeTakesTheOccurrenceOfTheTypeExposition) {
 TEST_F(OriginPickingTest, FlitfModeWithoutATypeExpositionTargetsNothing) {
   Host().settings.flitfMode = 1;
   QORHandle<QORPathElement> const path =
-      QORSimMakePath({MakeBoxInstance(0, 0, 40, 20), QORAdopt(new QORSimFLTypeInstance)});
+      QORSimMakePath({MakeBoxInstance(0, 0, 40, 20), QORMake<QORSimFLTypeInstance>()});
   static_cast<void>(Agent().PrecheckPath(path.GetPointer()));
   EXPECT_FALSE(State().TargetObject());
 }

@@ -100,7 +100,7 @@ TEST_F(PointerTrackingTest, ANullCommandOrNotificationOnlyMovesThePreviewToTheSt
 }
 
 TEST_F(PointerTrackingTest, EveryNotificationClearsTheObjectUnderThePointer) {
-  QORBaseUnknown_var target = QORAdopt(new QORBaseUnknown);
+  QORBaseUnknown_var target = QORMake<QORBaseUnknown>();
   auto const path = QORSimMakeHandlerPath(target);
   for (bool nullCommand : {false, true}) {
     SCOPED_TRACE(nullCommand ? "null command" : "indication");
@@ -208,7 +208,7 @@ TEST_F(PointerTrackingTest, WithA3DViewpointInOtherViewModesTheMouseIsMappedByTh
       {"no schematic view object: the FL editor's",
        [](auto&, QORSimSchematicWindow& w) { MakeBothKindsCurrent(w, S_OK, false); }, true, mapped},
       {"window of no editor",
-       [](auto&, auto&) { MakeOtherWindowCurrent().viewer = QORAdopt(new QORSimViewer); },
+       [](auto&, auto&) { MakeOtherWindowCurrent().viewer = QORMake<QORSimViewer>(); },
        true,
        {0, 0}},
   };
@@ -269,8 +269,8 @@ TEST_F(PointerTrackingTest, AnOriginOnAnAxisSegmentGivesTheSidesAcrossTheSegment
   for (auto const& c : cases) {
     SCOPED_TRACE(c.name);
     Restart();
-    QORHandle<QORSimSchRoute> route = QORAdopt(new QORSimSchRoute);
-    QORHandle<QORSimDifRoute> difRoute = QORAdopt(new QORSimDifRoute);
+    QORHandle<QORSimSchRoute> route = QORMake<QORSimSchRoute>();
+    QORHandle<QORSimDifRoute> difRoute = QORMake<QORSimDifRoute>();
     difRoute->points = c.route;
     route->difRoute = difRoute;
     Agent().SetOrigin(0.0f, 0.0f, 0, 0, route, 1);
@@ -286,7 +286,7 @@ TEST_F(PointerTrackingTest, AnOriginOnAnAxisSegmentGivesTheSidesAcrossTheSegment
 }
 
 TEST_F(PointerTrackingTest, OverFreeSpaceTheEndObjectIsClearedAndTheTargetSideIsFree) {
-  QORBaseUnknown_var target = QORAdopt(new QORBaseUnknown);
+  QORBaseUnknown_var target = QORMake<QORBaseUnknown>();
   GivePreview({{0, 0, DirectionUp}});
   Preview().SetEndObject(target);
   MoveTo(10.0, 5.0);  // view mode 1: no side is chosen
@@ -394,7 +394,7 @@ TEST_F(PortRuleTest, AFailedOrientationQueryIsNotLookedAtAndReadsAsRight) {
 }
 
 TEST_F(PointerTrackingTest, APortWithoutADiagramPortChangesNoSide) {
-  QORHandle<QORSimSchPort> port = QORAdopt(new QORSimSchPort);
+  QORHandle<QORSimSchPort> port = QORMake<QORSimSchPort>();
   Agent().SetOrigin(0.0f, 0.0f, 0, 0, port, 1);
   std::uint32_t const originSide = State().OriginSide();
   MoveTo(10.0, 5.0);
@@ -524,11 +524,13 @@ struct AngledCase {
 TEST_F(PointerTrackingTest, TheRepresentedRoutesSettingSwitchesAngledRoutingOn) {
   double const inf = std::numeric_limits<double>::infinity();
   double const nan = std::numeric_limits<double>::quiet_NaN();
-  auto edition = [](double setting) { return [setting] { return QORBaseUnknown_var(MakeSchematicRoute(setting)); }; };
+  auto edition = [](double setting) {
+    return [setting] { return QORBaseUnknown_var(MakeAngledEditionRoute(setting)); };
+  };
   auto creation = [](double setting) { return [setting] { return QORBaseUnknown_var(MakeRoutable(setting)); }; };
   auto withoutDifRoute = [](HRESULT status) {
     return [status] {
-      QORHandle<QORSimSchRoute> route = QORAdopt(new QORSimSchRoute);
+      QORHandle<QORSimSchRoute> route = QORMake<QORSimSchRoute>();
       route->difRouteStatus = status;
       return QORBaseUnknown_var(route);
     };
@@ -547,7 +549,7 @@ TEST_F(PointerTrackingTest, TheRepresentedRoutesSettingSwitchesAngledRoutingOn) 
       {"setting not a number", creation(nan), 0, 0},
       {"no diagram route", withoutDifRoute(S_FALSE), 0, 0},
       {"diagram route refused", withoutDifRoute(E_FAIL), 0, 0},
-      {"neither route nor routable", [] { return QORAdopt(new QORBaseUnknown); }, 0, 0},
+      {"neither route nor routable", [] { return QORMake<QORBaseUnknown>(); }, 0, 0},
   };
   for (AngledCase const& c : cases) {
     SCOPED_TRACE(c.name);
@@ -573,7 +575,7 @@ TEST_F(PointerTrackingTest, TheRepresentedRoutesSettingSwitchesAngledRoutingOn) 
 
 TEST_F(PointerTrackingTest, AngledModeIsNotDetectedBeforeThePreviewHasItsMovingEnd) {
   GivePreview({{0, 0, DirectionDown}});
-  Agent().UpdateRepresentedRoute(MakeSchematicRoute(45.0).GetPointer());
+  Agent().UpdateRepresentedRoute(MakeAngledEditionRoute(45.0).GetPointer());
   MoveTo(10.0, 2.0);
   EXPECT_EQ(State().AngledMode(), 0);
   MoveTo(10.0, 2.0);
@@ -582,7 +584,7 @@ TEST_F(PointerTrackingTest, AngledModeIsNotDetectedBeforeThePreviewHasItsMovingE
 
 TEST_F(PointerTrackingTest, WithTheGridOffThePreviewShowsTheProjectionAndTheRubberBandThePointer) {
   GivePreview({{0, 0, DirectionDown}, {20, 0, DirectionFree}, {20, 0, DirectionFree}});
-  Agent().UpdateRepresentedRoute(MakeSchematicRoute(45.0).GetPointer());
+  Agent().UpdateRepresentedRoute(MakeAngledEditionRoute(45.0).GetPointer());
   QORSimJournal::Enable(true);
   MoveTo(30.0, 9.0);  // 42 degrees from the point before the moving end
 
@@ -598,7 +600,7 @@ TEST_F(PointerTrackingTest, WithTheGridOnTheProjectionGoesToTheNearestGridPointO
   Host().settings.snapToGrid = 1;
   Host().sheetToView = {1.0, 1.0, 3.0, 4.0};
   GivePreview({{0, 0, DirectionDown}});
-  Agent().UpdateRepresentedRoute(MakeSchematicRoute(45.0).GetPointer());
+  Agent().UpdateRepresentedRoute(MakeAngledEditionRoute(45.0).GetPointer());
 
   MoveTo(-3.0, 2.0);  // the moving end appears, on the grid
   EXPECT_EQ(LastPreviewPoint(), (QORPreviewPoint{0, 0, DirectionFree}));
@@ -622,7 +624,7 @@ TEST_F(PointerTrackingTest, WithTheGridOnTheProjectionGoesToTheNearestGridPointO
 TEST_F(PointerTrackingTest, AnAngleOfZeroSwitchesAngledModeOnWithoutProjectionAndTheGridGoesOn) {
   Host().settings.snapToGrid = 1;
   StartAt(0.0f, 0.0f, 0);
-  Agent().UpdateRepresentedRoute(MakeSchematicRoute(0.0).GetPointer());
+  Agent().UpdateRepresentedRoute(MakeAngledEditionRoute(0.0).GetPointer());
   MoveTo(14.0, 26.0);
   MoveTo(14.0, 26.0);
   ASSERT_EQ(State().AngledMode(), 1);
@@ -652,7 +654,7 @@ TEST_F(PointerTrackingTest, AnObjectUnderThePointerIsNotProjected) {
   StartAt(0.0f, 0.0f, 0);
   Agent().SetStraightRouteMode(1, 1, 45, 0, kByAngle, 0.05, 0.05);
   MoveTo(5.0, 5.0);
-  QORBaseUnknown_var target = QORAdopt(new QORBaseUnknown);
+  QORBaseUnknown_var target = QORMake<QORBaseUnknown>();
   Agent().PrecheckPath(QORSimMakeHandlerPath(target).GetPointer());
   QORSimJournal::Enable(true);
   MoveTo(30.0, 9.0);
@@ -680,7 +682,7 @@ TEST_F(PointerTrackingTest, AFailedConversionIsNotLookedAtAndTheSnapWorksOnThePo
 
 TEST_F(PointerTrackingTest, AFailedProjectionIsNotLookedAtAndThePreviewTakesThePointer) {
   GivePreview({{0, 0, DirectionDown}, {0, 0, DirectionFree}});
-  Agent().UpdateRepresentedRoute(MakeSchematicRoute(45.0).GetPointer());
+  Agent().UpdateRepresentedRoute(MakeAngledEditionRoute(45.0).GetPointer());
   QORSimFaults::FailCall("ProjectPointOnAngle", 1);
   MoveTo(30.0, 9.0);
   EXPECT_EQ(State().AngledMode(), 1);
@@ -691,7 +693,7 @@ TEST_F(PointerTrackingTest, AFailedGridPointOnTheLineIsNotLookedAtAndTheProjecti
   Host().settings.snapToGrid = 1;
   Host().gridPitch = 1.0f;
   GivePreview({{0, 0, DirectionDown}, {0, 0, DirectionFree}});
-  Agent().UpdateRepresentedRoute(MakeSchematicRoute(45.0).GetPointer());
+  Agent().UpdateRepresentedRoute(MakeAngledEditionRoute(45.0).GetPointer());
   QORSimFaults::FailCall("GetNearestGridPointsOnLine", 1);
   MoveTo(13.0, 14.0);  // projected to (13.5, 13.5), which the grid would move to (13, 13)
   EXPECT_EQ(State().CurrentPoint(), QORMathPoint2D(13.0, 14.0));

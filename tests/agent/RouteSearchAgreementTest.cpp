@@ -20,13 +20,14 @@
 #include <string>
 #include <vector>
 
-#include "../../bench/BoostNearestSegment.h"
-#include "../../bench/RouteGenerators.h"
+#include "BoostNearestSegment.h"
 #include "QORIDifRoute.h"
 #include "QORMath.h"
 #include "QORRFLPLMLinkAgentProbe.h"
 #include "QORTestFixture.h"
+#include "RouteGenerators.h"
 #include "RouteSegmentSearch.h"
+#include "qorsim/QORSimScenes.h"
 #include "qorsim/QORSimSchematic.h"
 
 namespace {
@@ -93,7 +94,7 @@ Answer LiteralSearch(std::vector<double> const& shifted, PointerPosition at, int
 
 // A diagram route through `xy` (active sheet), as the host hands it out.
 QORIDifRoute_var MakeDifRoute(RouteXY const& xy) {
-  QORHandle<QORSimDifRoute> route = QORAdopt(new QORSimDifRoute);
+  QORHandle<QORSimDifRoute> route = QORMake<QORSimDifRoute>();
   for (std::size_t i = 0; i + 1 < xy.size(); i += 2) route->points.emplace_back(xy[i], xy[i + 1]);
   return QORIDifRoute_var(route);
 }

@@ -13,6 +13,7 @@
 #include "QORTestFixture.h"
 #include "qorsim/QORSimFaults.h"
 #include "qorsim/QORSimJournal.h"
+#include "qorsim/QORSimScenes.h"
 #include "qorsim/QORSimSchematic.h"
 
 namespace {
@@ -20,42 +21,35 @@ namespace {
 constexpr std::uint32_t kUntouched = 77;
 
 QORIDifPort_var MakeDifPort(QORMathPoint2D position, QORMathVector2D orientation) {
-  QORHandle<QORSimDifPort> port = QORAdopt(new QORSimDifPort);
+  QORHandle<QORSimDifPort> port = QORMake<QORSimDifPort>();
   port->position = position;
   port->orientation = orientation;
   return port;
 }
 
 QORBaseUnknown_var MakePort(QORMathPoint2D position, QORMathVector2D orientation) {
-  QORHandle<QORSimSchPort> port = QORAdopt(new QORSimSchPort);
+  QORHandle<QORSimSchPort> port = QORMake<QORSimSchPort>();
   port->difPort = MakeDifPort(position, orientation);
   return port;
 }
 
-QORIDifSymbol_var MakeSymbol(double minX, double maxX, double minY, double maxY) {
-  QORHandle<QORSimDifSymbol> symbol = QORAdopt(new QORSimDifSymbol);
-  symbol->minX = minX;
-  symbol->maxX = maxX;
-  symbol->minY = minY;
-  symbol->maxY = maxY;
-  return symbol;
-}
+using qorsim::MakeSymbol;
 
 QORBaseUnknown_var MakeComponent(QORIDifSymbol_var const& symbol) {
-  QORHandle<QORSimSchComponent> component = QORAdopt(new QORSimSchComponent);
+  QORHandle<QORSimSchComponent> component = QORMake<QORSimSchComponent>();
   component->symbol = symbol;
   return component;
 }
 
 QORHandle<QORSimDifRoute> MakeDifRoute(std::vector<QORMathPoint2D> const& points, int kind = 1) {
-  QORHandle<QORSimDifRoute> route = QORAdopt(new QORSimDifRoute);
+  QORHandle<QORSimDifRoute> route = QORMake<QORSimDifRoute>();
   route->points = points;
   route->kind = kind;
   return route;
 }
 
 QORBaseUnknown_var MakeRoute(QORIDifRoute_var const& difRoute) {
-  QORHandle<QORSimSchRoute> route = QORAdopt(new QORSimSchRoute);
+  QORHandle<QORSimSchRoute> route = QORMake<QORSimSchRoute>();
   route->difRoute = difRoute;
   return route;
 }
@@ -135,7 +129,7 @@ TEST_F(SchematicAnchorsTest, PortGivesItsPositionAndTheDirectionOfItsOrientation
 }
 
 TEST_F(SchematicAnchorsTest, PortWithoutDiagramPortWritesNothing) {
-  ExpectAnchor(Resolve(QORAdopt(new QORSimSchPort), {5.0, 6.0}), S_OK, -1.0f, -1.0f, kUntouched);
+  ExpectAnchor(Resolve(QORMake<QORSimSchPort>(), {5.0, 6.0}), S_OK, -1.0f, -1.0f, kUntouched);
 }
 
 TEST_F(SchematicAnchorsTest, PortServicesThatFailLeaveTheirZeroes) {
@@ -158,7 +152,7 @@ TEST_F(SchematicAnchorsTest, ObjectWithSeveralInterfacesTakesThePortThenTheCompo
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.what);
-    QORHandle<QORSimSchMultiObject> const object = QORAdopt(new QORSimSchMultiObject);
+    QORHandle<QORSimSchMultiObject> const object = QORMake<QORSimSchMultiObject>();
     object->offersPort = c.port;
     object->offersComponent = c.component;
     object->offersRoute = c.route;
@@ -171,7 +165,7 @@ TEST_F(SchematicAnchorsTest, ObjectWithSeveralInterfacesTakesThePortThenTheCompo
 }
 
 TEST_F(SchematicAnchorsTest, ObjectOfNoSchematicKindFailsAndWritesNothing) {
-  ExpectAnchor(Resolve(QORAdopt(new QORBaseUnknown), {5.0, 6.0}), E_FAIL, -1.0f, -1.0f, kUntouched);
+  ExpectAnchor(Resolve(QORMake<QORBaseUnknown>(), {5.0, 6.0}), E_FAIL, -1.0f, -1.0f, kUntouched);
 }
 
 TEST_F(SchematicAnchorsTest, ComponentWithoutSymbolKeepsThePositionAndFacesRight) {
@@ -471,7 +465,7 @@ TEST_F(SegmentSearchTest, ALoneLastValueIsNoPoint) {
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.what);
-    QORHandle<RouteWithExtraValues> const route = QORAdopt(new RouteWithExtraValues);
+    QORHandle<RouteWithExtraValues> const route = QORMake<RouteWithExtraValues>();
     route->points = c.points;
     route->extra = c.extra;
     float x = c.x;

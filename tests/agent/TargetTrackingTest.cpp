@@ -247,7 +247,7 @@ TEST_F(TargetTrackingTest, FreeOriginLeavesOppositeToTheTargetPort) {
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
     SchematicLink link;
-    QORHandle<QORSimSchPort> const port = MakeOrientedPort({50, 20}, c.orientation);
+    QORHandle<QORSimSchPort> const port = MakeSchematicPort({50, 20}, c.orientation);
     link.gesture.MoveOver(port, 47, 23);
     EXPECT_EQ(link.gesture.Preview(), (Points{{0, 0, c.originSide}, {50, 20, c.targetSide}}));
     EXPECT_EQ(link.gesture.State().OriginSide(), c.originSide);
@@ -263,7 +263,7 @@ TEST_F(TargetTrackingTest, TargetWithoutADirectionLeavesTheOriginSide) {
   link.gesture.MoveTo(30, 40);
   ASSERT_EQ(link.gesture.State().TargetSide(), DirectionFree);
   agent.SetStraightRouteMode(0, 0, 0, 0, QORRFLPLMLinkAgentObject::SnapByAngle, 0.0, 0.0);
-  link.gesture.MoveOver(MakeOrientedPort({50, 20}, {std::nan(""), std::nan("")}), 47, 23);
+  link.gesture.MoveOver(MakeSchematicPort({50, 20}, {std::nan(""), std::nan("")}), 47, 23);
   EXPECT_EQ(link.gesture.Preview(), (Points{{0, 0, DirectionDown}, {50, 20, DirectionFree}}));
   // No schematic object: the pointer and the earlier direction stay.
   link.gesture.MoveOver(MakeBoxInstance(0, 0, 40, 20), 33, 44);
@@ -290,9 +290,9 @@ TEST_F(TargetTrackingTest, OriginOnASegmentLeavesAcrossItTowardsTheTarget) {
     SCOPED_TRACE(c.name);
     MakeSchematicWindowCurrent();
     QORLinkGesture gesture;
-    gesture.Agent().SetOrigin(PathTo(MakeRoute({c.from, c.to})).GetPointer(), 0, c.pick, 0);
+    gesture.Agent().SetOrigin(PathTo(MakeSchematicRoute({c.from, c.to})).GetPointer(), 0, c.pick, 0);
     ASSERT_EQ(gesture.State().OriginPoint(), c.origin);
-    gesture.MoveOver(MakeOrientedPort(c.target, {1, 0}), 0, 0);
+    gesture.MoveOver(MakeSchematicPort(c.target, {1, 0}), 0, 0);
     EXPECT_EQ(gesture.State().OriginSide(), c.originSide);
     EXPECT_EQ(gesture.Preview().front(), (QORPreviewPoint{c.origin.GetX(), c.origin.GetY(), c.originSide}));
     EXPECT_EQ(gesture.State().TargetSide(), DirectionRight);
@@ -302,8 +302,8 @@ TEST_F(TargetTrackingTest, OriginOnASegmentLeavesAcrossItTowardsTheTarget) {
 TEST_F(TargetTrackingTest, OriginPortLeavesTheWayItsRouteJunctionTurns) {
   MakeSchematicWindowCurrent();
   QORLinkGesture gesture;
-  gesture.Agent().SetOrigin(PathTo(MakeOrientedPort({0, 0}, {1, 0})).GetPointer(), 0, {0, 0}, 0);
-  gesture.MoveOver(MakeOrientedPort({10, 50}, {-1, 0}), 12, 48);
+  gesture.Agent().SetOrigin(PathTo(MakeSchematicPort({0, 0}, {1, 0})).GetPointer(), 0, {0, 0}, 0);
+  gesture.MoveOver(MakeSchematicPort({10, 50}, {-1, 0}), 12, 48);
   // The junction turns towards the target's anchor, which lies mostly above.
   EXPECT_EQ(gesture.Preview(), (Points{{0, 0, DirectionUp}, {10, 50, DirectionLeft}}));
   EXPECT_EQ(gesture.State().TargetSide(), DirectionLeft);
@@ -312,16 +312,16 @@ TEST_F(TargetTrackingTest, OriginPortLeavesTheWayItsRouteJunctionTurns) {
 TEST_F(TargetTrackingTest, OriginComponentKeepsItsSideWhenNoPortRuleApplies) {
   MakeSchematicWindowCurrent();
   QORLinkGesture gesture;
-  gesture.Agent().SetOrigin(40.0f, 10.0f, 0, 0, MakeComponent(0, 40, 0, 20), 1);
+  gesture.Agent().SetOrigin(40.0f, 10.0f, 0, 0, MakeSchematicComponent(0, 40, 0, 20), 1);
   ASSERT_EQ(gesture.State().OriginSide(), DirectionRight);
-  gesture.MoveOver(MakeOrientedPort({100, 100}, {0, 1}), 0, 0);
+  gesture.MoveOver(MakeSchematicPort({100, 100}, {0, 1}), 0, 0);
   EXPECT_EQ(gesture.Preview(), (Points{{40, 10, DirectionRight}, {100, 100, DirectionUp}}));
 }
 
 TEST_F(TargetTrackingTest, StraightRoutingSetsTheEndObjectAndLeavesTheOrigin) {
   SchematicLink link;
   link.gesture.Agent().SetStraightRouteMode(1, 0, 0, 0, QORRFLPLMLinkAgentObject::SnapByAngle, 0.0, 0.0);
-  QORHandle<QORSimSchPort> const port = MakeOrientedPort({50, 20}, {1, 0});
+  QORHandle<QORSimSchPort> const port = MakeSchematicPort({50, 20}, {1, 0});
   link.gesture.MoveOver(port, 47, 23);
   EXPECT_EQ(link.gesture.Preview(), (Points{{0, 0, DirectionDown}, {50, 20, DirectionRight}}));
   EXPECT_EQ(link.gesture.State().Preview()->GetEndObject().GetPointer(), port.GetPointer());
@@ -331,7 +331,7 @@ TEST_F(TargetTrackingTest, SchematicTargetFeedsTheAutoRoutingPreviewToo) {
   QORSimFLEditorWindow& window = MakeAutoRoutingEditorCurrent();
   QORLinkGesture gesture;
   gesture.Agent().SetOrigin(0.0f, 0.0f, 0, 0, NULL_var, 1);
-  QORHandle<QORSimSchPort> const port = MakeOrientedPort({50, 20}, {0, 1});
+  QORHandle<QORSimSchPort> const port = MakeSchematicPort({50, 20}, {0, 1});
   gesture.MoveOver(port, 47, 23);
   std::vector<QORSimAutoRoutePreview::Update> const updates = AutoRouteUpdates(window);
   ASSERT_EQ(updates.size(), 1u);
@@ -344,7 +344,7 @@ TEST_F(TargetTrackingTest, WithoutAPreviewTheTargetIsStillResolvedAndFed) {
   QORLinkGesture gesture;
   ASSERT_EQ(gesture.State().Preview(), nullptr);
   gesture.Agent().SetOrigin(0.0f, 0.0f, 0, 0, NULL_var, 1);
-  QORHandle<QORSimSchPort> const port = MakeOrientedPort({50, 20}, {0, 1});
+  QORHandle<QORSimSchPort> const port = MakeSchematicPort({50, 20}, {0, 1});
   gesture.MoveOver(port, 47, 23);
   EXPECT_EQ(gesture.State().CurrentPoint(), QORMathPoint2D(50, 20));
   std::vector<QORSimAutoRoutePreview::Update> const updates = AutoRouteUpdates(window);

@@ -12,6 +12,7 @@
 #include "QORTestFixture.h"
 #include "qorsim/QORSimDiagram.h"
 #include "qorsim/QORSimFaults.h"
+#include "qorsim/QORSimScenes.h"
 #include "qorsim/QORSimSchematic.h"
 
 namespace {
@@ -19,7 +20,7 @@ namespace {
 using DiagramSceneTest = QORHostTest;
 
 QORHandle<QORSimInstanceOccurrence> MakeInstance(QORSimPlacement placement) {
-  QORHandle<QORSimInstanceOccurrence> instance = QORAdopt(new QORSimInstanceOccurrence);
+  QORHandle<QORSimInstanceOccurrence> instance = QORMake<QORSimInstanceOccurrence>();
   instance->placement = placement;
   return instance;
 }
@@ -30,7 +31,7 @@ TEST_F(DiagramSceneTest, GraphObjectOffersTheInterfacesItsFlagsLeave) {
   } const cases[] = {{true, true}, {false, true}, {true, false}};
   for (Case const& c : cases) {
     SCOPED_TRACE(testing::Message() << "node " << c.isNode << ", visualisation " << c.hasVisu);
-    QORHandle<QORSimGphObject> const object = QORAdopt(new QORSimGphObject);
+    QORHandle<QORSimGphObject> const object = QORMake<QORSimGphObject>();
     object->isNode = c.isNode;
     object->hasVisu = c.hasVisu;
     QORBaseUnknown_var const base(object);
@@ -41,7 +42,7 @@ TEST_F(DiagramSceneTest, GraphObjectOffersTheInterfacesItsFlagsLeave) {
 }
 
 TEST_F(DiagramSceneTest, RepresentationIsThereUntilTheSceneTakesItAway) {
-  QORHandle<QORSimGphObject> const object = QORAdopt(new QORSimGphObject);
+  QORHandle<QORSimGphObject> const object = QORMake<QORSimGphObject>();
   QORI2DGeoVisu_var const visu(object);
   EXPECT_NE(visu->GetRep(), nullptr);
   object->representation = nullptr;
@@ -49,7 +50,7 @@ TEST_F(DiagramSceneTest, RepresentationIsThereUntilTheSceneTakesItAway) {
 }
 
 TEST_F(DiagramSceneTest, NodeGivesItsOwnAnchorOnlyWhenItHasOneAndItsDefaultAnchorOnRequest) {
-  QORHandle<QORSimGphObject> const object = QORAdopt(new QORSimGphObject);
+  QORHandle<QORSimGphObject> const object = QORMake<QORSimGphObject>();
   object->defaultAnchorX = 3.0f;
   object->defaultAnchorY = 4.0f;
   AUTIGphNode_var const node(object);
@@ -74,7 +75,7 @@ TEST_F(DiagramSceneTest, NodeGivesItsOwnAnchorOnlyWhenItHasOneAndItsDefaultAncho
 }
 
 TEST_F(DiagramSceneTest, FailingDefaultAnchorAndExtentWriteNothing) {
-  QORHandle<QORSimGphObject> const object = QORAdopt(new QORSimGphObject);
+  QORHandle<QORSimGphObject> const object = QORMake<QORSimGphObject>();
   object->defaultAnchorStatus = E_FAIL;
   object->extentStatus = E_FAIL;
   object->extentXMax = 9.0f;
@@ -89,8 +90,8 @@ TEST_F(DiagramSceneTest, FailingDefaultAnchorAndExtentWriteNothing) {
 
 TEST_F(DiagramSceneTest, OccurrencesAreKindsOfTheirHostClasses) {
   QORBaseUnknown_var const instance(MakeInstance({}));
-  QORBaseUnknown_var const port(QORHandle<QORSimPortOccurrence>(QORAdopt(new QORSimPortOccurrence)));
-  QORBaseUnknown_var const plain(QORHandle<QORSimGphObject>(QORAdopt(new QORSimGphObject)));
+  QORBaseUnknown_var const port(QORHandle<QORSimPortOccurrence>(QORMake<QORSimPortOccurrence>()));
+  QORBaseUnknown_var const plain(QORHandle<QORSimGphObject>(QORMake<QORSimGphObject>()));
   char const* instanceClass = QORRFLPLMInstanceOccurrence::ClassName();
   char const* portClass = QORRFLPLMPortOccurrence::ClassName();
   EXPECT_EQ(instance->IsAKindOf(instanceClass), 1);
@@ -106,10 +107,10 @@ TEST_F(DiagramSceneTest, InstanceGivesItsSymbolAndTheBareHostClassNone) {
   QORBaseUnknown_var symbol;
   EXPECT_E_FAIL(instance->GetSymbol(symbol));
   EXPECT_FALSE(symbol);
-  instance->symbol = QORHandle<QORSimDifSymbol>(QORAdopt(new QORSimDifSymbol));
+  instance->symbol = QORHandle<QORSimDifSymbol>(QORMake<QORSimDifSymbol>());
   EXPECT_S_OK(instance->GetSymbol(symbol));
   EXPECT_EQ(symbol.GetPointer(), instance->symbol.GetPointer());
-  QORHandle<QORRFLPLMInstanceOccurrence> const bare = QORAdopt(new QORRFLPLMInstanceOccurrence);
+  QORHandle<QORRFLPLMInstanceOccurrence> const bare = QORMake<QORRFLPLMInstanceOccurrence>();
   EXPECT_E_FAIL(bare->GetSymbol(symbol));
   EXPECT_FALSE(symbol);
 }
@@ -120,14 +121,14 @@ TEST_F(DiagramSceneTest, MinimizeStatusIsOneOnlyForAMinimizedOccurrence) {
   instance->minimized = true;
   EXPECT_EQ(QORRFLPLMVisuTools::GetMinimizeStatus(instance), 1);
   EXPECT_EQ(QORRFLPLMVisuTools::GetMinimizeStatus(QORBaseUnknown_var()), 0);
-  EXPECT_EQ(QORRFLPLMVisuTools::GetMinimizeStatus(QORAdopt(new QORBaseUnknown)), 0);
+  EXPECT_EQ(QORRFLPLMVisuTools::GetMinimizeStatus(QORMake<QORBaseUnknown>()), 0);
 }
 
 TEST_F(DiagramSceneTest, ScaleComesFromThePlacementAndIsLeftOnFailure) {
   QORHandle<QORSimInstanceOccurrence> const instance = MakeInstance({0.0, 0.0, 2.0f, 4.0f});
   float sx = 1.0f;
   float sy = 1.0f;
-  EXPECT_E_FAIL(QORRFLPLMVisuTools::GetScalingInstanceReference(QORAdopt(new QORBaseUnknown), sx, sy));
+  EXPECT_E_FAIL(QORRFLPLMVisuTools::GetScalingInstanceReference(QORMake<QORBaseUnknown>(), sx, sy));
   QORSimFaults::FailCall("GetScalingInstanceReference", 1);
   EXPECT_E_FAIL(QORRFLPLMVisuTools::GetScalingInstanceReference(instance, sx, sy));
   EXPECT_EQ(sx, 1.0f);
@@ -153,7 +154,7 @@ TEST_F(DiagramSceneTest, ConversionsWriteNothingForAnObjectWithoutPlacementOrWhe
   QORHandle<QORSimInstanceOccurrence> const flat = MakeInstance({0.0, 0.0, 0.0f, 1.0f});
   QORMathPoint2D reference(7.0, 8.0);
   QORMathPoint global(1.0, 2.0, 3.0);
-  QORBaseUnknown_var const plain = QORAdopt(new QORBaseUnknown);
+  QORBaseUnknown_var const plain = QORMake<QORBaseUnknown>();
   EXPECT_E_FAIL(QORRFLPLMVisuTools::ConvertPointGlobalToReference(plain, {1.0, 1.0, 0.0}, reference));
   EXPECT_E_FAIL(QORRFLPLMVisuTools::ConvertPointReferenceToGlobal(plain, {1.0, 1.0}, global));
   EXPECT_E_FAIL(QORRFLPLMVisuTools::ConvertPointGlobalToReference(flat, {1.0, 1.0, 0.0}, reference));

@@ -7,6 +7,7 @@
 #include "QORSchematicSettingsReader.h"
 #include "QORTestFixture.h"
 #include "qorsim/QORSimJournal.h"
+#include "qorsim/QORSimScenes.h"
 #include "qorsim/QORSimSchematic.h"
 
 namespace {
@@ -49,9 +50,9 @@ TEST_F(HostSettingsTest, AnUnreadableSettingFailsAndWritesNothing) {
 }
 
 TEST_F(HostSettingsTest, AngledRouteSettingsComeFromTheRouteAndTheRoutable) {
-  QORHandle<QORSimDifRoute> route = QORAdopt(new QORSimDifRoute);
+  QORHandle<QORSimDifRoute> route = QORMake<QORSimDifRoute>();
   route->angledEditionSetting = 45.0;
-  QORHandle<QORSimRoutable> routable = QORAdopt(new QORSimRoutable);
+  QORHandle<QORSimRoutable> routable = QORMake<QORSimRoutable>();
   routable->angledCreationSetting = 30.0;
   EXPECT_EQ(QORSchematicSettingsReader::CheckSchRouteAngledModeEditionSetting(route.GetPointer()), 45.0);
   EXPECT_EQ(QORSchematicSettingsReader::CheckSchRouteAngledModeCreationSetting(routable.GetPointer()), 30.0);

@@ -9,19 +9,20 @@
 #include "QORRFLPLMPortOccurrence.h"
 #include "QORTestFixture.h"
 #include "qorsim/QORSimPaths.h"
+#include "qorsim/QORSimScenes.h"
 #include "qorsim/QORSimSchematic.h"
 
 namespace {
 
 using PathServicesTest = QORHostTest;
 
-QORBaseUnknown_var Plain() { return QORAdopt(new QORBaseUnknown); }
-QORBaseUnknown_var InstanceOccurrence() { return QORAdopt(new QORRFLPLMInstanceOccurrence); }
-QORBaseUnknown_var PortOccurrence() { return QORAdopt(new QORRFLPLMPortOccurrence); }
+QORBaseUnknown_var Plain() { return QORMake<QORBaseUnknown>(); }
+QORBaseUnknown_var InstanceOccurrence() { return QORMake<QORRFLPLMInstanceOccurrence>(); }
+QORBaseUnknown_var PortOccurrence() { return QORMake<QORRFLPLMPortOccurrence>(); }
 
 TEST_F(PathServicesTest, HandlerSelectionGivesItsObjectWithAReferenceForTheCaller) {
   QORBaseUnknown_var const object = Plain();
-  QORHandle<QORSimGphHandlerSelection> const handler = QORAdopt(new QORSimGphHandlerSelection);
+  QORHandle<QORSimGphHandlerSelection> const handler = QORMake<QORSimGphHandlerSelection>();
   handler->selected = object;
   QORBaseUnknown* out = nullptr;
   EXPECT_S_OK(handler->GetSelectedObject(&out));
@@ -30,7 +31,7 @@ TEST_F(PathServicesTest, HandlerSelectionGivesItsObjectWithAReferenceForTheCalle
 }
 
 TEST_F(PathServicesTest, FailingHandlerSelectionGivesNothing) {
-  QORHandle<QORSimGphHandlerSelection> const handler = QORAdopt(new QORSimGphHandlerSelection);
+  QORHandle<QORSimGphHandlerSelection> const handler = QORMake<QORSimGphHandlerSelection>();
   handler->selected = Plain();
   handler->status = E_FAIL;
   QORBaseUnknown* out = handler.GetPointer();
@@ -51,10 +52,10 @@ TEST_F(PathServicesTest, HandlerPathEndsOnTheHandler) {
 }
 
 TEST_F(PathServicesTest, PathIsCutAtTheTypeExpositionInstanceByItsClassName) {
-  QORBaseUnknown_var const exposition = QORAdopt(new QORSimFLTypeExpositionInstance);
+  QORBaseUnknown_var const exposition = QORMake<QORSimFLTypeExpositionInstance>();
   QORBaseUnknown_var const root = Plain();
   QORHandle<QORPathElement> const path =
-      QORSimMakePath({root, exposition, InstanceOccurrence(), QORAdopt(new QORSimFLTypeInstance)});
+      QORSimMakePath({root, exposition, InstanceOccurrence(), QORMake<QORSimFLTypeInstance>()});
   EXPECT_EQ(exposition->IsAKindOf(QORIFLTypeExpositionInstance::ClassName()), 1);
   QORHandle<QORPathElement> const cut = QORAdopt(path->GetSubPath(QORIFLTypeExpositionInstance::ClassName()));
   ASSERT_TRUE(cut);
@@ -71,9 +72,9 @@ TEST_F(PathServicesTest, FlitfModeFollowsTheHostSettings) {
 TEST_F(PathServicesTest, OccurrenceIsTheElementNearestTheLeafThatIsOne) {
   QORBaseUnknown_var const instance = InstanceOccurrence();
   QORBaseUnknown_var const port = PortOccurrence();
-  QORBaseUnknown_var const schematicPort = QORAdopt(new QORSimSchPort);
-  QORBaseUnknown_var const component = QORAdopt(new QORSimSchComponent);
-  QORBaseUnknown_var const route = QORAdopt(new QORSimSchRoute);
+  QORBaseUnknown_var const schematicPort = QORMake<QORSimSchPort>();
+  QORBaseUnknown_var const component = QORMake<QORSimSchComponent>();
+  QORBaseUnknown_var const route = QORMake<QORSimSchRoute>();
   struct Case {
     char const* name;
     QORHandle<QORPathElement> path;

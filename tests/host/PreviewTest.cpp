@@ -8,6 +8,7 @@
 #include "QORPolylinePreviewWrapper.h"
 #include "QORTestFixture.h"
 #include "qorsim/QORSimFaults.h"
+#include "qorsim/QORSimScenes.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ constexpr int kDown = 128;
 class PreviewTest : public QORHostTest {
  protected:
   QORHandle<QORPolylinePreviewWrapper> MakePreview(int type = 2) {
-    return QORAdopt(new QORPolylinePreviewWrapper(&_owner, type));
+    return QORMake<QORPolylinePreviewWrapper>(&_owner, type);
   }
   QORBaseUnknown _owner;
 };
@@ -73,7 +74,7 @@ TEST_F(PreviewTest, PositionsOutsideThePointsChangeAndWriteNothing) {
 
 TEST_F(PreviewTest, EndObjectsHoldAReferenceUntilReplaced) {
   auto preview = MakePreview();
-  QORBaseUnknown_var object = QORAdopt(new QORBaseUnknown);
+  QORBaseUnknown_var object = QORMake<QORBaseUnknown>();
   preview->SetStartObject(object);
   preview->SetEndObject(object);
   EXPECT_TRUE(preview->GetEndObject() == object);

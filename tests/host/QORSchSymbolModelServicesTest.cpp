@@ -5,6 +5,7 @@
 #include "QORSchSymbolModelServices.h"
 #include "QORTestFixture.h"
 #include "qorsim/QORSimFaults.h"
+#include "qorsim/QORSimScenes.h"
 #include "qorsim/QORSimSchematic.h"
 
 namespace {
@@ -13,10 +14,10 @@ class SymbolModelServicesTest : public QORHostTest {
  protected:
   void SetUp() override {
     QORHostTest::SetUp();
-    _port = QORAdopt(new QORSimDifPort);
+    _port = QORMake<QORSimDifPort>();
     _port->position = QORMathPoint2D(10.0, 10.0);
     _port->orientation = QORMathVector2D(0.0, -1.0);
-    _connections.Append(QORAdopt(new QORBaseUnknown));
+    _connections.Append(QORMake<QORBaseUnknown>());
   }
   void TearDown() override {
     _port = nullptr;

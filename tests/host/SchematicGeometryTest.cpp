@@ -19,6 +19,7 @@
 #include "QORTestFixture.h"
 #include "qorsim/QORSimFaults.h"
 #include "qorsim/QORSimJournal.h"
+#include "qorsim/QORSimScenes.h"
 #include "qorsim/QORSimSchematic.h"
 
 namespace {
@@ -26,23 +27,16 @@ namespace {
 using SchematicGeometryTest = QORHostTest;
 
 QORHandle<QORSimDifPort> MakeDifPort(QORMathPoint2D position, QORMathVector2D orientation) {
-  QORHandle<QORSimDifPort> port = QORAdopt(new QORSimDifPort);
+  QORHandle<QORSimDifPort> port = QORMake<QORSimDifPort>();
   port->position = position;
   port->orientation = orientation;
   return port;
 }
 
-QORHandle<QORSimDifSymbol> MakeSymbol(double minX, double maxX, double minY, double maxY) {
-  QORHandle<QORSimDifSymbol> symbol = QORAdopt(new QORSimDifSymbol);
-  symbol->minX = minX;
-  symbol->maxX = maxX;
-  symbol->minY = minY;
-  symbol->maxY = maxY;
-  return symbol;
-}
+using qorsim::MakeSymbol;
 
 QORHandle<QORSimDifRoute> MakeRoute(std::initializer_list<QORMathPoint2D> points) {
-  QORHandle<QORSimDifRoute> route = QORAdopt(new QORSimDifRoute);
+  QORHandle<QORSimDifRoute> route = QORMake<QORSimDifRoute>();
   route->points = points;
   return route;
 }
@@ -277,7 +271,7 @@ TEST_F(SchematicGeometryTest, AngledProjectionIgnoresSegmentsAlongTheRayAndALone
 class SchematicSceneTest : public QORHostTest {
  protected:
   static QORHandle<QORSimSchMultiObject> MakeMixed() {
-    QORHandle<QORSimSchMultiObject> object = QORAdopt(new QORSimSchMultiObject);
+    QORHandle<QORSimSchMultiObject> object = QORMake<QORSimSchMultiObject>();
     object->difPort = MakeDifPort({1.0, 2.0}, {1.0, 0.0});
     object->symbol = MakeSymbol(0.0, 10.0, 0.0, 10.0);
     object->difRoute = MakeRoute({{0.0, 0.0}});
@@ -301,7 +295,7 @@ TEST_F(SchematicSceneTest, MixedObjectOffersWhatItsFlagsSayAndHandsOutWithARefer
 }
 
 TEST_F(SchematicSceneTest, MixedObjectWithoutItsDiagramObjectsGivesNull) {
-  QORHandle<QORSimSchMultiObject> const object = QORAdopt(new QORSimSchMultiObject);
+  QORHandle<QORSimSchMultiObject> const object = QORMake<QORSimSchMultiObject>();
   QORHandle<QORSimDifSymbol> const other = MakeSymbol(0.0, 1.0, 0.0, 1.0);
   QORIDifSymbol* symbol = other.GetPointer();
   EXPECT_E_FAIL(object->GetDifSymbol(&symbol));

@@ -7,16 +7,12 @@
 #include "qorsim/QORSimFaults.h"
 #include "qorsim/QORSimJournal.h"
 #include "qorsim/QORSimMetadata.h"
+#include "qorsim/QORSimScenes.h"
 
 namespace {
 
-template <class T>
-QORHandle<T> Make() {
-  return QORAdopt(new T);
-}
-
 QORHandle<QORSimVrmParm> Parm(char const* name, char const* text) {
-  QORHandle<QORSimVrmParm> parm = Make<QORSimVrmParm>();
+  QORHandle<QORSimVrmParm> parm = QORMake<QORSimVrmParm>();
   parm->name = name;
   parm->text = text;
   return parm;
@@ -25,18 +21,18 @@ QORHandle<QORSimVrmParm> Parm(char const* name, char const* text) {
 using SimMetadataTest = QORHostTest;
 
 TEST_F(SimMetadataTest, TheBaseFrameModelIsAnEmptyFrame) {
-  QORHandle<QORPLMMetaDataFrameModel> frame = Make<QORPLMMetaDataFrameModel>();
+  QORHandle<QORPLMMetaDataFrameModel> frame = QORMake<QORPLMMetaDataFrameModel>();
   QORListValQORString names;
   EXPECT_S_OK(frame->GetListOfAttributes(names));
   EXPECT_S_OK(frame->GetListOfModifiedAttributes(names));
   EXPECT_EQ(names.Size(), 0);
   QORIVrmParm_var parm;
   EXPECT_E_FAIL(frame->GetParameter("Title", parm));
-  EXPECT_EQ(Make<QORSimMetaDataFrameModel>()->IsAKindOf("QORPLMMetaDataFrameModel"), 1);
+  EXPECT_EQ(QORMake<QORSimMetaDataFrameModel>()->IsAKindOf("QORPLMMetaDataFrameModel"), 1);
 }
 
 TEST_F(SimMetadataTest, LookupFillsFromTheParametersAndReportsTheStatusSetForTheName) {
-  QORHandle<QORSimMetaDataFrameModel> frame = Make<QORSimMetaDataFrameModel>();
+  QORHandle<QORSimMetaDataFrameModel> frame = QORMake<QORSimMetaDataFrameModel>();
   QORHandle<QORSimVrmParm> title = Parm("Title", "Pump");
   frame->parameters["Title"] = title;
   QORIVrmParm_var parm;
@@ -61,7 +57,7 @@ TEST_F(SimMetadataTest, AParameterWithoutValueRefusesQORIValue) {
 
 TEST_F(SimMetadataTest, SetAttributesWritesEachValueByNameAndJournalsTheNames) {
   QORSimJournal::Enable(true);
-  QORHandle<QORSimVrmObject> object = Make<QORSimVrmObject>();
+  QORHandle<QORSimVrmObject> object = QORMake<QORSimVrmObject>();
   QORListValQORIVrmParm_var parameters;
   parameters.Append(Parm("Title", "Pump"));
   parameters.Append(Parm("Mass", "12 kg"));
@@ -72,9 +68,9 @@ TEST_F(SimMetadataTest, SetAttributesWritesEachValueByNameAndJournalsTheNames) {
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].args, (std::vector<std::string>{"QORSimVrmObject", "Title,Mass"}));
 
-  EXPECT_STATUS(QORPLMEditorServices::SetAttributes(Make<QORSimMetaDataFrameModel>(), parameters), E_INVALIDARG);
+  EXPECT_STATUS(QORPLMEditorServices::SetAttributes(QORMake<QORSimMetaDataFrameModel>(), parameters), E_INVALIDARG);
   QORSimFaults::FailCall("SetAttributes", 1);
-  QORHandle<QORSimVrmObject> refused = Make<QORSimVrmObject>();
+  QORHandle<QORSimVrmObject> refused = QORMake<QORSimVrmObject>();
   EXPECT_E_FAIL(QORPLMEditorServices::SetAttributes(refused, parameters));
   EXPECT_TRUE(refused->attributes.empty());
 }

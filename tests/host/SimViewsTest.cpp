@@ -7,24 +7,20 @@
 #include "QORSchematic2DViewServices.h"
 #include "QORTestFixture.h"
 #include "qorsim/QORSimFaults.h"
+#include "qorsim/QORSimScenes.h"
 #include "qorsim/QORSimViews.h"
 
 namespace {
 
-template <class T>
-QORHandle<T> Make() {
-  return QORAdopt(new T);
-}
-
 using SimViewsTest = QORHostTest;
 
 TEST_F(SimViewsTest, PresentedObjectGivesItsComponentByClassIdWithOneReference) {
-  QORHandle<QORSimPresentedObject> presented = Make<QORSimPresentedObject>();
+  QORHandle<QORSimPresentedObject> presented = QORMake<QORSimPresentedObject>();
   void* out = &presented;
   EXPECT_E_FAIL(presented->GetComponent(&out, CLSID_QORBaseUnknown));
   EXPECT_EQ(out, nullptr);
 
-  QORHandle<QORSimDifView> component = Make<QORSimDifView>();
+  QORHandle<QORSimDifView> component = QORMake<QORSimDifView>();
   presented->component = component;
   EXPECT_S_OK(presented->GetComponent(&out, CLSID_QORBaseUnknown));
   QORBaseUnknown_var const adopted = QORAdopt(static_cast<QORBaseUnknown*>(out));
@@ -34,7 +30,7 @@ TEST_F(SimViewsTest, PresentedObjectGivesItsComponentByClassIdWithOneReference) 
 }
 
 TEST_F(SimViewsTest, AViewIsAViewInstanceOnlyWhenSaidSo) {
-  QORHandle<QORSimDifView> view = Make<QORSimDifView>();
+  QORHandle<QORSimDifView> view = QORMake<QORSimDifView>();
   QORBaseUnknown_var const object = view;  // casts from it ask the object
   EXPECT_TRUE(!QORIDifViewInstance_var(object));
   view->isInstance = true;
@@ -42,10 +38,10 @@ TEST_F(SimViewsTest, AViewIsAViewInstanceOnlyWhenSaidSo) {
 }
 
 TEST_F(SimViewsTest, ConnectedReferencesAreAppendedDirectOnesFirstThenOneStepFurther) {
-  QORHandle<QORSimPLMReference> far = Make<QORSimPLMReference>();
-  QORHandle<QORSimPLMReference> near = Make<QORSimPLMReference>();
+  QORHandle<QORSimPLMReference> far = QORMake<QORSimPLMReference>();
+  QORHandle<QORSimPLMReference> near = QORMake<QORSimPLMReference>();
   near->connectedReferences = {far};
-  QORHandle<QORSimPLMReference> object = Make<QORSimPLMReference>();
+  QORHandle<QORSimPLMReference> object = QORMake<QORSimPLMReference>();
   object->connectedReferences = {near, far};
   QORBaseUnknown_var objectHandle = object;
   QORListValQORBaseUnknown_var references;
@@ -65,11 +61,11 @@ TEST_F(SimViewsTest, ConnectedReferencesAreAppendedDirectOnesFirstThenOneStepFur
 }
 
 TEST_F(SimViewsTest, CheckViewForLinkedRefFindsTheReferenceOfTheListTheViewBelongsTo) {
-  QORHandle<QORSimPLMReference> owner = Make<QORSimPLMReference>();
-  QORHandle<QORSimDifView> view = Make<QORSimDifView>();
+  QORHandle<QORSimPLMReference> owner = QORMake<QORSimPLMReference>();
+  QORHandle<QORSimDifView> view = QORMake<QORSimDifView>();
   view->linkedReference = owner;
   QORListValQORBaseUnknown_var references;
-  references.Append(Make<QORSimPLMReference>());
+  references.Append(QORMake<QORSimPLMReference>());
   QORBaseUnknown_var result;
   EXPECT_S_OK(QORSchematic2DViewServices::CheckViewForLinkedRef(view, references, result));
   EXPECT_TRUE(!result) << "the owner is not in the list";

@@ -11,19 +11,15 @@
 #include "qorsim/QORSimFaults.h"
 #include "qorsim/QORSimJournal.h"
 #include "qorsim/QORSimMetadata.h"
+#include "qorsim/QORSimScenes.h"
 #include "qorsim/QORSimViews.h"
 
 namespace {
 
 using Names = std::vector<std::string>;
 
-template <class T>
-QORHandle<T> Make() {
-  return QORAdopt(new T);
-}
-
 QORHandle<QORSimVrmParm> Parm(std::string const& name, std::uint16_t discriminant = 0) {
-  QORHandle<QORSimVrmParm> parm = Make<QORSimVrmParm>();
+  QORHandle<QORSimVrmParm> parm = QORMake<QORSimVrmParm>();
   parm->name = name;
   parm->discriminant = discriminant;
   parm->text = "value of " + name;
@@ -33,7 +29,7 @@ QORHandle<QORSimVrmParm> Parm(std::string const& name, std::uint16_t discriminan
 // A frame that shows `attributes`, of which `modified` were changed, with a
 // plain parameter behind every name the frame knows and every name of `extra`.
 QORHandle<QORSimMetaDataFrameModel> Frame(Names const& attributes, Names const& modified, Names const& extra = {}) {
-  QORHandle<QORSimMetaDataFrameModel> frame = Make<QORSimMetaDataFrameModel>();
+  QORHandle<QORSimMetaDataFrameModel> frame = QORMake<QORSimMetaDataFrameModel>();
   frame->attributes = attributes;
   frame->modified = modified;
   for (Names const* names : {&attributes, &modified, &extra}) {
@@ -161,7 +157,7 @@ TEST_F(MetadataFrameServicesTest, ListsAreAppendedToWhateverTheListStatuses) {
 // Anything but a frame model is treated like a missing one, never called into.
 TEST_F(MetadataFrameServicesTest, AnObjectThatIsNoFrameModelIsTreatedLikeNone) {
   QORHandle<QORSimVrmParm> parm = Parm("V_nature");
-  QORHandle<QORSimPLMReference> reference = Make<QORSimPLMReference>();
+  QORHandle<QORSimPLMReference> reference = QORMake<QORSimPLMReference>();
   QORBaseUnknown const* const models[] = {nullptr, parm.GetPointer(), reference.GetPointer()};
   for (QORBaseUnknown const* model : models) {
     SCOPED_TRACE(model == nullptr ? "null" : model->IsA());
@@ -178,7 +174,7 @@ TEST_F(MetadataFrameServicesTest, AnObjectThatIsNoFrameModelIsTreatedLikeNone) {
 }
 
 TEST_F(MetadataFrameServicesTest, TheHostsOwnFrameModelIsAccepted) {
-  QORHandle<QORPLMMetaDataFrameModel> empty = Make<QORPLMMetaDataFrameModel>();
+  QORHandle<QORPLMMetaDataFrameModel> empty = QORMake<QORPLMMetaDataFrameModel>();
   QORUnicodeString text("before");
   EXPECT_E_FAIL(QORRFLMetadataFrameServices::GetVrmValueAsString(empty.GetPointer(), "Title", text));
   EXPECT_EQ(text.ConvertToUTF8(), "before");
@@ -225,7 +221,7 @@ class SetModifiedAttributesTest : public QORHostTest {
 TEST_F(SetModifiedAttributesTest, WritesTheFirstListThenTheSecond) {
   QORHandle<QORSimMetaDataFrameModel> frame = Frame({"V_nature", "Title"}, {"Mass", "Title"});
   frame->parameters["Mass"] = Parm("Mass", 1);
-  QORHandle<QORSimVrmObject> object = Make<QORSimVrmObject>();
+  QORHandle<QORSimVrmObject> object = QORMake<QORSimVrmObject>();
   EXPECT_S_OK(QORRFLMetadataFrameServices::SetModifiedAttributes(object, frame.GetPointer()));
   EXPECT_EQ(Writes(), (Names{"Title", "Mass,V_nature"}));
   EXPECT_EQ(object->attributes.at("V_nature"), "value of V_nature");
@@ -234,7 +230,7 @@ TEST_F(SetModifiedAttributesTest, WritesTheFirstListThenTheSecond) {
 
 TEST_F(SetModifiedAttributesTest, BothWritesAreMadeWithEmptyLists) {
   QORHandle<QORSimMetaDataFrameModel> frame = Frame({"Title"}, {});
-  QORHandle<QORSimVrmObject> object = Make<QORSimVrmObject>();
+  QORHandle<QORSimVrmObject> object = QORMake<QORSimVrmObject>();
   EXPECT_S_OK(QORRFLMetadataFrameServices::SetModifiedAttributes(object, frame.GetPointer()));
   EXPECT_EQ(Writes(), (Names{"", ""}));
 }
@@ -242,15 +238,15 @@ TEST_F(SetModifiedAttributesTest, BothWritesAreMadeWithEmptyLists) {
 TEST_F(SetModifiedAttributesTest, FailingWritesDoNotStopTheSecondOrChangeTheStatus) {
   QORSimFaults::FailCall("SetAttributes", 1, QORSimFaults::Mode::FromThenOn);
   QORHandle<QORSimMetaDataFrameModel> frame = Frame({"V_nature"}, {"Title"});
-  QORHandle<QORSimVrmObject> object = Make<QORSimVrmObject>();
+  QORHandle<QORSimVrmObject> object = QORMake<QORSimVrmObject>();
   EXPECT_S_OK(QORRFLMetadataFrameServices::SetModifiedAttributes(object, frame.GetPointer()));
   EXPECT_EQ(Writes(), (Names{"Title", "V_nature"}));
 }
 
 TEST_F(SetModifiedAttributesTest, NoModelOrNoKnowledgeObjectWritesNothing) {
   QORHandle<QORSimMetaDataFrameModel> frame = Frame({"V_nature"}, {"Title"});
-  QORHandle<QORSimVrmObject> object = Make<QORSimVrmObject>();
-  QORHandle<QORSimPLMReference> plain = Make<QORSimPLMReference>();
+  QORHandle<QORSimVrmObject> object = QORMake<QORSimVrmObject>();
+  QORHandle<QORSimPLMReference> plain = QORMake<QORSimPLMReference>();
   EXPECT_STATUS(QORRFLMetadataFrameServices::SetModifiedAttributes(object, nullptr), E_INVALIDARG);
   EXPECT_STATUS(QORRFLMetadataFrameServices::SetModifiedAttributes(plain, frame.GetPointer()), E_INVALIDARG);
   EXPECT_STATUS(QORRFLMetadataFrameServices::SetModifiedAttributes(nullptr, frame.GetPointer()), E_INVALIDARG);

@@ -6,17 +6,13 @@
 #include "QORRFLDifViewServices.h"
 #include "QORTestFixture.h"
 #include "qorsim/QORSimFaults.h"
+#include "qorsim/QORSimScenes.h"
 #include "qorsim/QORSimViews.h"
 
 namespace {
 
-template <class T>
-QORHandle<T> Make() {
-  return QORAdopt(new T);
-}
-
 QORHandle<QORSimPresentedObject> Presenting(QORBaseUnknown_var const& component) {
-  QORHandle<QORSimPresentedObject> presented = Make<QORSimPresentedObject>();
+  QORHandle<QORSimPresentedObject> presented = QORMake<QORSimPresentedObject>();
   presented->component = component;
   return presented;
 }
@@ -24,11 +20,11 @@ QORHandle<QORSimPresentedObject> Presenting(QORBaseUnknown_var const& component)
 // A view presenting `context`, which is connected to `other` and then to
 // `owner`, the reference the view belongs to.
 struct OwnedView {
-  QORHandle<QORSimPLMReference> context = Make<QORSimPLMReference>();
-  QORHandle<QORSimPLMReference> owner = Make<QORSimPLMReference>();
-  QORHandle<QORSimPLMReference> other = Make<QORSimPLMReference>();
+  QORHandle<QORSimPLMReference> context = QORMake<QORSimPLMReference>();
+  QORHandle<QORSimPLMReference> owner = QORMake<QORSimPLMReference>();
+  QORHandle<QORSimPLMReference> other = QORMake<QORSimPLMReference>();
   QORHandle<QORSimPresentedObject> presented = Presenting(context);
-  QORHandle<QORSimDifView> view = Make<QORSimDifView>();
+  QORHandle<QORSimDifView> view = QORMake<QORSimDifView>();
 
   OwnedView() {
     context->connectedReferences = {other, owner};
@@ -40,7 +36,7 @@ struct OwnedView {
 class ViewServicesTest : public QORHostTest {
  protected:
   // What an output holds before the call; a failing call must leave it.
-  QORHandle<QORSimPLMReference> _before = Make<QORSimPLMReference>();
+  QORHandle<QORSimPLMReference> _before = QORMake<QORSimPLMReference>();
 };
 
 TEST_F(ViewServicesTest, ContextIsThePresentedComponent) {
@@ -51,8 +47,8 @@ TEST_F(ViewServicesTest, ContextIsThePresentedComponent) {
 }
 
 TEST_F(ViewServicesTest, ContextOfAnyElementThatPresentsAComponentViewOrNot) {
-  QORHandle<QORSimPLMReference> component = Make<QORSimPLMReference>();
-  QORHandle<QORSimDifPresentation> presentation = Make<QORSimDifPresentation>();
+  QORHandle<QORSimPLMReference> component = QORMake<QORSimPLMReference>();
+  QORHandle<QORSimDifPresentation> presentation = QORMake<QORSimDifPresentation>();
   presentation->presented = Presenting(component);
   QORBaseUnknown_var context;
   EXPECT_S_OK(QORRFLDifViewServices::GetViewContext(presentation, context));
@@ -60,7 +56,7 @@ TEST_F(ViewServicesTest, ContextOfAnyElementThatPresentsAComponentViewOrNot) {
 }
 
 TEST_F(ViewServicesTest, PresentedObjectWithoutAComponentGivesANullContext) {
-  QORHandle<QORSimDifView> view = Make<QORSimDifView>();
+  QORHandle<QORSimDifView> view = QORMake<QORSimDifView>();
   view->presented = Presenting(nullptr);
   QORBaseUnknown_var context = _before;
   EXPECT_S_OK(QORRFLDifViewServices::GetViewContext(view, context));
@@ -68,8 +64,8 @@ TEST_F(ViewServicesTest, PresentedObjectWithoutAComponentGivesANullContext) {
 }
 
 TEST_F(ViewServicesTest, NoContextFailsAndLeavesTheOutput) {
-  QORHandle<QORSimDifView> presentsNothing = Make<QORSimDifView>();
-  QORHandle<QORSimDifViewInstance> instance = Make<QORSimDifViewInstance>();
+  QORHandle<QORSimDifView> presentsNothing = QORMake<QORSimDifView>();
+  QORHandle<QORSimDifViewInstance> instance = QORMake<QORSimDifViewInstance>();
   instance->view = OwnedView().view;  // its view presents, the instance does not
   struct Case {
     char const* what;
@@ -109,7 +105,7 @@ TEST_F(ViewServicesTest, OwnerIsTheConnectedReferenceTheViewIsLinkedTo) {
 
 TEST_F(ViewServicesTest, OwnerOfAViewInstanceIsThatOfItsView) {
   OwnedView scene;
-  QORHandle<QORSimDifViewInstance> instance = Make<QORSimDifViewInstance>();
+  QORHandle<QORSimDifViewInstance> instance = QORMake<QORSimDifViewInstance>();
   instance->view = scene.view;
   QORBaseUnknown_var owner;
   EXPECT_S_OK(QORRFLDifViewServices::GetViewOwner(instance, owner));
@@ -132,14 +128,14 @@ TEST_F(ViewServicesTest, NoOwnerFailsAndLeavesTheOutput) {
   OwnedView unlinked;
   unlinked.view->linkedReference = nullptr;
   OwnedView linkedElsewhere;
-  linkedElsewhere.view->linkedReference = Make<QORSimPLMReference>();
+  linkedElsewhere.view->linkedReference = QORMake<QORSimPLMReference>();
   OwnedView withoutComponent;
   withoutComponent.view->presented = Presenting(nullptr);
   OwnedView presentingNothing;
   presentingNothing.view->presented = nullptr;
-  QORHandle<QORSimDifViewInstance> emptyInstance = Make<QORSimDifViewInstance>();
+  QORHandle<QORSimDifViewInstance> emptyInstance = QORMake<QORSimDifViewInstance>();
   OwnedView owned;
-  QORHandle<QORSimDifPresentation> notAView = Make<QORSimDifPresentation>();
+  QORHandle<QORSimDifPresentation> notAView = QORMake<QORSimDifPresentation>();
   notAView->presented = owned.presented;
   struct Case {
     char const* what;

@@ -11,6 +11,7 @@
 #include "QORMetaClass.h"
 #include "QORPolylinePreviewWrapper.h"
 #include "QORRFLPLMLinkAgentProbe.h"
+#include "qorsim/QORSimScenes.h"
 
 namespace {
 
@@ -238,9 +239,9 @@ void QORCheckConstructedAgent(QORAgentSnapshot const& s, std::vector<std::string
 }
 
 QORCheckedAgent::QORCheckedAgent(std::vector<std::string>& violations)
-    : _violations(violations), _command(QORAdopt(new QORCommand)) {
+    : _violations(violations), _command(QORMake<QORCommand>()) {
   try {
-    _agent = QORAdopt(new QORRFLPLMLinkAgentObject("unused", "LinkAgent", "Link", 0));
+    _agent = QORMake<QORRFLPLMLinkAgentObject>("unused", "LinkAgent", "Link", 0u);
   } catch (...) {
     _violations.push_back("construction: " + ExceptionText());
     return;

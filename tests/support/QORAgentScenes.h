@@ -1,7 +1,6 @@
-// Small builders for the scenes that agent tests drive: the current editor
-// window, a link agent as a host command makes one, a command, and
-// notifications carrying one event object each. The host state keeps the
-// windows; every other builder hands its object over in a handle.
+// The scenes that agent tests drive: the simulation's scene builders
+// (qorsim/QORSimScenes.h) under the names the tests use, a link agent as a
+// host command makes one, and what a preview holds, point by point.
 #pragma once
 
 #include <cstdint>
@@ -13,41 +12,33 @@
 #include "QORMath.h"
 #include "QORPolylinePreviewWrapper.h"
 #include "QORRFLPLMLinkAgentObject.h"
-#include "qorsim/QORSimSchematic.h"
-#include "qorsim/QORSimWindows.h"
+#include "qorsim/QORSimScenes.h"
 
 using QORLinkAgent_var = QORHandle<QORRFLPLMLinkAgentObject>;
 
-// Window builders: the window, with a viewer and a view object, becomes the
-// host state's current window. The reference returned is the host state's.
-QORSimSchematicWindow& MakeSchematicWindowCurrent();
-QORSimFLEditorWindow& MakeFLEditorWindowCurrent();
-QORSimOtherWindow& MakeOtherWindowCurrent();
+// The tests call the simulation's builders by their own names.
+// NOLINTBEGIN(google-global-names-in-headers)
+using qorsim::MakeCommand;
+using qorsim::MakeEmptyNotification;
+using qorsim::MakeFLEditorWindowCurrent;
+using qorsim::MakeIndicationNotification;
+using qorsim::MakeIntersectionNotification;
+using qorsim::MakeMouseNotification;
+using qorsim::MakeOtherWindowCurrent;
+using qorsim::MakeRoutable;
+using qorsim::MakeSchematicComponent;
+using qorsim::MakeSchematicPort;
+using qorsim::MakeSchematicRoute;
+using qorsim::MakeSchematicWindowCurrent;
+// NOLINTEND(google-global-names-in-headers)
 
 // A link agent with the identifier "LinkAgent", the text "Link" and the
 // behaviour 0, made in whatever the host state holds now.
 QORLinkAgent_var MakeAgent();
 
-QORHandle<QORCommand> MakeCommand();
-// A notification that carries nothing.
-QORHandle<QORNotification> MakeEmptyNotification();
-// A notification carrying a 2D indication at (x, y).
-QORHandle<QORNotification> MakeIndicationNotification(double x, double y);
-// A notification carrying a graphic-element intersection at (x, y, z).
-QORHandle<QORNotification> MakeIntersectionNotification(double x, double y, double z = 0.0);
-// A notification carrying a mouse event at (x, y) pixels.
-QORHandle<QORNotification> MakeMouseNotification(float x, float y);
-
-// A schematic port whose diagram port sits at `position` (active view) with
-// `connections` routes connected to it.
-QORHandle<QORSimSchPort> MakeSchematicPort(QORMathPoint2D const& position, int connections = 1);
-// The same, facing `orientation`, with the diagram port's flag for managing
-// the orientation at route extremities.
-QORHandle<QORSimSchPort> MakeSchematicPort(QORMathPoint2D const& position, QORMathVector2D const& orientation,
-                                           int connections, int manageRouteExtremityOrientation);
-// A schematic route whose diagram route has the angled-edition setting given.
-QORHandle<QORSimSchRoute> MakeSchematicRoute(double angledEditionSetting);
-QORHandle<QORSimRoutable> MakeRoutable(double angledCreationSetting);
+// A schematic route with no points whose diagram route has the
+// angled-edition setting given.
+QORHandle<QORSimSchRoute> MakeAngledEditionRoute(double angledEditionSetting);
 
 // What a preview holds, point by point.
 struct QORPreviewPoint {

@@ -14,11 +14,6 @@ namespace {
 
 using Mode = QORRFLPLMLinkAgentObject::LinkAgentSnappingMode;
 
-template <class T>
-QORHandle<T> Make() {
-  return QORAdopt(new T);
-}
-
 void Free(QORCheckedAgent& agent, double x, double y) {
   agent.Move(nullptr, MakeIndicationNotification(x, y).GetPointer());
 }
@@ -44,10 +39,10 @@ void ReadAndReset(QORCheckedAgent& agent) {
 void SchematicPortToPort(QORGestureRun& run) {
   MakeSchematicWindowCurrent();
   QORSimHost::State().settings.snapToGrid = 1;
-  QORHandle<QORSimSchPort> const origin = MakeOrientedPort({0, 0}, {1, 0});
-  QORHandle<QORSimSchPort> const target = MakeOrientedPort({100, 40}, {-1, 0});
-  QORHandle<QORSimSchComponent> const component = MakeComponent(200, 260, 0, 40);
-  QORHandle<QORSimSchRoute> const route = MakeRoute({{0, 100}, {200, 100}, {200, 200}});
+  QORHandle<QORSimSchPort> const origin = MakeSchematicPort({0, 0}, {1, 0});
+  QORHandle<QORSimSchPort> const target = MakeSchematicPort({100, 40}, {-1, 0});
+  QORHandle<QORSimSchComponent> const component = MakeSchematicComponent(200, 260, 0, 40);
+  QORHandle<QORSimSchRoute> const route = MakeSchematicRoute({{0, 100}, {200, 100}, {200, 200}});
   run.Begin();
   QORCheckedAgent& agent = run.Agent();
   agent.SetStraightRouteMode(0, 0, 0, 0, Mode::SnapByAngle, 0.0, 0.0);
@@ -66,11 +61,11 @@ void SchematicPortToPort(QORGestureRun& run) {
 void SchematicAngledFromARoute(QORGestureRun& run) {
   MakeSchematicWindowCurrent();
   QORSimHost::State().settings.snapToGrid = 1;
-  QORHandle<QORSimSchRoute> const origin = MakeRoute({{0, 0}, {0, 100}, {100, 100}});
-  QORHandle<QORSimSchRoute> const target = MakeRoute({{-50, 200}, {150, 200}});
-  QORHandle<QORSimSchRoute> const represented = MakeSchematicRoute(30.0);
+  QORHandle<QORSimSchRoute> const origin = MakeSchematicRoute({{0, 0}, {0, 100}, {100, 100}});
+  QORHandle<QORSimSchRoute> const target = MakeSchematicRoute({{-50, 200}, {150, 200}});
+  QORHandle<QORSimSchRoute> const represented = MakeAngledEditionRoute(30.0);
   QORHandle<QORSimRoutable> const routable = MakeRoutable(45.7);
-  QORHandle<QORSimSchComponent> const bare = Make<QORSimSchComponent>();
+  QORHandle<QORSimSchComponent> const bare = QORMake<QORSimSchComponent>();
   run.Begin();
   QORCheckedAgent& agent = run.Agent();
   agent.UpdateRepresentedRoute(represented.GetPointer());
@@ -93,7 +88,7 @@ void SchematicAngledFromARoute(QORGestureRun& run) {
 void SchematicHeightSnapWithMouse(QORGestureRun& run) {
   MakeSchematicWindowCurrent();
   QORSimHost::State().settings.use3DViewpoint = 1;
-  QORHandle<QORSimSchPort> const origin = MakeSchematicPort({10, 10}, 2);
+  QORHandle<QORSimSchPort> const origin = MakeSchematicPort({10, 10}, {1, 0}, 2);
   run.Begin();
   QORCheckedAgent& agent = run.Agent();
   agent.SetStraightRouteMode(0, 0, 0, 1, Mode::SnapByDistance, 2.0, 1.0);
@@ -119,7 +114,7 @@ void DiagramWithAutoRouting(QORGestureRun& run) {
   QORHandle<QORSimInstanceOccurrence> const minimized = MakeMinimizedInstance(300, 340, 0, 30);
   QORHandle<QORSimPortOccurrence> const port = MakePortOccurrence(400, 50, DirectionLeft);
   QORHandle<QORSimGphObject> const plain = MakePlainGraphObject();
-  QORHandle<QORSimInstanceOccurrence> const scaled = Make<QORSimInstanceOccurrence>();
+  QORHandle<QORSimInstanceOccurrence> const scaled = QORMake<QORSimInstanceOccurrence>();
   scaled->width = 60;
   scaled->height = 30;
   scaled->placement.scaleX = 2.0f;
@@ -166,19 +161,19 @@ void DiagramViewCoordinates(QORGestureRun& run) {
   host.settings.flitfMode = 1;
   host.viewPositionX = 10.0f;
   host.viewPositionY = -5.0f;
-  QORHandle<QORSimDifSymbol> const symbol = Make<QORSimDifSymbol>();
+  QORHandle<QORSimDifSymbol> const symbol = QORMake<QORSimDifSymbol>();
   symbol->minX = 100;
   symbol->maxX = 200;
   symbol->minY = 200;
   symbol->maxY = 250;
   QORHandle<QORSimInstanceOccurrence> const boxed = MakeBoxInstance(0, 0, 100, 50);
   boxed->symbol = symbol;
-  QORHandle<QORSimInstanceOccurrence> const drawn = Make<QORSimInstanceOccurrence>();
+  QORHandle<QORSimInstanceOccurrence> const drawn = QORMake<QORSimInstanceOccurrence>();
   drawn->width = 100;
   drawn->height = 50;
   drawn->symbol = symbol;
   QORHandle<QORPathElement> const typed = QORSimMakePath(
-      {Make<QORBaseUnknown>(), boxed, Make<QORSimFLTypeExpositionInstance>(), Make<QORSimFLTypeInstance>()});
+      {QORMake<QORBaseUnknown>(), boxed, QORMake<QORSimFLTypeExpositionInstance>(), QORMake<QORSimFLTypeInstance>()});
   run.Begin();
   QORCheckedAgent& agent = run.Agent();
   agent.SetOrigin(typed.GetPointer(), 1, QORMathPoint2D(110, 225), 2);
@@ -195,7 +190,7 @@ void DiagramViewCoordinates(QORGestureRun& run) {
 // No layout at all: a type-1 preview, positions from free space only.
 void WithoutLayout(QORGestureRun& run) {
   QORSimHost::State().hasLayout = false;
-  QORHandle<QORSimSchPort> const port = MakeSchematicPort({5, 5});
+  QORHandle<QORSimSchPort> const port = MakeSchematicPort({5, 5}, {1, 0});
   run.Begin();
   QORCheckedAgent& agent = run.Agent();
   agent.SetOrigin(5, 5, 0, 1, NULL_var, 1);
@@ -209,24 +204,24 @@ void WithoutLayout(QORGestureRun& run) {
 // presentation and objects that are none of these. A failing call must leave
 // its output as it was.
 void ViewServices(QORGestureRun& run) {
-  QORHandle<QORSimPLMReference> const context = Make<QORSimPLMReference>();
-  QORHandle<QORSimPLMReference> const owner = Make<QORSimPLMReference>();
-  QORHandle<QORSimPLMReference> const other = Make<QORSimPLMReference>();
+  QORHandle<QORSimPLMReference> const context = QORMake<QORSimPLMReference>();
+  QORHandle<QORSimPLMReference> const owner = QORMake<QORSimPLMReference>();
+  QORHandle<QORSimPLMReference> const other = QORMake<QORSimPLMReference>();
   context->connectedReferences = {other, owner};
-  QORHandle<QORSimPresentedObject> const presented = Make<QORSimPresentedObject>();
+  QORHandle<QORSimPresentedObject> const presented = QORMake<QORSimPresentedObject>();
   presented->component = context;
-  QORHandle<QORSimDifView> const view = Make<QORSimDifView>();
+  QORHandle<QORSimDifView> const view = QORMake<QORSimDifView>();
   view->presented = presented;
   view->linkedReference = owner;
-  QORHandle<QORSimDifViewInstance> const instance = Make<QORSimDifViewInstance>();
+  QORHandle<QORSimDifViewInstance> const instance = QORMake<QORSimDifViewInstance>();
   instance->view = view;
-  QORHandle<QORSimDifView> const nested = Make<QORSimDifView>();
+  QORHandle<QORSimDifView> const nested = QORMake<QORSimDifView>();
   nested->isInstance = true;
   nested->instanceOf = view;
-  QORHandle<QORSimDifPresentation> const presentation = Make<QORSimDifPresentation>();
+  QORHandle<QORSimDifPresentation> const presentation = QORMake<QORSimDifPresentation>();
   presentation->presented = presented;
   QORBaseUnknown_var const subjects[] = {view, instance, nested, presentation, other, NULL_var};
-  QORHandle<QORSimPLMReference> const before = Make<QORSimPLMReference>();
+  QORHandle<QORSimPLMReference> const before = QORMake<QORSimPLMReference>();
   run.Begin();
   for (QORBaseUnknown_var const& subject : subjects) {
     for (auto* service : {&QORRFLDifViewServices::GetViewContext, &QORRFLDifViewServices::GetViewOwner}) {
@@ -243,19 +238,19 @@ void ViewServices(QORGestureRun& run) {
 // The metadata-frame services on a frame with plain, discriminant, valueless
 // and forced attributes, written back to an object and to a non-object.
 void MetadataFrameServices(QORGestureRun& run) {
-  QORHandle<QORSimMetaDataFrameModel> const frame = Make<QORSimMetaDataFrameModel>();
+  QORHandle<QORSimMetaDataFrameModel> const frame = QORMake<QORSimMetaDataFrameModel>();
   frame->attributes = {"Name", "V_nature", "Mass", "V_Category", "Empty"};
   frame->modified = {"Name", "Mass", "Mass", "Lost"};
   for (char const* name : {"Name", "V_nature", "Mass", "V_Category", "Empty"}) {
-    QORHandle<QORSimVrmParm> const parm = Make<QORSimVrmParm>();
+    QORHandle<QORSimVrmParm> const parm = QORMake<QORSimVrmParm>();
     parm->name = name;
     parm->text = name;
     frame->parameters[name] = parm;
   }
   static_cast<QORSimVrmParm*>(frame->parameters["Mass"].GetPointer())->discriminant = 1;
   static_cast<QORSimVrmParm*>(frame->parameters["Empty"].GetPointer())->hasValue = false;
-  QORHandle<QORSimVrmObject> const object = Make<QORSimVrmObject>();
-  QORHandle<QORSimPLMReference> const notAnObject = Make<QORSimPLMReference>();
+  QORHandle<QORSimVrmObject> const object = QORMake<QORSimVrmObject>();
+  QORHandle<QORSimPLMReference> const notAnObject = QORMake<QORSimPLMReference>();
   run.Begin();
   run.Guard("GetVrmParameters", [&] {
     QORListValQORIVrmParm_var first;

@@ -1,6 +1,7 @@
-// Builders for the scenes of origin picking, target tracking and whole link
-// gestures: diagram occurrences, oriented schematic objects, picked paths and
-// a driver that moves the pointer as the host's dialog engine does.
+// The scenes of origin picking, target tracking and whole link gestures: the
+// simulation's diagram builders under the names the tests use, what the
+// auto-routing preview received, and a driver that moves the pointer as the
+// host's dialog engine does.
 #pragma once
 
 #include <cstdint>
@@ -14,26 +15,14 @@
 #include "qorsim/QORSimPaths.h"
 #include "qorsim/QORSimSchematic.h"
 
-// A box-shaped instance occurrence, width by height in its own frame, whose
-// reference frame starts at (originX, originY) in global coordinates.
-QORHandle<QORSimInstanceOccurrence> MakeBoxInstance(double originX, double originY, float width, float height);
-// A minimized instance occurrence that is no box, shown over its extent.
-QORHandle<QORSimInstanceOccurrence> MakeMinimizedInstance(float xMin, float xMax, float yMin, float yMax);
-// A port occurrence that is no box, with an anchor of its own.
-QORHandle<QORSimPortOccurrence> MakePortOccurrence(float x, float y, std::uint32_t direction);
-// A graph object that is no box and no occurrence (a graph link, say).
-QORHandle<QORSimGphObject> MakePlainGraphObject();
-
-// A schematic port whose diagram port sits at `position` facing `orientation`,
-// with one route connected.
-QORHandle<QORSimSchPort> MakeOrientedPort(QORMathPoint2D const& position, QORMathVector2D const& orientation);
-// A schematic component drawn with a symbol box (active view).
-QORHandle<QORSimSchComponent> MakeComponent(double minX, double maxX, double minY, double maxY);
-// A schematic route through `points` (active sheet), of kind 1.
-QORHandle<QORSimSchRoute> MakeRoute(std::initializer_list<QORMathPoint2D> points);
-
-// A path whose leaf is `leaf`, under a plain root standing for the model.
-QORHandle<QORPathElement> PathTo(QORBaseUnknown_var const& leaf);
+// The tests call the simulation's builders by their own names.
+// NOLINTBEGIN(google-global-names-in-headers)
+using qorsim::MakeBoxInstance;
+using qorsim::MakeMinimizedInstance;
+using qorsim::MakePlainGraphObject;
+using qorsim::MakePortOccurrence;
+using qorsim::PathTo;
+// NOLINTEND(google-global-names-in-headers)
 
 // What the FL editor window's auto-routing preview received, in order.
 std::vector<QORSimAutoRoutePreview::Update> AutoRouteUpdates(QORSimFLEditorWindow const& window);

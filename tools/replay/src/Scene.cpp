@@ -5,6 +5,7 @@
 #include "qorsim/QORSimAutoRoutePreview.h"
 #include "qorsim/QORSimFaults.h"
 #include "qorsim/QORSimHost.h"
+#include "qorsim/QORSimScenes.h"
 #include "qorsim/QORSimSchematic.h"
 #include "qorsim/QORSimViewer.h"
 #include "qorsim/QORSimWindows.h"
@@ -15,19 +16,15 @@ namespace {
 QORMathPoint2D ToHost(Point const& point) { return QORMathPoint2D(point.x, point.y); }
 
 QORHandle<QORSimDifSymbol> MakeSymbol(SymbolSpec const& desc) {
-  QORHandle<QORSimDifSymbol> symbol = QORAdopt(new QORSimDifSymbol);
+  QORHandle<QORSimDifSymbol> symbol = qorsim::MakeSymbol(desc.min.x, desc.max.x, desc.min.y, desc.max.y);
   symbol->name = desc.name;
-  symbol->minX = desc.min.x;
-  symbol->maxX = desc.max.x;
-  symbol->minY = desc.min.y;
-  symbol->maxY = desc.max.y;
   return symbol;
 }
 
 template <class Window>
 void Equip(Window& window, WindowSpec const& desc) {
   if (desc.viewer) {
-    QORHandle<QORSimViewer> viewer = QORAdopt(new QORSimViewer);
+    QORHandle<QORSimViewer> viewer = QORMake<QORSimViewer>();
     viewer->graphicWidth = desc.viewer->width;
     viewer->graphicHeight = desc.viewer->height;
     viewer->mmInSupportUnit = desc.viewer->mmInSupportUnit;
@@ -39,7 +36,7 @@ void Equip(Window& window, WindowSpec const& desc) {
 template <class Window>
 void EquipViewObject(Window& window, WindowSpec const& desc) {
   if (!desc.viewObject) return;
-  QORHandle<QORSimViewObject> viewObject = QORAdopt(new QORSimViewObject);
+  QORHandle<QORSimViewObject> viewObject = QORMake<QORSimViewObject>();
   viewObject->centreX = desc.viewObject->centreX;
   viewObject->centreY = desc.viewObject->centreY;
   viewObject->zoom = desc.viewObject->zoom;
@@ -71,9 +68,9 @@ void Scene::Add(std::string const& id, QORBaseUnknown_var object) {
 
 void Scene::BuildSchematic(SceneSpec const& desc) {
   for (SchPortSpec const& port : desc.ports) {
-    QORHandle<QORSimSchPort> schPort = QORAdopt(new QORSimSchPort);
+    QORHandle<QORSimSchPort> schPort = QORMake<QORSimSchPort>();
     if (port.hasDifPort) {
-      QORHandle<QORSimDifPort> difPort = QORAdopt(new QORSimDifPort);
+      QORHandle<QORSimDifPort> difPort = QORMake<QORSimDifPort>();
       difPort->position = ToHost(port.position);
       difPort->orientation = QORMathVector2D(port.orientation.x, port.orientation.y);
       difPort->manageRouteExtremityOrientation = port.manageRouteExtremityOrientation;
@@ -83,7 +80,7 @@ void Scene::BuildSchematic(SceneSpec const& desc) {
     Add(port.id, schPort);
   }
   for (SchComponentSpec const& component : desc.components) {
-    QORHandle<QORSimSchComponent> schComponent = QORAdopt(new QORSimSchComponent);
+    QORHandle<QORSimSchComponent> schComponent = QORMake<QORSimSchComponent>();
     if (component.symbol) {
       QORHandle<QORSimDifSymbol> symbol = MakeSymbol(*component.symbol);
       schComponent->symbol = symbol;
@@ -92,10 +89,10 @@ void Scene::BuildSchematic(SceneSpec const& desc) {
     Add(component.id, schComponent);
   }
   for (SchRouteSpec const& route : desc.routes) {
-    QORHandle<QORSimSchRoute> schRoute = QORAdopt(new QORSimSchRoute);
+    QORHandle<QORSimSchRoute> schRoute = QORMake<QORSimSchRoute>();
     schRoute->difRouteStatus = route.difRouteStatus;
     if (route.hasDifRoute) {
-      QORHandle<QORSimDifRoute> difRoute = QORAdopt(new QORSimDifRoute);
+      QORHandle<QORSimDifRoute> difRoute = QORMake<QORSimDifRoute>();
       for (Point const& point : route.points) difRoute->points.push_back(ToHost(point));
       difRoute->kind = route.kind;
       difRoute->hasDescription = route.hasDescription;
@@ -106,7 +103,7 @@ void Scene::BuildSchematic(SceneSpec const& desc) {
     Add(route.id, schRoute);
   }
   for (RoutableSpec const& routable : desc.routables) {
-    QORHandle<QORSimRoutable> simRoutable = QORAdopt(new QORSimRoutable);
+    QORHandle<QORSimRoutable> simRoutable = QORMake<QORSimRoutable>();
     simRoutable->kind = routable.kind;
     simRoutable->angledCreationSetting = routable.angledCreationSetting;
     Add(routable.id, simRoutable);
@@ -140,26 +137,26 @@ QORHandle<QORPathElement> Scene::MakePath(PathSpec const& path) const {
   if (path.isNull) return QORHandle<QORPathElement>();
   std::vector<QORBaseUnknown_var> elements;
   for (std::string const& id : path.elements) elements.push_back(Object(id));
-  return QORAdopt(new QORPathElement(std::move(elements)));
+  return QORMake<QORPathElement>(std::move(elements));
 }
 
 QORHandle<QORFrmWindow> Scene::MakeWindow(WindowSpec const& desc) {
   switch (desc.kind) {
     case WindowKind::Schematic: {
-      QORHandle<QORSimSchematicWindow> window = QORAdopt(new QORSimSchematicWindow);
+      QORHandle<QORSimSchematicWindow> window = QORMake<QORSimSchematicWindow>();
       Equip(*window, desc);
       EquipViewObject(*window, desc);
       window->viewObjectStatus = desc.viewObjectStatus;
       return window;
     }
     case WindowKind::FLEditor: {
-      QORHandle<QORSimFLEditorWindow> window = QORAdopt(new QORSimFLEditorWindow);
+      QORHandle<QORSimFLEditorWindow> window = QORMake<QORSimFLEditorWindow>();
       Equip(*window, desc);
       EquipViewObject(*window, desc);
       return window;
     }
     case WindowKind::Other: {
-      QORHandle<QORSimOtherWindow> window = QORAdopt(new QORSimOtherWindow);
+      QORHandle<QORSimOtherWindow> window = QORMake<QORSimOtherWindow>();
       Equip(*window, desc);
       return window;
     }

@@ -3,6 +3,7 @@
 #include "Scene.h"
 #include "qorsim/QORSimDiagram.h"
 #include "qorsim/QORSimPaths.h"
+#include "qorsim/QORSimScenes.h"
 #include "qorsim/QORSimSchematic.h"
 
 namespace replay {
@@ -14,7 +15,7 @@ QORHandle<QORSimGphObject> MakeGphObject(GphKind kind) {
     case GphKind::Port: return QORAdopt<QORSimGphObject>(new QORSimPortOccurrence);
     case GphKind::Node: break;
   }
-  return QORAdopt(new QORSimGphObject);
+  return QORMake<QORSimGphObject>();
 }
 
 void Fill(QORSimGphObject& object, GphObjectSpec const& desc) {
@@ -50,13 +51,10 @@ void Scene::BuildDiagram(SceneSpec const& desc) {
     QORHandle<QORSimGphObject> gph = MakeGphObject(object.kind);
     Fill(*gph, object);
     if (auto* instance = dynamic_cast<QORSimInstanceOccurrence*>(gph.GetPointer()); instance && object.symbol) {
-      QORBaseUnknown_var symbol = QORAdopt<QORSimDifSymbol>(new QORSimDifSymbol);
-      auto* difSymbol = dynamic_cast<QORSimDifSymbol*>(symbol.GetPointer());
-      difSymbol->name = object.symbol->name;
-      difSymbol->minX = object.symbol->min.x;
-      difSymbol->maxX = object.symbol->max.x;
-      difSymbol->minY = object.symbol->min.y;
-      difSymbol->maxY = object.symbol->max.y;
+      SymbolSpec const& symbolDesc = *object.symbol;
+      QORHandle<QORSimDifSymbol> symbol =
+          qorsim::MakeSymbol(symbolDesc.min.x, symbolDesc.max.x, symbolDesc.min.y, symbolDesc.max.y);
+      symbol->name = symbolDesc.name;
       instance->symbol = symbol;
       Name(symbol, object.id + ".symbol");
     }
@@ -67,12 +65,10 @@ void Scene::BuildDiagram(SceneSpec const& desc) {
 void Scene::BuildPathObjects(SceneSpec const& desc) {
   for (PathObjectSpec const& object : desc.pathObjects) {
     switch (object.kind) {
-      case PathObjectKind::HandlerSelection: Add(object.id, QORAdopt(new QORSimGphHandlerSelection)); break;
-      case PathObjectKind::FLTypeInstance: Add(object.id, QORAdopt(new QORSimFLTypeInstance)); break;
-      case PathObjectKind::FLTypeExpositionInstance:
-        Add(object.id, QORAdopt(new QORSimFLTypeExpositionInstance));
-        break;
-      case PathObjectKind::Plain: Add(object.id, QORAdopt(new QORBaseUnknown)); break;
+      case PathObjectKind::HandlerSelection: Add(object.id, QORMake<QORSimGphHandlerSelection>()); break;
+      case PathObjectKind::FLTypeInstance: Add(object.id, QORMake<QORSimFLTypeInstance>()); break;
+      case PathObjectKind::FLTypeExpositionInstance: Add(object.id, QORMake<QORSimFLTypeExpositionInstance>()); break;
+      case PathObjectKind::Plain: Add(object.id, QORMake<QORBaseUnknown>()); break;
     }
   }
 }
