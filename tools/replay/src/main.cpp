@@ -76,7 +76,7 @@ std::string DocumentationFooter() {
          "/docs/scenario.schema.json  its JSON Schema: put \"$schema\" in a\n"
          "      scenario to have an editor complete and check it\n"
          "  " +
-         base + "/examples/                  example scenarios with their expected traces\n";
+         base + "/examples/                  example scenarios with their expected traces";
 }
 
 // Every command-line error is one line that names the tool, like the
@@ -90,7 +90,8 @@ std::string OneLineFailure(CLI::App const* /*app*/, CLI::Error const& error) {
 // wrong with the scenario and the files.
 int Run(int argc, char** argv) {
   CLI::App app(kDescription, "tolvarin-replay");
-  app.footer(kFooter + DocumentationFooter());
+  // Built only when help is asked for: it looks at the file system.
+  app.footer([] { return kFooter + DocumentationFooter(); });
   app.failure_message(OneLineFailure);
   replay::ReplayCommand command;
   app.add_option("scenario", command.scenarioPath,
