@@ -32,13 +32,13 @@ class CheckPositionTest : public QORHostTest {
     QORHostTest::TearDown();
   }
   void ExpectCases(BoxCase const* begin, BoxCase const* end) {
-    QORRFLPLMLinkAgentProbe const inspector(*_agent);
+    QORRFLPLMLinkAgentProbe const probe(*_agent);
     for (BoxCase const* c = begin; c != end; ++c) {
       SCOPED_TRACE(c->name);
       float anchorX = -1.0f;
       float anchorY = -1.0f;
       std::uint32_t direction = DirectionUnresolved;
-      inspector.CheckPosition(c->x, c->y, c->width, c->height, anchorX, anchorY, direction);
+      probe.CheckPosition(c->x, c->y, c->width, c->height, anchorX, anchorY, direction);
       EXPECT_EQ(anchorX, c->anchorX);
       EXPECT_EQ(anchorY, c->anchorY);
       EXPECT_EQ(direction, c->direction);

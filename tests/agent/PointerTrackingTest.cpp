@@ -17,7 +17,7 @@
 
 namespace {
 
-using Inspector = QORRFLPLMLinkAgentProbe;
+using Probe = QORRFLPLMLinkAgentProbe;
 using Points = std::vector<QORPreviewPoint>;
 using Args = std::vector<std::string>;
 using SnappingMode = QORRFLPLMLinkAgentObject::LinkAgentSnappingMode;
@@ -43,7 +43,7 @@ class PointerTrackingTest : public QORHostTest {
     if (!_agent) _agent = MakeAgent();
     return *_agent.GetPointer();
   }
-  Inspector State() { return Inspector(Agent()); }
+  Probe State() { return Probe(Agent()); }
   QORPolylinePreviewWrapper& Preview() { return *State().Preview(); }
   // Renews the agent, for tables whose rows each start afresh.
   void Restart() {
@@ -559,7 +559,7 @@ TEST_F(PointerTrackingTest, TheRepresentedRoutesSettingSwitchesAngledRoutingOn) 
     QORBaseUnknown_var const route = c.route();
     EXPECT_S_OK(Agent().UpdateRepresentedRoute(route.GetPointer()));
     MoveTo(10.0, 40.0);
-    Inspector const state = State();
+    Probe const state = State();
     EXPECT_EQ(state.AngledMode(), c.angled);
     EXPECT_EQ(state.RouteAngle(), c.angle);
     bool const on = c.angled == 1;

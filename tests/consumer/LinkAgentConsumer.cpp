@@ -110,12 +110,11 @@ void DrawLinkInSchematicWindow() {
 
   // [construct]
   auto* agent = new QORRFLPLMLinkAgentObject("", "CreateLink", "Link", 0);
-  QORRFLPLMLinkAgentProbe const inspector(*agent);  // read-only view of its state, for tests
+  QORRFLPLMLinkAgentProbe const probe(*agent);  // read-only view of its state, for tests
   // [construct]
   Check(std::strcmp(agent->IsA(), "QORRFLPLMLinkAgentObject") == 0, "the agent's class name");
-  Check(inspector.Preview() != nullptr && inspector.Preview()->MyType() == 2,
-        "a schematic window gives the preview type 2");
-  Check(inspector.ViewOffsetX() == 2.0f && inspector.ViewOffsetY() == 3.0f, "the view offsets are read once");
+  Check(probe.Preview() != nullptr && probe.Preview()->MyType() == 2, "a schematic window gives the preview type 2");
+  Check(probe.ViewOffsetX() == 2.0f && probe.ViewOffsetY() == 3.0f, "the view offsets are read once");
 
   // [configure]
   // Orthogonal routing, snapping to the origin's height within 2 above and 1 below.
@@ -127,9 +126,9 @@ void DrawLinkInSchematicWindow() {
   // first-point move, no object, and the origin added as the preview's first point.
   agent->SetOrigin(10.0f, 20.0f, 0, 0, QORBaseUnknown_var(), 1);
   // [origin]
-  Check(inspector.Preview() != nullptr && inspector.Preview()->GetNumberOfPoints() == 1,
+  Check(probe.Preview() != nullptr && probe.Preview()->GetNumberOfPoints() == 1,
         "the origin is the preview's only point");
-  CheckPreviewPoint(inspector.Preview(), 1, 10.0, 20.0, DirectionDown, "an origin with no direction leaves down");
+  CheckPreviewPoint(probe.Preview(), 1, 10.0, 20.0, DirectionDown, "an origin with no direction leaves down");
 
   // [free-space]
   // The pointer at (45, 18.5) plus the view position (2, 3) is (47, 21.5): over
@@ -142,7 +141,7 @@ void DrawLinkInSchematicWindow() {
   // [free-space]
   Check(result == agent->GetDecodeResult(), "DecodeNotification returns the base agent's result");
   CheckPoint(end, 47.0, 20.0, "GetLastPointOfRubberBand over free space");
-  QORPolylinePreviewWrapper const* preview = inspector.Preview();
+  QORPolylinePreviewWrapper const* preview = probe.Preview();
   Check(preview != nullptr && preview->GetNumberOfPoints() == 2, "the pointer event adds the moving end");
   CheckPreviewPoint(preview, 1, 10.0, 20.0, DirectionRight, "the origin leaves to the right");
   CheckPreviewPoint(preview, 2, 47.0, 20.0, DirectionLeft, "the moving end is entered from the left");
@@ -159,7 +158,7 @@ void DrawLinkInSchematicWindow() {
   CheckPreviewPoint(preview, 2, 80.0, 40.0, DirectionLeft, "the port is entered from the left");
   Check(preview != nullptr && preview->GetEndObject() == portPath->GetElements().back(),
         "the port is the rubber band's end object");
-  Check(!inspector.TargetObject(), "the object under the pointer counts for one event");
+  Check(!probe.TargetObject(), "the object under the pointer counts for one event");
 
   // [reads]
   // The command reads the orthogonal route through the preview's points, in
@@ -185,10 +184,10 @@ void DrawLinkInSchematicWindow() {
   QORHandle<QORSimRoutable> routable = AngledRoutable();
   agent->UpdateRepresentedRoute(routable.GetPointer());
   // [reset]
-  preview = inspector.Preview();
+  preview = probe.Preview();
   Check(preview != nullptr && preview->MyType() == 2, "the new preview has the same type");
   Check(preview != nullptr && preview->GetNumberOfPoints() == 1, "the new preview holds the origin only");
-  CheckPoint(inspector.OriginPoint(), 10.0, 20.0, "the origin point stays");
+  CheckPoint(probe.OriginPoint(), 10.0, 20.0, "the origin point stays");
   CheckPreviewPoint(preview, 1, 10.0, 20.0, DirectionRight, "the origin keeps its direction");
 
   // [angled]
@@ -202,8 +201,8 @@ void DrawLinkInSchematicWindow() {
   end = agent->GetLastPointOfRubberBand();              // (60, 52)
   // [angled]
   CheckPoint(end, 60.0, 52.0, "GetLastPointOfRubberBand in angled routing");
-  Check(inspector.AngledMode() == 1 && inspector.RouteAngle() == 45, "angled routing at 45 degrees");
-  Check(inspector.StraightMode() == 1 && inspector.HorizontalSnap() == 0, "straight, without the height snap");
+  Check(probe.AngledMode() == 1 && probe.RouteAngle() == 45, "angled routing at 45 degrees");
+  Check(probe.StraightMode() == 1 && probe.HorizontalSnap() == 0, "straight, without the height snap");
   int direction = 0;
   CheckPointNear(PreviewPoint(preview, 2, direction), 51.0, 61.0, "the preview's end on the 45-degree ray");
 

@@ -2,8 +2,11 @@
 // a list of {rule, in, out[, note]} objects in the order the agent decided.
 #pragma once
 
+#include <optional>
+
 #include "JsonText.h"
 #include "LinkAgentDecision.h"
+#include "Scenario.h"
 
 namespace replay {
 
@@ -12,9 +15,13 @@ class DecisionTrace final : public LinkAgentDecisionSink {
   void Record(LinkAgentDecision const& decision) override;
   // The records since the last call, as a JSON list; the list starts anew.
   OrderedJson Take();
+  // Where the agent read the pointer since the last Take, as its acquisition
+  // recorded it; none when no notification gave it a position.
+  std::optional<Point> AcquiredPosition() const { return _acquired; }
 
  private:
   OrderedJson _records = OrderedJson::array();
+  std::optional<Point> _acquired;
 };
 
 }  // namespace replay

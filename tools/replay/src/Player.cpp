@@ -10,7 +10,6 @@
 #include "DecisionTrace.h"
 #include "Names.h"
 #include "QORDialog.h"
-#include "QOREvents.h"
 #include "QORPolylinePreviewWrapper.h"
 #include "QORRFLPLMLinkAgentObject.h"
 #include "QORRFLPLMLinkAgentProbe.h"
@@ -18,8 +17,7 @@
 #include "qorsim/QORSimAutoRoutePreview.h"
 #include "qorsim/QORSimHost.h"
 #include "qorsim/QORSimJournal.h"
-#include "qorsim/QORSimViewer.h"
-#include "qorsim/QORSimWindows.h"
+#include "qorsim/QORSimScenes.h"
 
 namespace replay {
 
@@ -29,13 +27,6 @@ OrderedJson DirectionJson(std::uint32_t direction) {
 }
 
 namespace {
-
-template <class... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
 
 OrderedJson PointJson(Point const& point) { return OrderedJson::array({Number(point.x), Number(point.y)}); }
 OrderedJson PointJson(QORMathPoint2D const& point) { return PointJson(Point{point.GetX(), point.GetY()}); }
@@ -106,68 +97,87 @@ OrderedJson HostJson(HostSpec const& host) {
   return json;
 }
 
-// The arguments of a step as the player passes them, defaults filled in.
+// The arguments of a step as the player passes them, defaults filled in, one
+// overload per step kind; a step without arguments gives {}.
+OrderedJson ArgsOf(ConstructStep const& s) {
+  return {{"identifier", s.identifier}, {"text", s.text}, {"behaviour", s.behaviour}};
+}
+
+OrderedJson ArgsOf(SetStraightRouteModeStep const& s) {
+  return {{"straight", s.straight},
+          {"angled", s.angled},
+          {"angle", s.angle},
+          {"heightSnap", s.heightSnap},
+          {"snappingMode", SnappingModeJson(s.snappingMode)},
+          {"upperTolerance", Number(s.upperTolerance)},
+          {"lowerTolerance", Number(s.lowerTolerance)}};
+}
+
+OrderedJson ArgsOf(SetOriginStep const& s) {
+  return {{"x", Number(static_cast<double>(s.x))},
+          {"y", Number(static_cast<double>(s.y))},
+          {"viewMode", s.viewMode},
+          {"firstPoint", s.firstPoint},
+          {"object", IdJson(s.object)},
+          {"add", s.add}};
+}
+
+OrderedJson ArgsOf(SetOriginFromPathStep const& s) {
+  return {{"path", PathJson(s.path)},
+          {"positionFlag", s.positionFlag},
+          {"position", PointJson(s.position)},
+          {"viewMode", s.viewMode}};
+}
+
+OrderedJson ArgsOf(UpdateRepresentedRouteStep const& s) { return {{"route", IdJson(s.route)}}; }
+
+OrderedJson ArgsOf(PointerStep const& s) {
+  OrderedJson json = {{"event", NameOf(kPointerEventNames, s.event)}};
+  if (s.atCount > 0) {
+    OrderedJson at = OrderedJson::array();
+    for (std::size_t i = 0; i < s.atCount; ++i) at.push_back(Number(s.at[i]));
+    json["at"] = at;
+  }
+  json["over"] = PathJson(s.over);
+  return json;
+}
+
+OrderedJson ArgsOf(ModifyLastPointStep const& s) { return {{"point", PointJson(s.point)}}; }
+
+OrderedJson ArgsOf(GetPointsForOrthoModeStep const& s) {
+  OrderedJson initial = OrderedJson::array();
+  for (Point const& point : s.initial) initial.push_back(PointJson(point));
+  return {{"initial", initial}};
+}
+
+OrderedJson ArgsOf(HostStep const& s) { return HostJson(s.host); }
+
+template <class Step>
+OrderedJson ArgsOf(Step const& /*step*/) {
+  return OrderedJson::object();
+}
+
 OrderedJson ArgsJson(StepAction const& action) {
-  return std::visit(Overloaded{
-                        [](ConstructStep const& s) -> OrderedJson {
-                          return {{"identifier", s.identifier}, {"text", s.text}, {"behaviour", s.behaviour}};
-                        },
-                        [](SetStraightRouteModeStep const& s) -> OrderedJson {
-                          return {{"straight", s.straight},
-                                  {"angled", s.angled},
-                                  {"angle", s.angle},
-                                  {"heightSnap", s.heightSnap},
-                                  {"snappingMode", SnappingModeJson(s.snappingMode)},
-                                  {"upperTolerance", Number(s.upperTolerance)},
-                                  {"lowerTolerance", Number(s.lowerTolerance)}};
-                        },
-                        [](SetOriginStep const& s) -> OrderedJson {
-                          return {{"x", Number(static_cast<double>(s.x))},
-                                  {"y", Number(static_cast<double>(s.y))},
-                                  {"viewMode", s.viewMode},
-                                  {"firstPoint", s.firstPoint},
-                                  {"object", IdJson(s.object)},
-                                  {"add", s.add}};
-                        },
-                        [](SetOriginFromPathStep const& s) -> OrderedJson {
-                          return {{"path", PathJson(s.path)},
-                                  {"positionFlag", s.positionFlag},
-                                  {"position", PointJson(s.position)},
-                                  {"viewMode", s.viewMode}};
-                        },
-                        [](UpdateRepresentedRouteStep const& s) -> OrderedJson {
-                          return {{"route", IdJson(s.route)}};
-                        },
-                        [](PointerStep const& s) -> OrderedJson {
-                          OrderedJson json = {{"event", NameOf(kPointerEventNames, s.event)}};
-                          if (s.atCount > 0) {
-                            OrderedJson at = OrderedJson::array();
-                            for (std::size_t i = 0; i < s.atCount; ++i) at.push_back(Number(s.at[i]));
-                            json["at"] = at;
-                          }
-                          json["over"] = PathJson(s.over);
-                          return json;
-                        },
-                        [](ModifyLastPointStep const& s) -> OrderedJson {
-                          return {{"point", PointJson(s.point)}};
-                        },
-                        [](GetPointsForOrthoModeStep const& s) -> OrderedJson {
-                          OrderedJson initial = OrderedJson::array();
-                          for (Point const& point : s.initial) initial.push_back(PointJson(point));
-                          return {{"initial", initial}};
-                        },
-                        [](HostStep const& s) -> OrderedJson { return HostJson(s.host); },
-                        [](auto const&) -> OrderedJson { return OrderedJson::object(); },
-                    },
-                    action);
+  return std::visit([](auto const& step) { return ArgsOf(step); }, action);
+}
+
+// The notification a pointer step hands over: the event it names, or none.
+QORHandle<QORNotification> NotificationOf(PointerStep const& s) {
+  switch (s.event) {
+    case PointerEvent::Indication: return qorsim::MakeIndicationNotification(s.at[0], s.at[1]);
+    case PointerEvent::Intersection: return qorsim::MakeIntersectionNotification(s.at[0], s.at[1], s.at[2]);
+    case PointerEvent::Mouse:
+      return qorsim::MakeMouseNotification(static_cast<float>(s.at[0]), static_cast<float>(s.at[1]));
+    case PointerEvent::NoEvent: return qorsim::MakeEmptyNotification();
+    case PointerEvent::NullNotification: break;
+  }
+  return QORHandle<QORNotification>();
 }
 
 class Player {
  public:
-  Player(Scene& scene, PlayOptions const& options) : _scene(scene), _options(options) {
-    _command = QORAdopt(new QORCommand);
-  }
-  ~Player() { DestroyAgent(); }
+  Player(Scene& scene, PlayOptions const& options)
+      : _scene(scene), _options(options), _command(qorsim::MakeCommand()) {}
   Player(Player const&) = delete;
   Player& operator=(Player const&) = delete;
 
@@ -175,7 +185,7 @@ class Player {
     for (std::size_t i = 0; i < script.size(); ++i) {
       trace.steps.push_back(RunStep(i + 1, script[i].op, script[i].note, script[i].action, false));
     }
-    if (_agent != nullptr) trace.steps.push_back(RunStep(script.size() + 1, "destroy", "", DestroyStep{}, true));
+    if (_agent) trace.steps.push_back(RunStep(script.size() + 1, "destroy", "", DestroyStep{}, true));
   }
 
  private:
@@ -216,139 +226,90 @@ class Player {
     if (std::holds_alternative<ConstructStep>(action)) return Construct(std::get<ConstructStep>(action));
     // The parser has checked the order of the steps; a construct step that
     // threw leaves no agent, and what needs one is skipped.
-    if (_agent == nullptr) return {{"skipped", "no agent: the construct step failed"}};
-    return std::visit(Overloaded{
-                          [&](SetStraightRouteModeStep const& s) -> OrderedJson {
-                            _agent->SetStraightRouteMode(
-                                s.straight, s.angled, s.angle, s.heightSnap,
-                                static_cast<QORRFLPLMLinkAgentObject::LinkAgentSnappingMode>(s.snappingMode),
-                                s.upperTolerance, s.lowerTolerance);
-                            return nullptr;
-                          },
-                          [&](SetOriginStep const& s) -> OrderedJson {
-                            _agent->SetOrigin(s.x, s.y, s.viewMode, s.firstPoint, _scene.Object(s.object), s.add);
-                            return nullptr;
-                          },
-                          [&](SetOriginFromPathStep const& s) -> OrderedJson {
-                            QORHandle<QORPathElement> path = _scene.MakePath(s.path);
-                            _agent->SetOrigin(path.GetPointer(), s.positionFlag,
-                                              QORMathPoint2D(s.position.x, s.position.y), s.viewMode);
-                            return nullptr;
-                          },
-                          [&](UpdateRepresentedRouteStep const& s) -> OrderedJson {
-                            QORBaseUnknown_var route = _scene.Object(s.route);
-                            return {{"status", StatusJson(_agent->UpdateRepresentedRoute(route.GetPointer()))}};
-                          },
-                          [&](PointerStep const& s) { return Pointer(s); },
-                          [&](ModifyLastPointStep const& s) -> OrderedJson {
-                            _agent->ModifyLastPointOfRubberBand(QORMathPoint2D(s.point.x, s.point.y));
-                            return nullptr;
-                          },
-                          [&](ResetAgentStep const&) -> OrderedJson {
-                            return {{"status", StatusJson(_agent->ResetAgent())}};
-                          },
-                          [&](GetLastPointStep const&) -> OrderedJson {
-                            return {{"point", PointJson(_agent->GetLastPointOfRubberBand())}};
-                          },
-                          [&](GetPointsForOrthoModeStep const& s) -> OrderedJson {
-                            QORListValQORMathPoint2D points;
-                            for (Point const& point : s.initial) points.Append(QORMathPoint2D(point.x, point.y));
-                            _agent->GetPointsForOrthoMode(points);
-                            OrderedJson list = OrderedJson::array();
-                            for (QORMathPoint2D const& point : points) list.push_back(PointJson(point));
-                            return {{"points", list}};
-                          },
-                          [&](DestroyStep const&) -> OrderedJson {
-                            DestroyAgent();
-                            return nullptr;
-                          },
-                          [](auto const&) -> OrderedJson { return nullptr; },
-                      },
-                      action);
+    if (!_agent) return {{"skipped", "no agent: the construct step failed"}};
+    return std::visit([&](auto const& step) { return Do(step); }, action);
   }
 
+  // One step on the agent, by step kind: what the step's call returned, or
+  // null when it returns nothing.
+  OrderedJson Do(SetStraightRouteModeStep const& s) {
+    _agent->SetStraightRouteMode(s.straight, s.angled, s.angle, s.heightSnap,
+                                 static_cast<QORRFLPLMLinkAgentObject::LinkAgentSnappingMode>(s.snappingMode),
+                                 s.upperTolerance, s.lowerTolerance);
+    return nullptr;
+  }
+
+  OrderedJson Do(SetOriginStep const& s) {
+    _agent->SetOrigin(s.x, s.y, s.viewMode, s.firstPoint, _scene.Object(s.object), s.add);
+    return nullptr;
+  }
+
+  OrderedJson Do(SetOriginFromPathStep const& s) {
+    QORHandle<QORPathElement> const path = _scene.MakePath(s.path);
+    _agent->SetOrigin(path.GetPointer(), s.positionFlag, QORMathPoint2D(s.position.x, s.position.y), s.viewMode);
+    return nullptr;
+  }
+
+  OrderedJson Do(UpdateRepresentedRouteStep const& s) {
+    QORBaseUnknown_var const route = _scene.Object(s.route);
+    return {{"status", StatusJson(_agent->UpdateRepresentedRoute(route.GetPointer()))}};
+  }
+
+  OrderedJson Do(ModifyLastPointStep const& s) {
+    _agent->ModifyLastPointOfRubberBand(QORMathPoint2D(s.point.x, s.point.y));
+    return nullptr;
+  }
+
+  OrderedJson Do(ResetAgentStep const& /*step*/) { return {{"status", StatusJson(_agent->ResetAgent())}}; }
+
+  OrderedJson Do(GetLastPointStep const& /*step*/) {
+    return {{"point", PointJson(_agent->GetLastPointOfRubberBand())}};
+  }
+
+  OrderedJson Do(GetPointsForOrthoModeStep const& s) {
+    QORListValQORMathPoint2D points;
+    for (Point const& point : s.initial) points.Append(QORMathPoint2D(point.x, point.y));
+    _agent->GetPointsForOrthoMode(points);
+    OrderedJson list = OrderedJson::array();
+    for (QORMathPoint2D const& point : points) list.push_back(PointJson(point));
+    return {{"points", list}};
+  }
+
+  OrderedJson Do(DestroyStep const& /*step*/) {
+    _agent = nullptr;
+    return nullptr;
+  }
+
+  // Host and construct steps never reach here (Perform takes them first).
+  OrderedJson Do(HostStep const& /*step*/) { return nullptr; }
+  OrderedJson Do(ConstructStep const& /*step*/) { return nullptr; }
+
   OrderedJson Construct(ConstructStep const& s) {
-    _agent = new QORRFLPLMLinkAgentObject(QORString("LinkAgentCommand"), QORString(s.identifier), s.text.c_str(),
-                                          s.behaviour);
+    _agent = QORMake<QORRFLPLMLinkAgentObject>(QORString("LinkAgentCommand"), QORString(s.identifier), s.text.c_str(),
+                                               s.behaviour);
     QORRFLPLMLinkAgentProbe(*_agent).SetDecisionSink(&_decisions);
     return nullptr;
   }
 
-  void DestroyAgent() {
-    if (_agent == nullptr) return;
-    QORRFLPLMLinkAgentObject* agent = _agent;
-    _agent = nullptr;
-    agent->Release();
-  }
-
   // The host's dialog engine: the path under the pointer goes through
   // PrecheckPath, then the notification through DecodeNotification.
-  OrderedJson Pointer(PointerStep const& s) {
+  OrderedJson Do(PointerStep const& s) {
     OrderedJson result = OrderedJson::object();
     if (!s.over.isNull) {
-      QORHandle<QORPathElement> path = _scene.MakePath(s.over);
+      QORHandle<QORPathElement> const path = _scene.MakePath(s.over);
       QORPathElement* returned = _agent->PrecheckPath(path.GetPointer());
       result["precheckPath"] = returned == nullptr             ? "null"
                                : returned == path.GetPointer() ? "the path"
                                                                : "another path";
       result["targetAfterPrecheck"] = ObjectJson(QORRFLPLMLinkAgentProbe(*_agent).TargetObject().GetPointer());
     }
-    QORHandle<QORNotification> notification = QORAdopt(new QORNotification);
-    switch (s.event) {
-      case PointerEvent::Indication:
-        notification->AddEvent(QORAdopt(new QOR2DIndication(QORMathPoint2D(s.at[0], s.at[1]))));
-        break;
-      case PointerEvent::Intersection:
-        notification->AddEvent(QORAdopt(new QORGraphicElementIntersection(QORMathPoint(s.at[0], s.at[1], s.at[2]))));
-        break;
-      case PointerEvent::Mouse:
-        notification->AddEvent(
-            QORAdopt(new QORMouseEvent(QORMathPoint2Df{static_cast<float>(s.at[0]), static_cast<float>(s.at[1])})));
-        break;
-      case PointerEvent::NoEvent:
-      case PointerEvent::NullNotification: break;
-    }
-    QORNotification* passed = s.event == PointerEvent::NullNotification ? nullptr : notification.GetPointer();
-    void* decoded = _agent->DecodeNotification(_command.GetPointer(), passed);
+    QORHandle<QORNotification> const notification = NotificationOf(s);
+    void* decoded = _agent->DecodeNotification(_command.GetPointer(), notification.GetPointer());
     result["decodeNotification"] = decoded == _agent->GetDecodeResult() ? "the base agent's result" : "another value";
-    _pointer = PointerPosition(s);
+    // Where the agent read the pointer, drawn in the pictures: what its
+    // acquisition recorded, none when the notification gave no position.
+    _pointer = _decisions.AcquiredPosition();
     return result;
-  }
-
-  // Where the event puts the pointer, as the agent reads it: only the event
-  // the host's viewpoint and the view mode select counts. Drawn in the
-  // pictures only.
-  std::optional<Point> PointerPosition(PointerStep const& s) const {
-    QORRFLPLMLinkAgentProbe const inspector(*_agent);
-    bool const threeD = QORSimHost::State().settings.use3DViewpoint == 1;
-    PointerEvent const read = !threeD                     ? PointerEvent::Indication
-                              : inspector.ViewMode() == 1 ? PointerEvent::Intersection
-                                                          : PointerEvent::Mouse;
-    if (s.event != read) return std::nullopt;
-    switch (s.event) {
-      case PointerEvent::Indication:
-        return Point{s.at[0] + static_cast<double>(inspector.ViewOffsetX()),
-                     s.at[1] + static_cast<double>(inspector.ViewOffsetY())};
-      case PointerEvent::Intersection: return Point{s.at[0], s.at[1]};
-      case PointerEvent::Mouse: return MappedMouse(s);
-      default: return std::nullopt;
-    }
-  }
-
-  static std::optional<Point> MappedMouse(PointerStep const& s) {
-    QORFrmWindow* window = QORSimHost::State().currentWindow.GetPointer();
-    auto const* viewer = window == nullptr ? nullptr : dynamic_cast<QORSimViewer const*>(window->GetViewer());
-    if (viewer == nullptr) return std::nullopt;
-    QORViewObject const* viewObject = nullptr;
-    if (auto* schematic = dynamic_cast<QORSimSchematicWindow*>(window)) viewObject = schematic->viewObject.GetPointer();
-    if (auto* fl = dynamic_cast<QORSimFLEditorWindow*>(window)) viewObject = fl->viewObject.GetPointer();
-    if (viewObject == nullptr) return std::nullopt;
-    QORMathPointf nearPoint;
-    QORMathPointf farPoint;
-    viewObject->PointerToModel(static_cast<float>(s.at[0]), static_cast<float>(s.at[1]), nearPoint, farPoint,
-                               viewer->graphicWidth, viewer->graphicHeight, viewer->mmInSupportUnit,
-                               viewer->support.GetSupportScale());
-    return Point{static_cast<double>(nearPoint.x), static_cast<double>(nearPoint.y)};
   }
 
   // A scene object by its name; another live object by its class.
@@ -373,7 +334,7 @@ class Player {
     OrderedJson& line = step.line;
     line["agent"] = nullptr;
     line["preview"] = nullptr;
-    if (_agent != nullptr) {
+    if (_agent) {
       line["agent"] = AgentJson(frame);
       line["preview"] = PreviewJson(frame);
     }
@@ -480,7 +441,7 @@ class Player {
   PlayOptions _options;
   QORHandle<QORCommand> _command;
   DecisionTrace _decisions;  // before the agent, which reports to it until it goes
-  QORRFLPLMLinkAgentObject* _agent = nullptr;
+  QORHandle<QORRFLPLMLinkAgentObject> _agent;
   std::optional<Point> _pointer;
   std::vector<std::size_t> _autoRouteSeen;
 };

@@ -15,42 +15,42 @@ namespace {
 
 QORMathPoint2D ToHost(Point const& point) { return QORMathPoint2D(point.x, point.y); }
 
-QORHandle<QORSimDifSymbol> MakeSymbol(SymbolSpec const& desc) {
-  QORHandle<QORSimDifSymbol> symbol = qorsim::MakeSymbol(desc.min.x, desc.max.x, desc.min.y, desc.max.y);
-  symbol->name = desc.name;
+QORHandle<QORSimDifSymbol> MakeSymbol(SymbolSpec const& spec) {
+  QORHandle<QORSimDifSymbol> symbol = qorsim::MakeSymbol(spec.min.x, spec.max.x, spec.min.y, spec.max.y);
+  symbol->name = spec.name;
   return symbol;
 }
 
 template <class Window>
-void Equip(Window& window, WindowSpec const& desc) {
-  if (desc.viewer) {
+void Equip(Window& window, WindowSpec const& spec) {
+  if (spec.viewer) {
     QORHandle<QORSimViewer> viewer = QORMake<QORSimViewer>();
-    viewer->graphicWidth = desc.viewer->width;
-    viewer->graphicHeight = desc.viewer->height;
-    viewer->mmInSupportUnit = desc.viewer->mmInSupportUnit;
-    viewer->support.SetSupportScale(desc.viewer->supportScale);
+    viewer->graphicWidth = spec.viewer->width;
+    viewer->graphicHeight = spec.viewer->height;
+    viewer->mmInSupportUnit = spec.viewer->mmInSupportUnit;
+    viewer->support.SetSupportScale(spec.viewer->supportScale);
     window.viewer = viewer;
   }
 }
 
 template <class Window>
-void EquipViewObject(Window& window, WindowSpec const& desc) {
-  if (!desc.viewObject) return;
+void EquipViewObject(Window& window, WindowSpec const& spec) {
+  if (!spec.viewObject) return;
   QORHandle<QORSimViewObject> viewObject = QORMake<QORSimViewObject>();
-  viewObject->centreX = desc.viewObject->centreX;
-  viewObject->centreY = desc.viewObject->centreY;
-  viewObject->zoom = desc.viewObject->zoom;
+  viewObject->centreX = spec.viewObject->centreX;
+  viewObject->centreY = spec.viewObject->centreY;
+  viewObject->zoom = spec.viewObject->zoom;
   window.viewObject = viewObject;
 }
 
 }  // namespace
 
-Scene::Scene(SceneSpec const& desc) {
-  BuildSchematic(desc);
-  BuildDiagram(desc);
-  BuildPathObjects(desc);
-  Connect(desc);
-  ConnectHandlers(desc);
+Scene::Scene(SceneSpec const& spec) {
+  BuildSchematic(spec);
+  BuildDiagram(spec);
+  BuildPathObjects(spec);
+  Connect(spec);
+  ConnectHandlers(spec);
 }
 
 // Objects that refer to other scene objects (a port's connections, a
@@ -66,43 +66,11 @@ void Scene::Add(std::string const& id, QORBaseUnknown_var object) {
   _objects[id] = std::move(object);
 }
 
-void Scene::BuildSchematic(SceneSpec const& desc) {
-  for (SchPortSpec const& port : desc.ports) {
-    QORHandle<QORSimSchPort> schPort = QORMake<QORSimSchPort>();
-    if (port.hasDifPort) {
-      QORHandle<QORSimDifPort> difPort = QORMake<QORSimDifPort>();
-      difPort->position = ToHost(port.position);
-      difPort->orientation = QORMathVector2D(port.orientation.x, port.orientation.y);
-      difPort->manageRouteExtremityOrientation = port.manageRouteExtremityOrientation;
-      schPort->difPort = difPort;
-      Name(difPort, port.id + ".difPort");
-    }
-    Add(port.id, schPort);
-  }
-  for (SchComponentSpec const& component : desc.components) {
-    QORHandle<QORSimSchComponent> schComponent = QORMake<QORSimSchComponent>();
-    if (component.symbol) {
-      QORHandle<QORSimDifSymbol> symbol = MakeSymbol(*component.symbol);
-      schComponent->symbol = symbol;
-      Name(symbol, component.id + ".symbol");
-    }
-    Add(component.id, schComponent);
-  }
-  for (SchRouteSpec const& route : desc.routes) {
-    QORHandle<QORSimSchRoute> schRoute = QORMake<QORSimSchRoute>();
-    schRoute->difRouteStatus = route.difRouteStatus;
-    if (route.hasDifRoute) {
-      QORHandle<QORSimDifRoute> difRoute = QORMake<QORSimDifRoute>();
-      for (Point const& point : route.points) difRoute->points.push_back(ToHost(point));
-      difRoute->kind = route.kind;
-      difRoute->hasDescription = route.hasDescription;
-      difRoute->angledEditionSetting = route.angledEditionSetting;
-      schRoute->difRoute = difRoute;
-      Name(difRoute, route.id + ".difRoute");
-    }
-    Add(route.id, schRoute);
-  }
-  for (RoutableSpec const& routable : desc.routables) {
+void Scene::BuildSchematic(SceneSpec const& spec) {
+  for (SchPortSpec const& port : spec.ports) AddPort(port);
+  for (SchComponentSpec const& component : spec.components) AddComponent(component);
+  for (SchRouteSpec const& route : spec.routes) AddRoute(route);
+  for (RoutableSpec const& routable : spec.routables) {
     QORHandle<QORSimRoutable> simRoutable = QORMake<QORSimRoutable>();
     simRoutable->kind = routable.kind;
     simRoutable->angledCreationSetting = routable.angledCreationSetting;
@@ -110,10 +78,48 @@ void Scene::BuildSchematic(SceneSpec const& desc) {
   }
 }
 
+void Scene::AddPort(SchPortSpec const& spec) {
+  QORHandle<QORSimSchPort> schPort = QORMake<QORSimSchPort>();
+  if (spec.hasDifPort) {
+    QORHandle<QORSimDifPort> difPort = QORMake<QORSimDifPort>();
+    difPort->position = ToHost(spec.position);
+    difPort->orientation = QORMathVector2D(spec.orientation.x, spec.orientation.y);
+    difPort->manageRouteExtremityOrientation = spec.manageRouteExtremityOrientation;
+    schPort->difPort = difPort;
+    Name(difPort, spec.id + ".difPort");
+  }
+  Add(spec.id, schPort);
+}
+
+void Scene::AddComponent(SchComponentSpec const& spec) {
+  QORHandle<QORSimSchComponent> schComponent = QORMake<QORSimSchComponent>();
+  if (spec.symbol) {
+    QORHandle<QORSimDifSymbol> symbol = MakeSymbol(*spec.symbol);
+    schComponent->symbol = symbol;
+    Name(symbol, spec.id + ".symbol");
+  }
+  Add(spec.id, schComponent);
+}
+
+void Scene::AddRoute(SchRouteSpec const& spec) {
+  QORHandle<QORSimSchRoute> schRoute = QORMake<QORSimSchRoute>();
+  schRoute->difRouteStatus = spec.difRouteStatus;
+  if (spec.hasDifRoute) {
+    QORHandle<QORSimDifRoute> difRoute = QORMake<QORSimDifRoute>();
+    for (Point const& point : spec.points) difRoute->points.push_back(ToHost(point));
+    difRoute->kind = spec.kind;
+    difRoute->hasDescription = spec.hasDescription;
+    difRoute->angledEditionSetting = spec.angledEditionSetting;
+    schRoute->difRoute = difRoute;
+    Name(difRoute, spec.id + ".difRoute");
+  }
+  Add(spec.id, schRoute);
+}
+
 // A diagram port's connections name other scene objects; they are filled in
 // once every object exists.
-void Scene::Connect(SceneSpec const& desc) {
-  for (SchPortSpec const& port : desc.ports) {
+void Scene::Connect(SceneSpec const& spec) {
+  for (SchPortSpec const& port : spec.ports) {
     QORHandle<QORSimSchPort> schPort(dynamic_cast<QORSimSchPort*>(_objects[port.id].GetPointer()));
     auto* difPort = dynamic_cast<QORSimDifPort*>(schPort->difPort.GetPointer());
     if (difPort == nullptr) continue;
@@ -140,24 +146,24 @@ QORHandle<QORPathElement> Scene::MakePath(PathSpec const& path) const {
   return QORMake<QORPathElement>(std::move(elements));
 }
 
-QORHandle<QORFrmWindow> Scene::MakeWindow(WindowSpec const& desc) {
-  switch (desc.kind) {
+QORHandle<QORFrmWindow> Scene::MakeWindow(WindowSpec const& spec) {
+  switch (spec.kind) {
     case WindowKind::Schematic: {
       QORHandle<QORSimSchematicWindow> window = QORMake<QORSimSchematicWindow>();
-      Equip(*window, desc);
-      EquipViewObject(*window, desc);
-      window->viewObjectStatus = desc.viewObjectStatus;
+      Equip(*window, spec);
+      EquipViewObject(*window, spec);
+      window->viewObjectStatus = spec.viewObjectStatus;
       return window;
     }
     case WindowKind::FLEditor: {
       QORHandle<QORSimFLEditorWindow> window = QORMake<QORSimFLEditorWindow>();
-      Equip(*window, desc);
-      EquipViewObject(*window, desc);
+      Equip(*window, spec);
+      EquipViewObject(*window, spec);
       return window;
     }
     case WindowKind::Other: {
       QORHandle<QORSimOtherWindow> window = QORMake<QORSimOtherWindow>();
-      Equip(*window, desc);
+      Equip(*window, spec);
       return window;
     }
     case WindowKind::None: break;

@@ -23,7 +23,7 @@ namespace replay {
 
 class Scene {
  public:
-  explicit Scene(SceneSpec const& desc);
+  explicit Scene(SceneSpec const& spec);
   ~Scene();
   Scene(Scene const&) = delete;
   Scene& operator=(Scene const&) = delete;
@@ -44,12 +44,15 @@ class Scene {
  private:
   void Name(QORBaseUnknown_var const& object, std::string const& name);
   void Add(std::string const& id, QORBaseUnknown_var object);
-  void BuildSchematic(SceneSpec const& desc);
-  void BuildDiagram(SceneSpec const& desc);
-  void BuildPathObjects(SceneSpec const& desc);
-  void Connect(SceneSpec const& desc);
-  void ConnectHandlers(SceneSpec const& desc);
-  QORHandle<QORFrmWindow> MakeWindow(WindowSpec const& window);
+  void BuildSchematic(SceneSpec const& spec);
+  void AddPort(SchPortSpec const& spec);
+  void AddComponent(SchComponentSpec const& spec);
+  void AddRoute(SchRouteSpec const& spec);
+  void BuildDiagram(SceneSpec const& spec);
+  void BuildPathObjects(SceneSpec const& spec);
+  void Connect(SceneSpec const& spec);
+  void ConnectHandlers(SceneSpec const& spec);
+  QORHandle<QORFrmWindow> MakeWindow(WindowSpec const& spec);
 
   std::map<std::string, QORBaseUnknown_var> _objects;
   std::map<QORBaseUnknown const*, std::string> _names;
