@@ -41,6 +41,17 @@ inline void SnapToGridWithoutLimits(float& x, float& y) {
                                                                    kNoLimitHigh, 0));
 }
 
+// A point of the active view snapped to the grid whatever the snapping
+// setting (the forced form, no grid lines asked for).
+inline QORMathPoint2D ForcedViewSnap(QORMathPoint2D const& point) {
+  float x = 0.0f;
+  float y = 0.0f;
+  // result not looked at: x and y hold the position to use.
+  static_cast<void>(QORRFLPLMBaseUIServices::GetPositionSnapToGrid(Narrow(point.GetX()), Narrow(point.GetY()), x, y, 1,
+                                                                   nullptr, nullptr, nullptr, nullptr));
+  return QORMathPoint2D(static_cast<double>(x), static_cast<double>(y));
+}
+
 // An anchor computed in `object`'s reference frame, brought to global
 // coordinates and onto the grid.
 inline void ReferenceToGlobalOnGrid(QORBaseUnknown_var const& object, float& x, float& y) {

@@ -120,14 +120,7 @@ void SnapFreeAnchor(unsigned char viewMode, bool angledWithAngle, float& x, floa
   }
   QORMathPoint2D point(static_cast<double>(x), static_cast<double>(y));
   ToView(point);
-  if (!angledWithAngle) {
-    float a = 0.0f;
-    float b = 0.0f;
-    // result not looked at: a and b hold the position to use.
-    static_cast<void>(QORRFLPLMBaseUIServices::GetPositionSnapToGrid(Narrow(point.GetX()), Narrow(point.GetY()), a, b,
-                                                                     1, nullptr, nullptr, nullptr, nullptr));
-    point.SetCoord(static_cast<double>(a), static_cast<double>(b));
-  }
+  if (!angledWithAngle) point = host_calls::ForcedViewSnap(point);
   ToSheet(point);
   x = Narrow(point.GetX());
   y = Narrow(point.GetY());
@@ -169,8 +162,8 @@ void* QORRFLPLMLinkAgentObject::DecodeNotification(QORCommand* command, QORNotif
     double px = 0.0;
     double py = 0.0;
     bool const holdsViewOffsets = AcquirePosition(command, notification, px, py);
-    float x = static_cast<float>(px);
-    float y = static_cast<float>(py);
+    float x = Narrow(px);
+    float y = Narrow(py);
     if (_TargetObject) {
       TrackTarget(px, py, holdsViewOffsets, x, y);
     } else {
@@ -335,7 +328,7 @@ void QORRFLPLMLinkAgentObject::SnapToOriginHeight() {
     }
     return;
   }
-  float const height = static_cast<float>(_OriginPoint.GetY());
+  float const height = Narrow(_OriginPoint.GetY());
   _CurrentPoint.SetY(static_cast<double>(height));
   if (_DecisionSink != nullptr) RecordHeightSnap(dx, tolerance.GetSnapGuard(), offset, true, "");
 }

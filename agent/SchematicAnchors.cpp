@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr unsigned char kForceSnap = 1;
 constexpr unsigned char kAnyOutlinePoint = 1;
 
 using host_calls::Narrow;
@@ -69,14 +68,9 @@ void SnapToConnectionPoint(QORIDifSymbol_var const& symbol, unsigned char snap, 
                            LinkAgentDecisionSink* sink) {
   float const rawX = x;
   float const rawY = y;
-  QORMathPoint2D const view = SheetToView(x, y);
-  float snappedX = 0.0f;
-  float snappedY = 0.0f;
-  // result not looked at: the two floats hold the position to use
-  static_cast<void>(QORRFLPLMBaseUIServices::GetPositionSnapToGrid(
-      Narrow(view.GetX()), Narrow(view.GetY()), snappedX, snappedY, kForceSnap, nullptr, nullptr, nullptr, nullptr));
-  double cx = static_cast<double>(snappedX);
-  double cy = static_cast<double>(snappedY);
+  QORMathPoint2D const snapped = host_calls::ForcedViewSnap(SheetToView(x, y));
+  double cx = snapped.GetX();
+  double cy = snapped.GetY();
   // status not looked at: the point stays where the snap put it
   static_cast<void>(
       QORSchSymbolViewServices::CheckAndUpdateConnectionPointPosition(symbol, cx, cy, kAnyOutlinePoint, snap));
