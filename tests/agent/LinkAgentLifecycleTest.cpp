@@ -3,6 +3,7 @@
 // rubber-band accessors and the class identity.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -85,6 +86,22 @@ TEST_F(LinkAgentLifecycleTest, ANewAgentIsItsBaseAgentWithNoRubberBandAndTheView
   EXPECT_EQ(agent->GetLastPointOfRubberBand(), QORMathPoint2D(13.5, -1.25));
 }
 
+// The preview exists before the view position is read, and the auto-routing
+// setting is read after it and before the window is asked for its preview.
+TEST_F(LinkAgentLifecycleTest, ConstructionAsksTheHostInItsOrder) {
+  MakeFLEditorWindowCurrent();
+  Host().settings.autoRoutingForNewConnection = 1;
+  QORSimFaults::StartCounting();
+  QORLinkAgent_var agent = MakeAgent();
+  std::vector<std::string> const watched = {kPreviewAllocation, "GetViewPosition", "UseAutoRoutingForNewConnection",
+                                            "RegisterAutoRoutingPreview"};
+  std::vector<std::string> asked;
+  for (std::string const& service : QORSimFaults::CountedServices()) {
+    if (std::find(watched.begin(), watched.end(), service) != watched.end()) asked.push_back(service);
+  }
+  EXPECT_EQ(asked, watched);
+}
+
 TEST_F(LinkAgentLifecycleTest, AFailingViewPositionLeavesTheOffsetsAtZero) {
   Host().viewPositionX = 12.5f;
   QORSimFaults::FailCall("GetViewPosition", 1);
@@ -134,6 +151,7 @@ TEST_F(LinkAgentLifecycleTest, AutoRoutingPreviewIsRegisteredOnlyWhenTheSettingI
       {"off", 0, S_OK, true, false},
       {"value 2", 2, S_OK, true, false},
       {"setting unreadable", 1, E_FAIL, true, false},
+      {"on, read with S_FALSE", 1, S_FALSE, true, true},
       {"on, schematic window", 1, S_OK, false, false},
   };
   for (AutoRoutingCase const& c : cases) {
@@ -254,6 +272,19 @@ TEST_F(LinkAgentLifecycleTest, ModifyLastPointOfRubberBandMovesOnlyThePreview) {
   EXPECT_EQ(PreviewPoints(preview), (std::vector<QORPreviewPoint>{{0, 0, DirectionDown}, {40, 30, DirectionNone}}));
   EXPECT_EQ(agent->GetLastPointOfRubberBand(), QORMathPoint2D(0.0, 0.0));
   EXPECT_EQ(Probe(*agent).CurrentPoint(), QORMathPoint2D(0.0, 0.0));
+}
+
+// The moving end takes the direction the last event gave the target, not
+// the origin's.
+TEST_F(LinkAgentLifecycleTest, ModifyLastPointOfRubberBandTakesTheTargetSideOfTheLastEvent) {
+  QORLinkAgent_var agent = MakeAgent();
+  agent->SetOrigin(0.0f, 0.0f, 0, 0, NULL_var, 1);
+  agent->DecodeNotification(MakeCommand().GetPointer(), MakeIndicationNotification(10.0, 5.0).GetPointer());
+  ASSERT_EQ(Probe(*agent).OriginSide(), DirectionRight);
+  ASSERT_EQ(Probe(*agent).TargetSide(), DirectionLeft);
+  agent->ModifyLastPointOfRubberBand(QORMathPoint2D(40.0, 30.0));
+  EXPECT_EQ(PreviewPoints(*Probe(*agent).Preview()).back(), (QORPreviewPoint{40, 30, DirectionLeft}));
+  EXPECT_EQ(agent->GetLastPointOfRubberBand(), QORMathPoint2D(10.0, 5.0));
 }
 
 TEST_F(LinkAgentLifecycleTest, GetPointsForOrthoModeAppendsThePreviewsPointsInTheActiveView) {

@@ -229,6 +229,18 @@ TEST_F(OriginPickingTest, PathWithoutAnOccurrenceTargetsNothing) {
   }
 }
 
+// A handler that answers for its interface with `interfaceStatus` when it
+// gives it.
+class HandlerAnswering : public QORSimGphHandlerSelection {
+ public:
+  using QORSimGphHandlerSelection::QueryInterface;
+  HRESULT QueryInterface(QORGuid const& iid, void** out) override {
+    HRESULT const given = QORSimGphHandlerSelection::QueryInterface(iid, out);
+    return iid == IID_QORIRFLPLMGphHandlerSelection && given == S_OK ? interfaceStatus : given;
+  }
+  HRESULT interfaceStatus = S_OK;
+};
+
 TEST_F(OriginPickingTest, HandlerSelectionDecidesTheTargetWhateverItGives) {
   QORHandle<QORSimInstanceOccurrence> const above = MakeBoxInstance(0, 0, 40, 20);
   QORHandle<QORSimPortOccurrence> const designated = MakePortOccurrence(5, 5, DirectionUp);
@@ -237,16 +249,20 @@ TEST_F(OriginPickingTest, HandlerSelectionDecidesTheTargetWhateverItGives) {
     QORBaseUnknown_var selected;
     HRESULT status;
     QORBaseUnknown* target;
+    HRESULT interfaceStatus = S_OK;
   } const cases[] = {
       {"designated object", designated, S_OK, designated.GetPointer()},
+      {"designated with S_FALSE", designated, S_FALSE, designated.GetPointer()},
+      {"handler given with S_FALSE", designated, S_OK, designated.GetPointer(), S_FALSE},
       {"nothing designated", NULL_var, S_OK, nullptr},
       {"selection fails", designated, E_FAIL, nullptr},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
-    QORHandle<QORSimGphHandlerSelection> const handler = QORMake<QORSimGphHandlerSelection>();
+    QORHandle<HandlerAnswering> const handler = QORMake<HandlerAnswering>();
     handler->selected = c.selected;
     handler->status = c.status;
+    handler->interfaceStatus = c.interfaceStatus;
     QORHandle<QORPathElement> const path = QORSimMakePath({above, handler});
     EXPECT_EQ(Agent().PrecheckPath(path.GetPointer()), path.GetPointer());
     EXPECT_EQ(State().TargetObject().GetPointer(), c.target);

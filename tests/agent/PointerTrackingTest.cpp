@@ -160,14 +160,14 @@ class SchematicAndFLEditorWindow : public QORSimSchematicWindow {
     if (iid == QORIFLEditorWindow::InterfaceId()) return editor->QueryInterface(iid, out);
     return QORSimSchematicWindow::QueryInterface(iid, out);
   }
-  QORHandle<QORSimFLEditorWindow> editor = QORAdopt(new QORSimFLEditorWindow);
+  QORHandle<QORSimFLEditorWindow> editor = QORMake<QORSimFLEditorWindow>();
 };
 
 // Makes a window that is both kinds current, with the viewer and view
 // object of `schematic`; its schematic side answers `status` and gives its
 // view object only when `schematicGivesViewObject`.
 void MakeBothKindsCurrent(QORSimSchematicWindow const& schematic, HRESULT status, bool schematicGivesViewObject) {
-  QORHandle<SchematicAndFLEditorWindow> both = QORAdopt(new SchematicAndFLEditorWindow);
+  QORHandle<SchematicAndFLEditorWindow> both = QORMake<SchematicAndFLEditorWindow>();
   both->viewer = schematic.viewer;
   both->viewObjectStatus = status;
   if (schematicGivesViewObject) both->viewObject = schematic.viewObject;
@@ -514,6 +514,28 @@ TEST_F(PointerTrackingTest, APreviewWithOnePointGainsTheMovingEndAndAnEmptyOneNo
   EXPECT_EQ(PreviewPoints(Preview()), (Points{{0, 0, DirectionDown}, {20, 15, DirectionFree}}));
 }
 
+// A schematic route that is a routable too, with a creation setting of 30:
+// only a route without a schematic-route interface may fall back on it.
+class RouteThatIsRoutable : public QORSimSchRoute {
+ public:
+  using QORSimSchRoute::QueryInterface;
+  HRESULT QueryInterface(QORGuid const& iid, void** out) override {
+    if (iid == IID_QORISchRepresentedRoutable) return routable->QueryInterface(iid, out);
+    return QORSimSchRoute::QueryInterface(iid, out);
+  }
+  QORHandle<QORSimRoutable> routable = MakeRoutable(30.0);
+};
+
+// A routable whose interface comes with S_FALSE, which is no failure.
+class RoutableGivenWithSFalse : public QORSimRoutable {
+ public:
+  using QORSimRoutable::QueryInterface;
+  HRESULT QueryInterface(QORGuid const& iid, void** out) override {
+    HRESULT const status = QORSimRoutable::QueryInterface(iid, out);
+    return iid == IID_QORISchRepresentedRoutable && status == S_OK ? S_FALSE : status;
+  }
+};
+
 struct AngledCase {
   char const* name;
   std::function<QORBaseUnknown_var()> route;
@@ -535,6 +557,23 @@ TEST_F(PointerTrackingTest, TheRepresentedRoutesSettingSwitchesAngledRoutingOn) 
       return QORBaseUnknown_var(route);
     };
   };
+  auto routableRouteWithoutDifRoute = [](HRESULT status) {
+    return [status] {
+      QORHandle<RouteThatIsRoutable> route = QORMake<RouteThatIsRoutable>();
+      route->difRouteStatus = status;
+      return QORBaseUnknown_var(route);
+    };
+  };
+  auto difRouteWithSFalse = [] {
+    QORHandle<QORSimSchRoute> route = MakeAngledEditionRoute(45.0);
+    route->difRouteStatus = S_FALSE;
+    return QORBaseUnknown_var(route);
+  };
+  auto routableWithSFalse = [] {
+    QORHandle<RoutableGivenWithSFalse> routable = QORMake<RoutableGivenWithSFalse>();
+    routable->angledCreationSetting = 30.0;
+    return QORBaseUnknown_var(routable);
+  };
   AngledCase const cases[] = {
       {"edition setting 45.7", edition(45.7), 1, 45},
       {"creation setting 30", creation(30.0), 1, 30},
@@ -549,6 +588,10 @@ TEST_F(PointerTrackingTest, TheRepresentedRoutesSettingSwitchesAngledRoutingOn) 
       {"setting not a number", creation(nan), 0, 0},
       {"no diagram route", withoutDifRoute(S_FALSE), 0, 0},
       {"diagram route refused", withoutDifRoute(E_FAIL), 0, 0},
+      {"no diagram route, and a routable: no fallback", routableRouteWithoutDifRoute(S_OK), 0, 0},
+      {"diagram route refused, and a routable: no fallback", routableRouteWithoutDifRoute(E_FAIL), 0, 0},
+      {"diagram route given with S_FALSE", difRouteWithSFalse, 1, 45},
+      {"routable given with S_FALSE", routableWithSFalse, 1, 30},
       {"neither route nor routable", [] { return QORMake<QORBaseUnknown>(); }, 0, 0},
   };
   for (AngledCase const& c : cases) {

@@ -111,17 +111,19 @@ INSTANTIATE_TEST_SUITE_P(
         SortCase{"names are compared exactly", {"V_Nature", "v_nature"}, {"V_Nature"}, {}, "V_Nature", ""}));
 
 TEST_F(MetadataFrameServicesTest, FailedLookupsAreSkipped) {
-  QORHandle<QORSimMetaDataFrameModel> frame = Frame({"V_nature", "V_Direction"}, {"Lost", "Title", "Refused", "Empty"});
+  QORHandle<QORSimMetaDataFrameModel> frame =
+      Frame({"V_nature", "V_Direction"}, {"Lost", "Title", "Refused", "Empty", "Hedged"});
   frame->parameters.erase("Lost");
   frame->parameters.erase("Empty");
   frame->parameters.erase("V_Direction");
   frame->lookupStatuses["Refused"] = E_FAIL;  // fills the handle, but reports failure
   frame->lookupStatuses["V_nature"] = E_INVALIDARG;
-  frame->lookupStatuses["Empty"] = S_OK;  // succeeds with no parameter
+  frame->lookupStatuses["Empty"] = S_OK;      // succeeds with no parameter
+  frame->lookupStatuses["Hedged"] = S_FALSE;  // succeeds all the same
   QORListValQORIVrmParm_var first;
   QORListValQORIVrmParm_var second;
   QORRFLMetadataFrameServices::GetVrmParameters(frame.GetPointer(), first, second);
-  EXPECT_EQ(NamesIn(first), "Title");
+  EXPECT_EQ(NamesIn(first), "Title,Hedged");
   EXPECT_EQ(NamesIn(second), "");
 }
 
@@ -181,8 +183,9 @@ TEST_F(MetadataFrameServicesTest, TheHostsOwnFrameModelIsAccepted) {
 }
 
 TEST_F(MetadataFrameServicesTest, ValueAsString) {
-  QORHandle<QORSimMetaDataFrameModel> frame = Frame({"Title", "Refused"}, {});
+  QORHandle<QORSimMetaDataFrameModel> frame = Frame({"Title", "Refused", "Hedged"}, {});
   frame->lookupStatuses["Refused"] = E_FAIL;  // fills the handle, but reports failure
+  frame->lookupStatuses["Hedged"] = S_FALSE;  // succeeds all the same
   QORHandle<QORSimVrmParm> valueless = Parm("Valueless");
   valueless->hasValue = false;
   frame->parameters["Valueless"] = valueless;
@@ -191,10 +194,8 @@ TEST_F(MetadataFrameServicesTest, ValueAsString) {
     HRESULT status;
     char const* text;
   } const cases[] = {
-      {"Title", S_OK, "value of Title"},
-      {"Missing", E_FAIL, "before"},
-      {"Refused", E_FAIL, "before"},
-      {"Valueless", E_FAIL, "before"},
+      {"Title", S_OK, "value of Title"}, {"Hedged", S_OK, "value of Hedged"}, {"Missing", E_FAIL, "before"},
+      {"Refused", E_FAIL, "before"},     {"Valueless", E_FAIL, "before"},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
@@ -226,6 +227,30 @@ TEST_F(SetModifiedAttributesTest, WritesTheFirstListThenTheSecond) {
   EXPECT_EQ(Writes(), (Names{"Title", "Mass,V_nature"}));
   EXPECT_EQ(object->attributes.at("V_nature"), "value of V_nature");
   EXPECT_EQ(object->attributes.size(), 3u);
+}
+
+// An object whose knowledge interface is another object's: the writes get
+// the object as it was passed in, and the host finds the interface itself.
+class KnowledgeThroughAnother : public QORBaseUnknown {
+ public:
+  using QORBaseUnknown::QueryInterface;
+  HRESULT QueryInterface(QORGuid const& iid, void** out) override {
+    if (iid == QORIVrmObject::InterfaceId()) return knowledge->QueryInterface(iid, out);
+    return QORBaseUnknown::QueryInterface(iid, out);
+  }
+  char const* IsA() const override { return "KnowledgeThroughAnother"; }
+  QORHandle<QORSimVrmObject> knowledge = QORMake<QORSimVrmObject>();
+};
+
+TEST_F(SetModifiedAttributesTest, WritesGetTheObjectPassedInNotItsKnowledgeInterface) {
+  QORHandle<QORSimMetaDataFrameModel> frame = Frame({"V_nature"}, {"Title"});
+  QORHandle<KnowledgeThroughAnother> object = QORMake<KnowledgeThroughAnother>();
+  EXPECT_S_OK(QORRFLMetadataFrameServices::SetModifiedAttributes(object, frame.GetPointer()));
+  std::vector<QORSimJournalEntry> const writes = QORSimJournal::EntriesOf("SetAttributes");
+  ASSERT_EQ(writes.size(), 2u);
+  EXPECT_EQ(writes[0].args[0], "KnowledgeThroughAnother");
+  EXPECT_EQ(writes[1].args[0], "KnowledgeThroughAnother");
+  EXPECT_EQ(object->knowledge->attributes.size(), 2u);
 }
 
 TEST_F(SetModifiedAttributesTest, BothWritesAreMadeWithEmptyLists) {
