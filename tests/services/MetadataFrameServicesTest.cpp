@@ -2,7 +2,9 @@
 // simulated frame models, knowledge parameters and PLM objects.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,17 @@ struct SortCase {
   char const* second;
 };
 
+// The case's words, for the test's name and its printout.
+void PrintTo(SortCase const& c, std::ostream* out) { *out << c.what; }
+
+std::string SortCaseName(::testing::TestParamInfo<SortCase> const& info) {
+  std::string name;
+  for (char const* p = info.param.what; *p != '\0'; ++p) {
+    name += std::isalnum(static_cast<unsigned char>(*p)) != 0 ? *p : '_';
+  }
+  return name;
+}
+
 class GetVrmParametersTest : public QORHostTestWithParam<SortCase> {};
 
 TEST_P(GetVrmParametersTest, SortsTheModifiedParametersIntoTwoPasses) {
@@ -108,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  "Title,Title",
                  "V_nature"},
-        SortCase{"names are compared exactly", {"V_Nature", "v_nature"}, {"V_Nature"}, {}, "V_Nature", ""}));
+        SortCase{"names are compared exactly", {"V_Nature", "v_nature"}, {"V_Nature"}, {}, "V_Nature", ""}),
+    SortCaseName);
 
 TEST_F(MetadataFrameServicesTest, FailedLookupsAreSkipped) {
   QORHandle<QORSimMetaDataFrameModel> frame =

@@ -1,6 +1,7 @@
 #include "QORGestures.h"
 
 #include <exception>
+#include <ostream>
 
 #include "QORHostError.h"
 #include "QORLinkScenes.h"
@@ -380,3 +381,5 @@ std::vector<std::string> const& QORInjectableServices() {
   };
   return services;
 }
+
+void PrintTo(QORGesture const& gesture, std::ostream* out) { *out << gesture.name; }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,9 @@ struct QORGesture {
 // each way of reading the pointer, each kind of origin and target, angled
 // and height-snapped routing, and the view and metadata-frame services.
 std::vector<QORGesture> const& QORGestures();
+// Prints the gesture's name, so that a parameterised test shows it (and the
+// test's name stays the same from run to run) instead of the bytes.
+void PrintTo(QORGesture const& gesture, std::ostream* out);
 
 // The name of every host service that the library calls and that can be made
 // to fail (QORSimFaults), QueryInterface and the preview's allocation
