@@ -31,7 +31,8 @@ class QORMetaClass;
 class QORPolylinePreviewWrapper;
 
 /// The state of the link being drawn, one row per field in declaration
-/// order: FIELD(type, Name, kind) declares the agent's member `_Name`, and
+/// order: FIELD(type, Name, kind) declares the agent's member `_Name`
+/// (value-initialised until the constructor gives it its value), and
 /// `kind` says how the field reads when it is shown (see the probe's
 /// QORLinkAgentFieldKind). The probe, the tests' snapshot and invariants and
 /// the replay trace all take the fields from here: a new field is one row
@@ -345,7 +346,7 @@ class TOLVARIN_API QORRFLPLMLinkAgentObject : public QORPathElementAgent {
 
   /// Declares one field of QOR_LINK_AGENT_STATE: the state of the link being
   /// drawn. Tests and the replay tool read it through QORRFLPLMLinkAgentProbe.
-#define QOR_LINK_AGENT_DECLARE_FIELD(type, name, kind) type _##name;
+#define QOR_LINK_AGENT_DECLARE_FIELD(type, name, kind) type _##name{};
   QOR_LINK_AGENT_STATE(QOR_LINK_AGENT_DECLARE_FIELD)
 #undef QOR_LINK_AGENT_DECLARE_FIELD
 
