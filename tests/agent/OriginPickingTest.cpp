@@ -230,7 +230,7 @@ TEST_F(OriginPickingTest, PathWithoutAnOccurrenceTargetsNothing) {
 }
 
 // A handler that answers for its interface with `interfaceStatus` when it
-// gives it.
+// gives it, and that can hand out its object along with a failure.
 class HandlerAnswering : public QORSimGphHandlerSelection {
  public:
   using QORSimGphHandlerSelection::QueryInterface;
@@ -238,7 +238,14 @@ class HandlerAnswering : public QORSimGphHandlerSelection {
     HRESULT const given = QORSimGphHandlerSelection::QueryInterface(iid, out);
     return iid == IID_QORIRFLPLMGphHandlerSelection && given == S_OK ? interfaceStatus : given;
   }
+  HRESULT GetSelectedObject(QORBaseUnknown** object) override {
+    if (!writesOnFailure || object == nullptr) return QORSimGphHandlerSelection::GetSelectedObject(object);
+    *object = selected.GetPointer();
+    if (*object != nullptr) (*object)->AddRef();
+    return status;
+  }
   HRESULT interfaceStatus = S_OK;
+  bool writesOnFailure = false;
 };
 
 TEST_F(OriginPickingTest, HandlerSelectionDecidesTheTargetWhateverItGives) {
@@ -250,12 +257,14 @@ TEST_F(OriginPickingTest, HandlerSelectionDecidesTheTargetWhateverItGives) {
     HRESULT status;
     QORBaseUnknown* target;
     HRESULT interfaceStatus = S_OK;
+    bool writesOnFailure = false;
   } const cases[] = {
       {"designated object", designated, S_OK, designated.GetPointer()},
       {"designated with S_FALSE", designated, S_FALSE, designated.GetPointer()},
       {"handler given with S_FALSE", designated, S_OK, designated.GetPointer(), S_FALSE},
       {"nothing designated", NULL_var, S_OK, nullptr},
       {"selection fails", designated, E_FAIL, nullptr},
+      {"selection fails, handing out the object all the same", designated, E_FAIL, nullptr, S_OK, true},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
@@ -263,6 +272,7 @@ TEST_F(OriginPickingTest, HandlerSelectionDecidesTheTargetWhateverItGives) {
     handler->selected = c.selected;
     handler->status = c.status;
     handler->interfaceStatus = c.interfaceStatus;
+    handler->writesOnFailure = c.writesOnFailure;
     QORHandle<QORPathElement> const path = QORSimMakePath({above, handler});
     EXPECT_EQ(Agent().PrecheckPath(path.GetPointer()), path.GetPointer());
     EXPECT_EQ(State().TargetObject().GetPointer(), c.target);

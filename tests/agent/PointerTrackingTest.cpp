@@ -526,6 +526,16 @@ class RouteThatIsRoutable : public QORSimSchRoute {
   QORHandle<QORSimRoutable> routable = MakeRoutable(30.0);
 };
 
+// A schematic route that hands out its diagram route and still answers a
+// failure.
+class RouteRefusedWithItsDiagramRoute : public QORSimSchRoute {
+ public:
+  HRESULT GetDifRoute(QORIDifRoute** route) override {
+    static_cast<void>(QORSimSchRoute::GetDifRoute(route));
+    return E_FAIL;
+  }
+};
+
 // A routable whose interface comes with S_FALSE, which is no failure.
 class RoutableGivenWithSFalse : public QORSimRoutable {
  public:
@@ -569,6 +579,11 @@ TEST_F(PointerTrackingTest, TheRepresentedRoutesSettingSwitchesAngledRoutingOn) 
     route->difRouteStatus = S_FALSE;
     return QORBaseUnknown_var(route);
   };
+  auto difRouteWithAFailure = [] {
+    QORHandle<RouteRefusedWithItsDiagramRoute> route = QORMake<RouteRefusedWithItsDiagramRoute>();
+    route->difRoute = MakeAngledEditionRoute(45.0)->difRoute;
+    return QORBaseUnknown_var(route);
+  };
   auto routableWithSFalse = [] {
     QORHandle<RoutableGivenWithSFalse> routable = QORMake<RoutableGivenWithSFalse>();
     routable->angledCreationSetting = 30.0;
@@ -591,6 +606,7 @@ TEST_F(PointerTrackingTest, TheRepresentedRoutesSettingSwitchesAngledRoutingOn) 
       {"no diagram route, and a routable: no fallback", routableRouteWithoutDifRoute(S_OK), 0, 0},
       {"diagram route refused, and a routable: no fallback", routableRouteWithoutDifRoute(E_FAIL), 0, 0},
       {"diagram route given with S_FALSE", difRouteWithSFalse, 1, 45},
+      {"diagram route given with a failure", difRouteWithAFailure, 0, 0},
       {"routable given with S_FALSE", routableWithSFalse, 1, 30},
       {"neither route nor routable", [] { return QORMake<QORBaseUnknown>(); }, 0, 0},
   };
