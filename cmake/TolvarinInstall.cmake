@@ -1,18 +1,25 @@
-# Installing Tolvarin: the two shared libraries, their published headers, the
-# replay tool, a CMake package (find_package(Tolvarin)) and a pkg-config file.
+# Installing Tolvarin: the library, its headers, the replay tool, a CMake
+# package (find_package(Tolvarin)) and pkg-config files.
 #
 # Components:
-#   Runtime      libTolvarin.so.N, libqorhost.so.N
-#   Development  headers (include/tolvarin), the .so links, the CMake package,
-#                tolvarin.pc
-#   Testing      the simulated host's headers and the agent probe
-#                (include/tolvarin/testing), target Tolvarin::qorhost_sim, for
-#                host teams who test their commands against our fakes; its
-#                code is in libqorhost, so it adds headers only
-#   Tools        tolvarin-replay, and in share/tolvarin the scenario format's
-#                documentation and JSON Schema (docs/) and the examples
-#                (examples/), laid out as in the source tree so that the
-#                examples' "$schema" references hold
+#   Runtime      libTolvarin.so.N
+#   Development  the library's headers (include/tolvarin), the .so link or the
+#                static library, the CMake package, tolvarin.pc; built with the
+#                simulated host, also the host's published headers (with a host
+#                SDK they are the SDK's)
+#   Testing      built with the simulated host: the simulated host's library
+#                and its headers (include/tolvarin/testing/qorsim), target
+#                Tolvarin::qorhost_sim, tolvarin-testing.pc; always the agent
+#                probe (include/tolvarin/testing)
+#   Tools        tolvarin-replay and the simulated host's library it runs in,
+#                and in share/tolvarin the scenario format's documentation and
+#                JSON Schema (docs/) and the examples (examples/), laid out as in
+#                the source tree so that the examples' "$schema" references hold
+#
+# The library never depends on the simulated host through the package: its
+# target links Tolvarin::Host, which the package's configuration makes from
+# the host SDK the library was built against or, built with the simulated
+# host, from the Testing component.
 #
 # Included at the end of the top-level CMakeLists.txt, once every target exists.
 
@@ -24,65 +31,68 @@ set(TOLVARIN_INSTALL_TESTING_INCLUDEDIR ${TOLVARIN_INSTALL_INCLUDEDIR}/testing)
 set(TOLVARIN_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Tolvarin)
 
 # The libraries find each other in their own directory, wherever the prefix is.
-set_target_properties(qorhost Tolvarin PROPERTIES
+set(_tolvarin_libraries Tolvarin)
+if(TARGET qorhost_sim)
+  list(APPEND _tolvarin_libraries qorhost_sim)
+endif()
+set_target_properties(${_tolvarin_libraries} PROPERTIES
   VERSION ${PROJECT_VERSION}
   SOVERSION ${PROJECT_VERSION_MAJOR}
   INSTALL_RPATH "$ORIGIN")
+unset(_tolvarin_libraries)
 
-target_include_directories(qorhost INTERFACE $<INSTALL_INTERFACE:${TOLVARIN_INSTALL_INCLUDEDIR}>)
 target_include_directories(Tolvarin INTERFACE $<INSTALL_INTERFACE:${TOLVARIN_INSTALL_INCLUDEDIR}>)
 
-# qorhost_sim names its source include directory directly; an installed
-# package must not point into the source tree, so that path is kept for the
-# build tree only.
-get_target_property(_tolvarin_sim_includes qorhost_sim INTERFACE_INCLUDE_DIRECTORIES)
-set(_tolvarin_sim_build_includes)
-foreach(_dir IN LISTS _tolvarin_sim_includes)
-  if(_dir MATCHES "^\\$<")
-    list(APPEND _tolvarin_sim_build_includes "${_dir}")
-  else()
-    list(APPEND _tolvarin_sim_build_includes "$<BUILD_INTERFACE:${_dir}>")
-  endif()
-endforeach()
-set_target_properties(qorhost_sim PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${_tolvarin_sim_build_includes}")
-target_include_directories(qorhost_sim INTERFACE $<INSTALL_INTERFACE:${TOLVARIN_INSTALL_TESTING_INCLUDEDIR}>)
-unset(_tolvarin_sim_includes)
-unset(_tolvarin_sim_build_includes)
-
-install(TARGETS qorhost Tolvarin
+install(TARGETS Tolvarin
   EXPORT TolvarinTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
 
-install(TARGETS qorhost_sim EXPORT TolvarinTestingTargets COMPONENT Testing)
-
-# Published headers: the host's whole published surface, and of the library
-# the exported classes and what their headers include. Nothing under host/src
-# or host/sim/src, and none of the agent's internal headers.
-file(GLOB _tolvarin_host_headers ${PROJECT_SOURCE_DIR}/host/include/*.h)
+# The library's published headers: the exported classes and what their
+# headers include, none of the agent's internal headers.
 file(GLOB _tolvarin_service_headers ${PROJECT_SOURCE_DIR}/services/*.h)
 install(FILES
-  ${_tolvarin_host_headers}
   ${PROJECT_SOURCE_DIR}/agent/QORRFLPLMLinkAgentObject.h
   ${PROJECT_SOURCE_DIR}/agent/LinkEndDirection.h
   ${_tolvarin_service_headers}
   ${PROJECT_SOURCE_DIR}/module/TolvarinExport.h
   ${PROJECT_SOURCE_DIR}/module/TolvarinModule.h
+  ${TOLVARIN_GENERATED_INCLUDEDIR}/TolvarinVersion.h
   DESTINATION ${TOLVARIN_INSTALL_INCLUDEDIR}
   COMPONENT Development)
-unset(_tolvarin_host_headers)
 unset(_tolvarin_service_headers)
 
 # The probe reads the agent's private state. It is no part of the
 # library's interface, and code that ships must not lean on it, but a host
 # team's tests want the same view of an agent that ours have.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/host/sim/include/qorsim
-  DESTINATION ${TOLVARIN_INSTALL_TESTING_INCLUDEDIR}
-  COMPONENT Testing
-  FILES_MATCHING PATTERN "*.h")
 install(FILES ${PROJECT_SOURCE_DIR}/agent/QORRFLPLMLinkAgentProbe.h ${PROJECT_SOURCE_DIR}/agent/LinkAgentDecision.h
   DESTINATION ${TOLVARIN_INSTALL_TESTING_INCLUDEDIR}
   COMPONENT Testing)
+
+if(TARGET qorhost_sim)
+  # The host's published headers, as the simulated host publishes them;
+  # nothing under host/src or host/sim.
+  file(GLOB _tolvarin_host_headers ${PROJECT_SOURCE_DIR}/host/include/*.h)
+  install(FILES ${_tolvarin_host_headers} DESTINATION ${TOLVARIN_INSTALL_INCLUDEDIR} COMPONENT Development)
+  unset(_tolvarin_host_headers)
+
+  target_include_directories(qorhost_sim INTERFACE
+    $<INSTALL_INTERFACE:${TOLVARIN_INSTALL_INCLUDEDIR}> $<INSTALL_INTERFACE:${TOLVARIN_INSTALL_TESTING_INCLUDEDIR}>)
+  install(TARGETS qorhost_sim
+    EXPORT TolvarinTestingTargets
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Testing
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Testing
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Testing)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/host/sim/include/qorsim
+    DESTINATION ${TOLVARIN_INSTALL_TESTING_INCLUDEDIR}
+    COMPONENT Testing
+    FILES_MATCHING PATTERN "*.h")
+  install(EXPORT TolvarinTestingTargets
+    NAMESPACE Tolvarin::
+    DESTINATION ${TOLVARIN_INSTALL_CMAKEDIR}
+    COMPONENT Testing)
+endif()
 
 if(TARGET tolvarin-replay)
   file(RELATIVE_PATH _tolvarin_bin_to_lib
@@ -97,6 +107,9 @@ if(TARGET tolvarin-replay)
     COMPONENT Tools
     FILES_MATCHING PATTERN "*.json" PATTERN "*.jsonl")
   unset(_tolvarin_bin_to_lib)
+  if(BUILD_SHARED_LIBS AND TARGET qorhost_sim)
+    install(TARGETS qorhost_sim LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Tools NAMELINK_SKIP)
+  endif()
 endif()
 
 # The CMake package.
@@ -104,15 +117,12 @@ install(EXPORT TolvarinTargets
   NAMESPACE Tolvarin::
   DESTINATION ${TOLVARIN_INSTALL_CMAKEDIR}
   COMPONENT Development)
-install(EXPORT TolvarinTestingTargets
-  NAMESPACE Tolvarin::
-  DESTINATION ${TOLVARIN_INSTALL_CMAKEDIR}
-  COMPONENT Testing)
 
 configure_package_config_file(
   ${CMAKE_CURRENT_LIST_DIR}/TolvarinConfig.cmake.in
   ${PROJECT_BINARY_DIR}/TolvarinConfig.cmake
-  INSTALL_DESTINATION ${TOLVARIN_INSTALL_CMAKEDIR})
+  INSTALL_DESTINATION ${TOLVARIN_INSTALL_CMAKEDIR}
+  PATH_VARS TOLVARIN_INSTALL_TESTING_INCLUDEDIR)
 write_basic_package_version_file(
   ${PROJECT_BINARY_DIR}/TolvarinConfigVersion.cmake
   VERSION ${PROJECT_VERSION}
@@ -120,17 +130,35 @@ write_basic_package_version_file(
 install(FILES
   ${PROJECT_BINARY_DIR}/TolvarinConfig.cmake
   ${PROJECT_BINARY_DIR}/TolvarinConfigVersion.cmake
+  ${CMAKE_CURRENT_LIST_DIR}/TolvarinHostSdk.cmake
   DESTINATION ${TOLVARIN_INSTALL_CMAKEDIR}
   COMPONENT Development)
 
 # pkg-config: the prefix is found from the .pc file's own place, so the
-# package stays correct when installed with `cmake --install --prefix`.
+# package stays correct when installed with `cmake --install --prefix`. The
+# host comes from the SDK the library was built against, or, built with the
+# simulated host, from tolvarin-testing.pc.
 file(RELATIVE_PATH _tolvarin_pc_to_prefix
   /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 string(REGEX REPLACE "/$" "" _tolvarin_pc_to_prefix "${_tolvarin_pc_to_prefix}")
 set(TOLVARIN_PC_PREFIX "\${pcfiledir}/${_tolvarin_pc_to_prefix}")
+set(TOLVARIN_PC_HOST_CFLAGS "")
+set(TOLVARIN_PC_HOST_LIBS "")
+if(TOLVARIN_HOST_SDK)
+  set(TOLVARIN_PC_HOST_CFLAGS " -I${TOLVARIN_HOST_SDK}/include")
+  foreach(_library IN LISTS TOLVARIN_HOST_SDK_FOUND_LIBRARIES)
+    string(APPEND TOLVARIN_PC_HOST_LIBS " ${_library}")
+  endforeach()
+  unset(_library)
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/tolvarin.pc.in ${PROJECT_BINARY_DIR}/tolvarin.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/tolvarin.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
   COMPONENT Development)
+if(TARGET qorhost_sim)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/tolvarin-testing.pc.in ${PROJECT_BINARY_DIR}/tolvarin-testing.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/tolvarin-testing.pc
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+    COMPONENT Testing)
+endif()
 unset(_tolvarin_pc_to_prefix)

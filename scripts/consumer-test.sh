@@ -1,21 +1,31 @@
 #!/usr/bin/env bash
-# Proves the installed package works for a host team: installs the given
-# build tree into a temporary prefix, builds tests/consumer against it with
-# find_package(Tolvarin) and runs the program. Also checks that pkg-config
-# finds tolvarin.pc there.
+# Proves the package works for a host team, in one of three ways:
 #
-#   scripts/consumer-test.sh <build-dir>
+#   scripts/consumer-test.sh <build-dir> [installed]
+#       installs the given build tree into a temporary prefix, builds
+#       tests/consumer against it with find_package(Tolvarin) and runs it;
+#       checks that pkg-config finds tolvarin.pc there
+#   scripts/consumer-test.sh <build-dir> host-sdk
+#       the seam: lays the simulated host out alone as a host SDK would be
+#       (its published headers in include/, its library in lib/), builds and
+#       installs the library against it with TOLVARIN_HOST_SDK, checks that the
+#       package holds no simulation, then builds and runs tests/consumer
+#   scripts/consumer-test.sh <build-dir> subproject-static
+#       builds tests/consumer/subproject, which pulls the library in with
+#       add_subdirectory, as static libraries; runs it; installs that build
+#       and builds and runs tests/consumer against the static package
 #
-# The consumer uses the build tree's compiler and, for a sanitizer build, the
-# same sanitizers (its libraries need their runtime).
+# Each uses the build tree's compiler, generator and build type and, for a
+# sanitizer build, the same sanitizers (its libraries need their runtime).
 set -euo pipefail
 
-if (( $# != 1 )); then
-  echo "usage: $0 <build-dir>" >&2
+if (( $# < 1 || $# > 2 )); then
+  echo "usage: $0 <build-dir> [installed|host-sdk|subproject-static]" >&2
   exit 2
 fi
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=$(cd "$1" && pwd)
+mode=${2:-installed}
 cache="$build_dir/CMakeCache.txt"
 if [[ ! -f $cache ]]; then
   echo "consumer-test: $build_dir is not a configured build tree" >&2
@@ -32,33 +42,95 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tolvarin-consumer.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix"
 
-cmake --install "$build_dir" --prefix "$prefix" > "$work/install.log" \
-  || { cat "$work/install.log" >&2; exit 1; }
+fail() {
+  echo "consumer-test ($mode): $*" >&2
+  exit 1
+}
+# Runs a command quietly; shows its output when it fails.
+quietly() {
+  local log="$work/$1.log"
+  shift
+  "$@" > "$log" 2>&1 || { cat "$log" >&2; fail "failed: $*"; }
+}
 
-consumer_args=(-S "$source_dir/tests/consumer" -B "$work/build" -G "${generator:-Ninja}"
-               -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE="${build_type:-RelWithDebInfo}")
-if [[ -n $compiler ]]; then consumer_args+=(-DCMAKE_CXX_COMPILER="$compiler"); fi
+common_args=(-G "${generator:-Ninja}" -DCMAKE_BUILD_TYPE="${build_type:-RelWithDebInfo}")
+if [[ -n $compiler ]]; then common_args+=(-DCMAKE_CXX_COMPILER="$compiler"); fi
+consumer_flags=()
 case "${sanitize^^}" in
   ON | TRUE | YES | 1)
     flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-    consumer_args+=(-DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags")
+    consumer_flags+=(-DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags")
     ;;
 esac
+# The library built again for a test: only the library, with the build
+# tree's settings.
+library_args=("${common_args[@]}" -DTOLVARIN_WERROR=ON -DTOLVARIN_SANITIZE="${sanitize:-OFF}"
+              -DTOLVARIN_BUILD_TESTS=OFF -DTOLVARIN_BUILD_TOOLS=OFF -DTOLVARIN_BUILD_BENCH=OFF
+              -DTOLVARIN_BUILD_FUZZ=OFF -DTOLVARIN_BUILD_DOCS=OFF)
 
-cmake "${consumer_args[@]}" > "$work/configure.log" 2>&1 \
-  || { cat "$work/configure.log" >&2; exit 1; }
-cmake --build "$work/build" > "$work/build.log" 2>&1 \
-  || { cat "$work/build.log" >&2; exit 1; }
-"$work/build/link_agent_consumer"
+# Builds tests/consumer against the package in $prefix and runs it.
+run_installed_consumer() {
+  quietly consumer-configure cmake -S "$source_dir/tests/consumer" -B "$work/consumer" "${common_args[@]}" \
+    "${consumer_flags[@]}" -DCMAKE_PREFIX_PATH="$prefix" "$@"
+  quietly consumer-build cmake --build "$work/consumer"
+  "$work/consumer/link_agent_consumer"
+}
 
-if command -v pkg-config > /dev/null; then
-  pc_dir=$(dirname "$(find "$prefix" -name tolvarin.pc -print -quit)")
-  expected=$(cache_value CMAKE_PROJECT_VERSION)
-  version=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --modversion tolvarin)
-  include_dir=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --variable=includedir tolvarin)/tolvarin
-  if [[ $version != "$expected" || ! -f $include_dir/QORRFLPLMLinkAgentObject.h ]]; then
-    echo "consumer-test: tolvarin.pc gives version '$version' (expected '$expected') and headers in '$include_dir'" >&2
-    exit 1
-  fi
-fi
-echo "consumer-test: the installed package builds and runs a consumer"
+case $mode in
+  installed)
+    quietly install cmake --install "$build_dir" --prefix "$prefix"
+    run_installed_consumer
+    if command -v pkg-config > /dev/null; then
+      pc_dir=$(dirname "$(find "$prefix" -name tolvarin.pc -print -quit)")
+      expected=$(cache_value CMAKE_PROJECT_VERSION)
+      version=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --modversion tolvarin)
+      include_dir=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --variable=includedir tolvarin)/tolvarin
+      if [[ $version != "$expected" || ! -f $include_dir/QORRFLPLMLinkAgentObject.h ]]; then
+        fail "tolvarin.pc gives version '$version' (expected '$expected') and headers in '$include_dir'"
+      fi
+      # The library does not ask for the simulated host; its tests' package does.
+      libs=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --libs tolvarin)
+      testing_libs=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --libs tolvarin-testing)
+      if [[ $libs == *qorhost* || $testing_libs != *-lqorhost_sim* ]]; then
+        fail "tolvarin.pc links '$libs', tolvarin-testing.pc '$testing_libs'"
+      fi
+    fi
+    ;;
+
+  host-sdk)
+    sdk="$work/sdk"
+    mkdir -p "$sdk/include" "$sdk/lib"
+    cp "$source_dir"/host/include/*.h "$sdk/include/"
+    host_libraries=("$build_dir"/host/libqorhost_sim.so*)
+    [[ -e ${host_libraries[0]} ]] || fail "no shared simulated host in $build_dir/host"
+    cp -P "${host_libraries[@]}" "$sdk/lib/"
+    quietly configure cmake -S "$source_dir" -B "$work/tolvarin" "${library_args[@]}" -DTOLVARIN_HOST_SDK="$sdk"
+    quietly build cmake --build "$work/tolvarin"
+    quietly install cmake --install "$work/tolvarin" --prefix "$prefix"
+    # Nothing of the simulation in the package, and the host's headers are
+    # the SDK's, not a copy.
+    leaked=$(find "$prefix" \( -name 'libqorhost*' -o -name qorsim -o -name QORBaseUnknown.h \
+                               -o -name 'tolvarin-testing.pc' \) -print)
+    [[ -z $leaked ]] || fail "the package holds what the host SDK provides: $leaked"
+    # The consumer's scenes come from the simulation's own headers, beside
+    # the SDK, as a host team's would come from its host.
+    run_installed_consumer -DTOLVARIN_CONSUMER_QORSIM="$source_dir/host/sim/include"
+    ;;
+
+  subproject-static)
+    quietly configure cmake -S "$source_dir/tests/consumer/subproject" -B "$work/subproject" "${common_args[@]}" \
+      "${consumer_flags[@]}" -DTOLVARIN_SOURCE_DIR="$source_dir" -DBUILD_SHARED_LIBS=OFF -DTOLVARIN_WERROR=ON \
+      -DTOLVARIN_SANITIZE="${sanitize:-OFF}" -DTOLVARIN_INSTALL=ON
+    quietly build cmake --build "$work/subproject"
+    "$work/subproject/link_agent_consumer"
+    quietly install cmake --install "$work/subproject" --prefix "$prefix"
+    [[ -n $(find "$prefix" -name libTolvarin.a -print -quit) ]] || fail "no static libTolvarin.a installed"
+    run_installed_consumer
+    ;;
+
+  *)
+    echo "consumer-test: unknown mode '$mode'" >&2
+    exit 2
+    ;;
+esac
+echo "consumer-test ($mode): the package builds and runs a consumer"

@@ -12,7 +12,7 @@ cmake --preset sanitize
 cmake --build --preset default
 cmake --build --preset sanitize
 # The API reference: fails on any undocumented public member.
-cmake --build --preset default --target docs
+cmake --build --preset default --target tolvarin_docs
 
 # Both suites at once: each uses half of the machine.
 jobs=$(( $(nproc) / 2 )); (( jobs < 1 )) && jobs=1

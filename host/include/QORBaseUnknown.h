@@ -18,7 +18,7 @@ class QORMetaClass;
 ///
 /// A Release that would take the count below zero, and any reference-counting
 /// call on an object that has already been destroyed, print a diagnostic and
-/// abort the process in every build: such a fault must never pass silently.
+/// abort the process in every build: such a misuse must never pass silently.
 ///
 /// The host can refuse a QueryInterface call as a whole: it then sets *out to
 /// null and returns E_FAIL, whatever the interface.

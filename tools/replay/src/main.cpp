@@ -9,6 +9,7 @@
 #include "JsonText.h"
 #include "Replay.h"
 #include "ScenarioError.h"
+#include "TolvarinVersion.h"
 
 namespace {
 
@@ -101,6 +102,7 @@ int Run(int argc, char** argv) {
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   // No short form: elsewhere -j asks for parallel jobs.
   app.add_flag("--journal", command.journal, "Add the host calls of each step to the trace");
+  app.set_version_flag("--version", "tolvarin-replay " TOLVARIN_VERSION_STRING);
   try {
     app.parse(argc, argv);
   } catch (CLI::ParseError const& error) {
