@@ -104,6 +104,24 @@ case $mode in
     host_libraries=("$build_dir"/host/libqorhost_sim.so*)
     [[ -e ${host_libraries[0]} ]] || fail "no shared simulated host in $build_dir/host"
     cp -P "${host_libraries[@]}" "$sdk/lib/"
+    # What the SDK options refuse, and the libraries named one by one:
+    # configuring only. Each row: SDK, library names, the message expected
+    # ("" when the configuration is to succeed).
+    mkdir -p "$work/no-lib/include"
+    sdk_cases=("$work/no-lib||needs an include/ and a lib/"
+               "$sdk|qorhost_sim;no_such_library|has no library 'no_such_library'"
+               "$sdk|qorhost_sim|")
+    for row in "${sdk_cases[@]}"; do
+      IFS='|' read -r case_sdk case_libraries case_message <<< "$row"
+      rm -rf "$work/sdk-options"
+      if cmake -S "$source_dir" -B "$work/sdk-options" "${library_args[@]}" -DTOLVARIN_HOST_SDK="$case_sdk" \
+           -DTOLVARIN_HOST_SDK_LIBRARIES="$case_libraries" > "$work/sdk-options.log" 2>&1; then
+        [[ -z $case_message ]] || fail "TOLVARIN_HOST_SDK=$case_sdk with '$case_libraries' configures"
+      elif [[ -z $case_message ]] || ! tr -s ' \n' ' ' < "$work/sdk-options.log" | grep -qF "$case_message"; then
+        cat "$work/sdk-options.log" >&2
+        fail "TOLVARIN_HOST_SDK=$case_sdk with '$case_libraries': expected '${case_message:-success}'"
+      fi
+    done
     quietly configure cmake -S "$source_dir" -B "$work/tolvarin" "${library_args[@]}" -DTOLVARIN_HOST_SDK="$sdk"
     quietly build cmake --build "$work/tolvarin"
     quietly install cmake --install "$work/tolvarin" --prefix "$prefix"
