@@ -42,6 +42,8 @@ using QORSnapshotValue = typename QORSnapshotValueOf<T>::type;
 // The agent's fields at one moment, each under the name of its row in
 // QOR_LINK_AGENT_STATE (CurrentPoint for _CurrentPoint).
 struct QORAgentSnapshot {
+// A template argument cannot be parenthesised.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define QOR_SNAPSHOT_FIELD(T, name, kind) QORSnapshotValue<T> name{};
   QOR_LINK_AGENT_STATE(QOR_SNAPSHOT_FIELD)
 #undef QOR_SNAPSHOT_FIELD
