@@ -124,9 +124,11 @@ TEST_F(LinkAgentLifecycleTest, WithoutAPreviewEveryOperationSkipsIt) {
   Probe const state(*agent);
   ASSERT_EQ(state.Preview(), nullptr);
 
+  // The options still count: the moving end snaps to the origin's height.
+  agent->SetOrigin(0.0f, 0.0f, 1, 0, NULL_var, 1);
   agent->SetStraightRouteMode(1, 1, 30, 1, QORRFLPLMLinkAgentObject::SnapByDistance, 2.0, 1.0);
-  EXPECT_EQ(state.StraightMode(), 1);
-  EXPECT_EQ(state.RouteAngle(), 30);
+  agent->DecodeNotification(MakeCommand().GetPointer(), MakeIndicationNotification(50.0, 1.5).GetPointer());
+  EXPECT_EQ(agent->GetLastPointOfRubberBand(), QORMathPoint2D(50.0, 0.0));
   EXPECT_S_OK(agent->ResetAgent());
   EXPECT_EQ(state.Preview(), nullptr);
   agent->ModifyLastPointOfRubberBand(QORMathPoint2D(1.0, 2.0));
