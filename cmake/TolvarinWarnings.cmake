@@ -10,6 +10,10 @@ target_compile_options(tolvarin_warnings INTERFACE
   $<$<BOOL:${TOLVARIN_WERROR}>:-Werror>)
 
 add_compile_options(-ffp-contract=off)
+if(EMSCRIPTEN)
+  add_compile_options(-fexceptions)
+  add_link_options(-fexceptions)
+endif()
 
 if(TOLVARIN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

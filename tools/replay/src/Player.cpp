@@ -1,5 +1,6 @@
 #include "Player.h"
 
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <string>
@@ -202,12 +203,17 @@ class Player {
     QORSimJournal::Clear();
     _pointer.reset();
     OrderedJson result;
+    auto const start = std::chrono::steady_clock::now();
     try {
       result = Perform(action);
     } catch (std::exception const& error) {
       line["exception"] = error.what();
     } catch (...) {
       line["exception"] = "an exception of unknown type";
+    }
+    if (_options.stepMilliseconds != nullptr) {
+      std::chrono::duration<double, std::milli> const spent = std::chrono::steady_clock::now() - start;
+      _options.stepMilliseconds->push_back(spent.count());
     }
     OrderedJson journal = JournalJson();
     if (!result.is_null()) line["result"] = result;

@@ -3,6 +3,8 @@
 // step what the agent holds and what the host received.
 #pragma once
 
+#include <vector>
+
 #include "Scenario.h"
 #include "Trace.h"
 
@@ -10,6 +12,9 @@ namespace replay {
 
 struct PlayOptions {
   bool journal = false;  // record the host calls of each step
+  // When set, receives each step's own time in milliseconds (the agent's and
+  // the host's work, not the recording), for the playground's live cost.
+  std::vector<double>* stepMilliseconds = nullptr;
 };
 
 // Resets the simulated host, builds the scene, runs every step and tears it

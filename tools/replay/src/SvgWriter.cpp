@@ -1,9 +1,9 @@
 #include "SvgWriter.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <string>
@@ -23,8 +23,8 @@ bool Drawable(Point const& point) {
 
 std::string Fmt(double value) {
   char buffer[32];
-  auto const result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7);
-  return std::string(buffer, result.ptr);
+  int const length = std::snprintf(buffer, sizeof buffer, "%.7g", value);
+  return std::string(buffer, static_cast<std::size_t>(length));
 }
 
 struct Bounds {
