@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Builds the playground: the library, the simulated host and the replay
-# player compiled to WebAssembly, in a page that needs no server. Installs
-# what is missing (emscripten, node), builds the wasm preset and prints the
-# page's path; open it in a browser (file:// works).
+# The playground in one command: installs what is missing (emscripten and
+# node: `setup.sh playground`), builds the library, the simulated host and the
+# replay player to WebAssembly (the wasm preset, build/wasm) and prints the
+# page's path. The page needs no server: open it from the file system.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+root=$(cd "$(dirname "$0")/.." && pwd)
 
-bash scripts/setup.sh playground
-cmake --preset wasm > build-wasm-configure.log 2>&1 || { cat build-wasm-configure.log >&2; exit 1; }
-rm -f build-wasm-configure.log
+bash "$root/scripts/setup.sh" playground
+cd "$root"
+cmake --preset wasm > /dev/null
 cmake --build --preset wasm
-echo "open $(pwd)/build/wasm/playground/index.html"
+echo "playground: open $root/build/wasm/playground/index.html"

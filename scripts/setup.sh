@@ -4,10 +4,15 @@
 #   setup.sh        everything the test command (scripts/test.sh) needs
 #   setup.sh demo   only what scripts/demo.sh needs to build and run the
 #                   replay tool
+#   setup.sh playground
+#                   only what scripts/playground.sh needs: the WebAssembly
+#                   build of the library, the simulated host and the player
 set -euo pipefail
 
 # Building the library and the replay tool.
 demo_packages=(cmake ninja-build g++ nlohmann-json3-dev libcli11-dev)
+# The WebAssembly build (emscripten runs under node; the wasm preset).
+playground_packages=(cmake ninja-build emscripten nlohmann-json3-dev)
 # The tests, the sanitizer build, the fuzzers, the benchmarks, the checks of
 # format and tidiness, memcheck, the page in a browser, the pictures, the
 # schema check and the API reference.
@@ -21,9 +26,10 @@ test_packages=(
 
 case "${1:-all}" in
   demo) packages=("${demo_packages[@]}") ;;
-  all) packages=("${demo_packages[@]}" "${test_packages[@]}") ;;
+  playground) packages=("${playground_packages[@]}") ;;
+  all) packages=("${demo_packages[@]}" "${test_packages[@]}" emscripten) ;;
   *)
-    echo "usage: $0 [demo]" >&2
+    echo "usage: $0 [demo | playground]" >&2
     exit 2
     ;;
 esac
@@ -38,7 +44,7 @@ done
 # Node.js (the page's browser test) may come from elsewhere than Debian, with
 # its own npm, which the Debian npm package conflicts with: ask for the
 # commands, not the packages.
-if [[ ${1:-all} == all ]]; then
+if [[ ${1:-all} != demo ]]; then
   command -v node >/dev/null 2>&1 || missing+=(nodejs)
   command -v npm >/dev/null 2>&1 || missing+=(npm)
 fi

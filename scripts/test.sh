@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The whole test suite, both presets: installs what is missing, configures,
-# builds, and runs every CTest suite of the default and the sanitize builds.
+# The whole test suite: installs what is missing, configures, builds, and runs
+# every CTest suite of the default and the sanitize builds, and of the
+# WebAssembly build (the playground, whose traces must be the native ones).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,8 +10,10 @@ bash scripts/check-format.sh
 
 cmake --preset default
 cmake --preset sanitize
+cmake --preset wasm
 cmake --build --preset default
 cmake --build --preset sanitize
+cmake --build --preset wasm
 # The API reference: fails on any undocumented public member.
 cmake --build --preset default --target tolvarin_docs
 
@@ -21,12 +24,15 @@ ctest --preset default -j "$jobs" > build/default-ctest.log 2>&1 & default_pid=$
 ctest --preset sanitize -j "$jobs" > build/sanitize-ctest.log 2>&1 & sanitize_pid=$!
 wait "$default_pid" || status=1
 wait "$sanitize_pid" || status=1
+ctest --preset wasm > build/wasm-ctest.log 2>&1 || status=1
 # A minute of fuzzing the library's API in the sanitizer build.
 bash scripts/fuzz-short.sh build/sanitize 60 || status=1
 echo "== default preset"; tail -n 40 build/default-ctest.log
 echo "== sanitize preset"; tail -n 40 build/sanitize-ctest.log
+echo "== wasm preset"; tail -n 12 build/wasm-ctest.log
 if (( status != 0 )); then
-  echo "test.sh: failures; full logs in build/default-ctest.log and build/sanitize-ctest.log" >&2
-  grep -h -B2 -A40 -E "\*\*\*Failed|FAILED|\(Failed\)|Timeout" build/default-ctest.log build/sanitize-ctest.log | head -n 400 >&2 || true
+  echo "test.sh: failures; full logs in build/{default,sanitize,wasm}-ctest.log" >&2
+  grep -h -B2 -A40 -E "\*\*\*Failed|FAILED|\(Failed\)|Timeout" build/default-ctest.log build/sanitize-ctest.log \
+    build/wasm-ctest.log | head -n 400 >&2 || true
 fi
 exit "$status"
