@@ -16,7 +16,15 @@
 //   learns while the pointer moves over the same few segments.
 #include "RouteSegmentSearch.h"
 
+// The vector scans are x86-64's (SSE2 is its baseline); elsewhere, the
+// WebAssembly build among them, both fall back to the scalar scan, which
+// gives the same answer to the bit.
+#if defined(__x86_64__)
+#define TOLVARIN_X86_SCANS 1
 #include <immintrin.h>
+#else
+#define TOLVARIN_X86_SCANS 0
+#endif
 
 #include <limits>
 
@@ -136,6 +144,7 @@ void OfferLanes(int mask, int first, int const (&lanes)[kWidth], double const (&
   }
 }
 
+#if TOLVARIN_X86_SCANS
 // Two segments at a time; the last one, if any, scalar.
 void ScanSse2(double const* xy, int points, double ox, double oy, NearestSoFar& nearest) noexcept {
   __m128d const px = _mm_set1_pd(nearest.Point().GetX());
@@ -232,9 +241,15 @@ void ScanSse2(double const* xy, int points, double ox, double oy, NearestSoFar& 
   if (k < points) ScanScalar<false>(xy, k, points, ox, oy, nearest);
 }
 
+#endif  // TOLVARIN_X86_SCANS
+
 }  // namespace
 
+#if TOLVARIN_X86_SCANS
 bool AvxAvailable() noexcept { return __builtin_cpu_supports("avx") != 0; }
+#else
+bool AvxAvailable() noexcept { return false; }
+#endif
 
 int NearestSegment(double const* xy, int values, double ox, double oy, float& x, float& y, Scan scan) noexcept {
   int const points = values / 2;
@@ -244,6 +259,7 @@ int NearestSegment(double const* xy, int values, double ox, double oy, float& x,
     scan = points <= kShortRoute ? Scan::EarlyExits : Scan::Avx;
   }
   if (scan == Scan::Avx && !AvxAvailable()) scan = Scan::Sse2;
+#if TOLVARIN_X86_SCANS
   switch (scan) {
     case Scan::EarlyExits: ScanScalar<true>(xy, 1, points, ox, oy, nearest); break;
     case Scan::Scalar: ScanScalar<false>(xy, 1, points, ox, oy, nearest); break;
@@ -251,6 +267,13 @@ int NearestSegment(double const* xy, int values, double ox, double oy, float& x,
     case Scan::Automatic:
     case Scan::Avx: ScanAvx(xy, points, ox, oy, nearest); break;
   }
+#else
+  if (scan == Scan::EarlyExits) {
+    ScanScalar<true>(xy, 1, points, ox, oy, nearest);
+  } else {
+    ScanScalar<false>(xy, 1, points, ox, oy, nearest);
+  }
+#endif
   if (!nearest.Found()) return 1;
   x = static_cast<float>(nearest.Foot().GetX());
   y = static_cast<float>(nearest.Foot().GetY());
