@@ -10,7 +10,9 @@
 
 namespace replay {
 
-class DecisionTrace final : public LinkAgentDecisionSink {
+// Final, and the sink's destructor is protected: nobody deletes one through
+// the sink, which is what a virtual destructor would be for.
+class DecisionTrace final : public LinkAgentDecisionSink {  // NOLINT(cppcoreguidelines-virtual-class-destructor)
  public:
   void Record(LinkAgentDecision const& decision) override;
   // The records since the last call, as a JSON list; the list starts anew.
