@@ -55,8 +55,10 @@ bool AnchorWithoutBox(QORBaseUnknown_var const& object, AUTIGphObject_var const&
                       AUTIGphNode_var const& node, unsigned char positionFlag, float& x, float& y,
                       std::uint32_t& direction) {
   if (QORSucceeded(node->GetAnchorPoint(0, 0, x, y))) {
-    // status not looked at: the direction is the node's to write
-    static_cast<void>(node->GetAnchorDirection(0, direction));
+    // A failed call may leave garbage behind: the direction is taken only
+    // from a call that succeeded.
+    std::uint32_t written = direction;
+    if (QORSucceeded(node->GetAnchorDirection(0, written))) direction = written;
     return true;
   }
   if (QORRFLPLMVisuTools::GetMinimizeStatus(object) == 1) {

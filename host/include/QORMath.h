@@ -117,17 +117,7 @@ class QORMathLine2D {
 
   /// E_FAIL when no line can be set: A and B coincide, or a coordinate or the
   /// length is not finite. The line is unchanged then.
-  [[nodiscard]] HRESULT Set(QORMathPoint2D const& a, QORMathPoint2D const& b) noexcept {
-    double const dx = b.GetX() - a.GetX();
-    double const dy = b.GetY() - a.GetY();
-    double const squared = dx * dx + dy * dy;
-    if (!(squared > 0.0) || !std::isfinite(squared)) return E_FAIL;
-    _a = a;
-    _dx = dx;
-    _dy = dy;
-    _inverseSquared = 1.0 / squared;
-    return S_OK;
-  }
+  [[nodiscard]] HRESULT Set(QORMathPoint2D const& a, QORMathPoint2D const& b) noexcept;
 
   /// A, the point at parameter 0; (0, 0) before a successful Set.
   QORMathPoint2D const& GetOrigin() const noexcept { return _a; }

@@ -82,7 +82,11 @@ HRESULT QORBaseUnknown::QueryInterface(QORGuid const& iid, void** out) {
 
 // Out of line, so that the published headers need not know the simulated
 // host: disarmed, this is one test of a flag.
-bool QORBaseUnknown::QueryInterfaceRefused() { return QORSimFaults::ShouldFail("QueryInterface"); }
+// Any failing answer armed on the call refuses it.
+bool QORBaseUnknown::QueryInterfaceRefused() {
+  std::optional<QORSimArmedAnswer> const armed = QORSimFaults::Ask("QueryInterface");
+  return armed && (armed->fails || QORFailed(armed->status));
+}
 
 unsigned long QORBaseUnknown::AddRef() {
   CheckAlive("AddRef");
@@ -97,25 +101,33 @@ unsigned long QORBaseUnknown::Release() {
   return remaining;
 }
 
+// The simulated host offers no type information and no late binding.
 HRESULT QORBaseUnknown::GetTypeInfoCount(unsigned int* count) {
-  if (count != nullptr) *count = 0;
-  return E_NOTIMPL;
+  unsigned int ignored = 0;
+  unsigned int& written = count != nullptr ? *count : ignored;
+  return QORSimAnswered(
+      "GetTypeInfoCount",
+      [&] {
+        written = 0;
+        return E_NOTIMPL;
+      },
+      written);
 }
 
 HRESULT QORBaseUnknown::GetTypeInfo(unsigned int /*index*/, unsigned long /*locale*/, void** info) {
   if (info != nullptr) *info = nullptr;
-  return E_NOTIMPL;
+  return QORSimAnswered("GetTypeInfo", [] { return E_NOTIMPL; });
 }
 
 HRESULT QORBaseUnknown::GetIDsOfNames(QORGuid const& /*iid*/, char** /*names*/, unsigned int /*count*/,
                                       unsigned long /*locale*/, long* /*ids*/) {
-  return E_NOTIMPL;
+  return QORSimAnswered("GetIDsOfNames", [] { return E_NOTIMPL; });
 }
 
 HRESULT QORBaseUnknown::Invoke(long /*member*/, QORGuid const& /*iid*/, unsigned long /*locale*/,
                                unsigned short /*flags*/, void* /*params*/, void* /*result*/, void* /*exception*/,
                                unsigned int* /*argError*/) {
-  return E_NOTIMPL;
+  return QORSimAnswered("Invoke", [] { return E_NOTIMPL; });
 }
 
 HRESULT QORBaseUnknown::QueryInterface(char const* interfaceName, void** out) {
@@ -146,7 +158,9 @@ QORBaseUnknown* QORBaseUnknown::GetImpl(int /*which*/) const {
 void QORBaseUnknown::SetImpl(QORBaseUnknown* impl) { _impl = impl; }
 int QORBaseUnknown::IsNull() const { return 0; }
 int QORBaseUnknown::IsEqual(QORBaseUnknown const* other) const { return other == this ? 1 : 0; }
-HRESULT QORBaseUnknown::ChangeComponentState(int /*state*/) { return S_OK; }
+HRESULT QORBaseUnknown::ChangeComponentState(int /*state*/) {
+  return QORSimAnswered("ChangeComponentState", [] { return S_OK; });
+}
 
 void* QORBaseUnknown::operator new(std::size_t size) {
   void* block = operator new(size, std::nothrow);

@@ -12,17 +12,18 @@ QOR_IMPLEMENT_CLASS(QORDialogAgent, QORBaseUnknown, "qorhost")
 QOR_IMPLEMENT_CLASS(QORPathElementAgent, QORDialogAgent, "qorhost")
 
 QORBaseUnknown* QORCommand::SendObject(char const* className, QORNotification* notification) {
-  if (QORSimFaults::ShouldFail("SendObject")) return nullptr;
-  if (className == nullptr || notification == nullptr) return nullptr;
-  for (QORBaseUnknown_var const& event : notification->GetEvents()) {
-    if (!event) continue;
-    if (event->IsAKindOf(className) == 1) {
-      QORBaseUnknown* found = event.GetPointer();
-      found->AddRef();
-      return found;
+  return QORSimAnsweredObject("SendObject", [&]() -> QORBaseUnknown* {
+    if (className == nullptr || notification == nullptr) return nullptr;
+    for (QORBaseUnknown_var const& event : notification->GetEvents()) {
+      if (!event) continue;
+      if (event->IsAKindOf(className) == 1) {
+        QORBaseUnknown* found = event.GetPointer();
+        found->AddRef();
+        return found;
+      }
     }
-  }
-  return nullptr;
+    return nullptr;
+  });
 }
 
 void QORPathElement::InitToLeafElement() { _cursor = static_cast<int>(_elements.size()) - 1; }
@@ -35,15 +36,17 @@ QORBaseUnknown* QORPathElement::NextFatherElement() {
 }
 
 QORPathElement* QORPathElement::GetSubPath(char const* className) {
-  if (QORSimFaults::ShouldFail("GetSubPath")) return nullptr;
-  for (std::size_t i = _elements.size(); i-- > 0;) {
-    QORBaseUnknown_var const& element = _elements[i];
-    if (element && element->IsAKindOf(className) == 1) {
-      std::vector<QORBaseUnknown_var> prefix(_elements.begin(), _elements.begin() + static_cast<std::ptrdiff_t>(i + 1));
-      return new QORPathElement(std::move(prefix));
+  return QORSimAnsweredObject("GetSubPath", [&]() -> QORPathElement* {
+    for (std::size_t i = _elements.size(); i-- > 0;) {
+      QORBaseUnknown_var const& element = _elements[i];
+      if (element && element->IsAKindOf(className) == 1) {
+        std::vector<QORBaseUnknown_var> prefix(_elements.begin(),
+                                               _elements.begin() + static_cast<std::ptrdiff_t>(i + 1));
+        return new QORPathElement(std::move(prefix));
+      }
     }
-  }
-  return nullptr;
+    return nullptr;
+  });
 }
 
 QORDialogAgent::QORDialogAgent(QORString const& identifier, char const* text, std::uint64_t behaviour)
@@ -63,8 +66,7 @@ QORPathElementAgent::~QORPathElementAgent() = default;
 
 QORPathElement* QORPathElementAgent::PrecheckPath(QORPathElement* path) {
   ++_precheckCount;
-  if (QORSimFaults::ShouldFail("PrecheckPath")) return nullptr;
-  return _acceptPaths ? path : nullptr;
+  return QORSimAnsweredObject("PrecheckPath", [&] { return _acceptPaths ? path : nullptr; });
 }
 
 QORPathElement* QORPathElementAgent::CheckPath(QORPathElement* path, int /*value*/) {

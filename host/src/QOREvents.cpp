@@ -14,6 +14,5 @@ QOR_IMPLEMENT_CLASS(QORAutoRoutePreview, QORBaseUnknown, "qorhost")
 HRESULT QORAutoRoutePreview::UpdatePreview(QORBaseUnknown_var const& /*origin*/, float /*originX*/, float /*originY*/,
                                            unsigned /*originSide*/, QORBaseUnknown_var const& /*target*/,
                                            float /*targetX*/, float /*targetY*/, unsigned /*targetSide*/) {
-  if (QORSimFaults::ShouldFail("UpdatePreview")) return E_FAIL;
-  return S_OK;
+  return QORSimAnswered("UpdatePreview", [] { return S_OK; });
 }

@@ -11,12 +11,10 @@ QOR_IMPLEMENT_CLASS(QORFrmWindow, QORBaseUnknown, "qorhost")
 QORViewer* QORFrmWindow::GetViewer() const { return nullptr; }
 
 QORFrmLayout* QORFrmLayout::GetCurrentLayout() {
-  if (QORSimFaults::ShouldFail("GetCurrentLayout")) return nullptr;
   static QORFrmLayout layout;
-  return QORSimHost::State().hasLayout ? &layout : nullptr;
+  return QORSimAnsweredObject("GetCurrentLayout", [] { return QORSimHost::State().hasLayout ? &layout : nullptr; });
 }
 
 QORFrmWindow* QORFrmLayout::GetCurrentWindow() const {
-  if (QORSimFaults::ShouldFail("GetCurrentWindow")) return nullptr;
-  return QORSimHost::State().currentWindow.GetPointer();
+  return QORSimAnsweredObject("GetCurrentWindow", [] { return QORSimHost::State().currentWindow.GetPointer(); });
 }

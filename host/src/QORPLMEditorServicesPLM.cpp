@@ -28,34 +28,36 @@ std::string NamesOf(QORListValQORIVrmParm_var const& parameters) {
 }
 }  // namespace
 
-// An armed fault (QORSimFaults) makes the call report E_FAIL; the lists are
-// filled all the same.
+// A failure armed on the call (QORSimFaults) leaves the lists as they were.
 HRESULT QORPLMEditorServices::GetAllConnectedReferences(QORBaseUnknown_var& object,
                                                         QORListValQORBaseUnknown_var& references,
                                                         QORListValQORBaseUnknown_var& farReferences) {
   QORSimJournal::Call("GetAllConnectedReferences", object);
-  if (!object) return E_INVALIDARG;
-  QORListValQORBaseUnknown_var direct;
-  AppendConnections(object, direct);
-  for (QORBaseUnknown_var const& reference : direct) {
-    references.Append(reference);
-    AppendConnections(reference, farReferences);
-  }
-  return QORSimFaults::ShouldFail("GetAllConnectedReferences") ? E_FAIL : S_OK;
+  return QORSimAnswered("GetAllConnectedReferences", [&] {
+    if (!object) return E_INVALIDARG;
+    QORListValQORBaseUnknown_var direct;
+    AppendConnections(object, direct);
+    for (QORBaseUnknown_var const& reference : direct) {
+      references.Append(reference);
+      AppendConnections(reference, farReferences);
+    }
+    return S_OK;
+  });
 }
 
-// Journals the object and the parameters' names, in order. An armed fault
-// (QORSimFaults) makes it fail before it writes anything.
+// Journals the object and the parameters' names, in order. A failure armed on
+// the call (QORSimFaults) writes nothing.
 HRESULT QORPLMEditorServices::SetAttributes(QORBaseUnknown_var object, QORListValQORIVrmParm_var parameters) {
   if (QORSimJournal::IsEnabled()) QORSimJournal::Call("SetAttributes", object, NamesOf(parameters));
-  if (QORSimFaults::ShouldFail("SetAttributes")) return E_FAIL;
-  QORIVrmObject_var const target(object);
-  if (!target) return E_INVALIDARG;
-  auto* const simObject = dynamic_cast<QORSimVrmObject*>(target.GetPointer());
-  for (QORIVrmParm_var const& parameter : parameters) {
-    if (!parameter || simObject == nullptr) continue;
-    QORIValue_var const value(parameter);
-    simObject->attributes[parameter->GetName()] = value ? value->Show().ConvertToUTF8() : std::string();
-  }
-  return S_OK;
+  return QORSimAnswered("SetAttributes", [&] {
+    QORIVrmObject_var const target(object);
+    if (!target) return E_INVALIDARG;
+    auto* const simObject = dynamic_cast<QORSimVrmObject*>(target.GetPointer());
+    for (QORIVrmParm_var const& parameter : parameters) {
+      if (!parameter || simObject == nullptr) continue;
+      QORIValue_var const value(parameter);
+      simObject->attributes[parameter->GetName()] = value ? value->Show().ConvertToUTF8() : std::string();
+    }
+    return S_OK;
+  });
 }

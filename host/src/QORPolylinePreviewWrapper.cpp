@@ -72,13 +72,13 @@ QORPolylinePreviewWrapper::QORPolylinePreviewWrapper(QORBaseUnknown* owner, int 
 QORPolylinePreviewWrapper::~QORPolylinePreviewWrapper() = default;
 
 void* QORPolylinePreviewWrapper::operator new(std::size_t size) {
-  if (QORSimFaults::ShouldFail(kAllocationService)) throw std::bad_alloc();
+  void* const block = QORSimAnsweredObject(kAllocationService, [] { return reinterpret_cast<void*>(1); });
+  if (block == nullptr) throw std::bad_alloc();
   return QORBaseUnknown::operator new(size);
 }
 
 void* QORPolylinePreviewWrapper::operator new(std::size_t size, std::nothrow_t const&) noexcept {
-  if (QORSimFaults::ShouldFail(kAllocationService)) return nullptr;
-  return QORBaseUnknown::operator new(size, std::nothrow);
+  return QORSimAnsweredObject(kAllocationService, [size] { return QORBaseUnknown::operator new(size, std::nothrow); });
 }
 
 void QORPolylinePreviewWrapper::operator delete(void* block) noexcept { QORBaseUnknown::operator delete(block); }
@@ -88,11 +88,14 @@ void QORPolylinePreviewWrapper::operator delete(void* block, std::nothrow_t cons
 }
 
 HRESULT QORPolylinePreviewWrapper::GetPoint(int position, QORMathPoint2D& point, int& direction) const noexcept {
-  if (position < 1 || position > GetNumberOfPoints()) return E_INVALIDARG;
-  Point const& found = _points[static_cast<std::size_t>(position - 1)];
-  point = found.at;
-  direction = found.direction;
-  return S_OK;
+  auto const work = [&] {
+    if (position < 1 || position > GetNumberOfPoints()) return E_INVALIDARG;
+    Point const& found = _points[static_cast<std::size_t>(position - 1)];
+    point = found.at;
+    direction = found.direction;
+    return S_OK;
+  };
+  return QORSimAnswered("GetPoint", work, point, direction);
 }
 
 void QORPolylinePreviewWrapper::AddPoint(QORMathPoint2D const& point, int direction) {
@@ -100,13 +103,19 @@ void QORPolylinePreviewWrapper::AddPoint(QORMathPoint2D const& point, int direct
 }
 
 int QORPolylinePreviewWrapper::ModifyPoint(int position, QORMathPoint2D const& point, int direction) noexcept {
-  if (position < 1 || position > GetNumberOfPoints()) return -1;
-  _points[static_cast<std::size_t>(position - 1)] = Point{point, direction};
-  return 0;
+  return QORSimAnsweredCode("ModifyPoint", -1, [&] {
+    if (position < 1 || position > GetNumberOfPoints()) return -1;
+    _points[static_cast<std::size_t>(position - 1)] = Point{point, direction};
+    return 0;
+  });
 }
 
 int QORPolylinePreviewWrapper::ModifyLastPoint(QORMathPoint2D const& point, int direction) noexcept {
-  return ModifyPoint(GetNumberOfPoints(), point, direction);
+  return QORSimAnsweredCode("ModifyLastPoint", -1, [&] {
+    if (_points.empty()) return -1;
+    _points.back() = Point{point, direction};
+    return 0;
+  });
 }
 
 void QORPolylinePreviewWrapper::GetPointsForOrthoMode(QORListValQORMathPoint2D& points) const {

@@ -5,21 +5,30 @@
 #include "qorsim/QORSimHost.h"
 
 HRESULT QORRFLPLMBaseSettingsReader::GetSnapGrid(unsigned char& snap) {
-  if (QORSimFaults::ShouldFail("GetSnapGrid")) return E_FAIL;
-  QORSimSettings const& settings = QORSimHost::State().settings;
-  if (QORFailed(settings.snapToGridStatus)) return settings.snapToGridStatus;
-  snap = settings.snapToGrid != 0 ? 1 : 0;
-  return settings.snapToGridStatus;
+  return QORSimAnswered(
+      "GetSnapGrid",
+      [&] {
+        QORSimSettings const& settings = QORSimHost::State().settings;
+        if (QORFailed(settings.snapToGridStatus)) return settings.snapToGridStatus;
+        snap = settings.snapToGrid != 0 ? 1 : 0;
+        return settings.snapToGridStatus;
+      },
+      snap);
 }
 
 HRESULT QORRFLPLMBaseSettingsReader::UseAutoRoutingForNewConnection(unsigned char& autoRoute) {
-  if (QORSimFaults::ShouldFail("UseAutoRoutingForNewConnection")) return E_FAIL;
-  QORSimSettings const& settings = QORSimHost::State().settings;
-  if (QORFailed(settings.autoRoutingStatus)) return settings.autoRoutingStatus;
-  autoRoute = settings.autoRoutingForNewConnection;
-  return settings.autoRoutingStatus;
+  return QORSimAnswered(
+      "UseAutoRoutingForNewConnection",
+      [&] {
+        QORSimSettings const& settings = QORSimHost::State().settings;
+        if (QORFailed(settings.autoRoutingStatus)) return settings.autoRoutingStatus;
+        autoRoute = settings.autoRoutingForNewConnection;
+        return settings.autoRoutingStatus;
+      },
+      autoRoute);
 }
 
 unsigned char QORRFLPLMBaseSettingsReader::IsStraightCnxAsDefaultType() {
-  return QORSimHost::State().settings.straightConnectionByDefault;
+  return QORSimAnsweredValue("IsStraightCnxAsDefaultType", static_cast<unsigned char>(0),
+                             [] { return QORSimHost::State().settings.straightConnectionByDefault; });
 }

@@ -35,24 +35,30 @@ char const* PointerText(float const* p) { return p == nullptr ? "null" : "set"; 
 
 HRESULT QORRFLPLMBaseUIServices::GetViewPosition(QORBaseUnknown_var view, float& x, float& y) {
   QORSimJournal::Call("GetViewPosition", view);
-  if (QORSimFaults::ShouldFail("GetViewPosition")) return E_FAIL;
-  x = QORSimHost::State().viewPositionX;
-  y = QORSimHost::State().viewPositionY;
-  return S_OK;
+  return QORSimAnswered(
+      "GetViewPosition",
+      [&] {
+        x = QORSimHost::State().viewPositionX;
+        y = QORSimHost::State().viewPositionY;
+        return S_OK;
+      },
+      x, y);
 }
 
 unsigned char QORRFLPLMBaseUIServices::GetPositionSnapToGrid(float x, float y, float& outX, float& outY, float minX,
                                                              float maxX, float minY, float maxY, unsigned char flag) {
   QORSimJournal::Call("GetPositionSnapToGrid(limits)", x, y, minX, maxX, minY, maxY, flag);
-  if (QORSimFaults::ShouldFail("GetPositionSnapToGrid(limits)")) return 0;
-  QORSimHostState const& host = QORSimHost::State();
-  bool const snap = host.settings.snapToGrid != 0 || flag == 1;
-  float const snappedX = Limit(snap ? SnapToPitch(x, host.gridPitch) : x, minX, maxX);
-  float const snappedY = Limit(snap ? SnapToPitch(y, host.gridPitch) : y, minY, maxY);
-  unsigned char const moved = (snappedX != x || snappedY != y) ? 1 : 0;
-  outX = snappedX;
-  outY = snappedY;
-  return moved;
+  auto const work = [&]() -> unsigned char {
+    QORSimHostState const& host = QORSimHost::State();
+    bool const snap = host.settings.snapToGrid != 0 || flag == 1;
+    float const snappedX = Limit(snap ? SnapToPitch(x, host.gridPitch) : x, minX, maxX);
+    float const snappedY = Limit(snap ? SnapToPitch(y, host.gridPitch) : y, minY, maxY);
+    unsigned char const moved = (snappedX != x || snappedY != y) ? 1 : 0;
+    outX = snappedX;
+    outY = snappedY;
+    return moved;
+  };
+  return QORSimAnsweredValue("GetPositionSnapToGrid(limits)", static_cast<unsigned char>(0), work, outX, outY);
 }
 
 unsigned char QORRFLPLMBaseUIServices::GetPositionSnapToGrid(float x, float y, float& outX, float& outY,
@@ -60,15 +66,17 @@ unsigned char QORRFLPLMBaseUIServices::GetPositionSnapToGrid(float x, float y, f
                                                              float* lowerY, float* upperY) {
   QORSimJournal::Call("GetPositionSnapToGrid(pointers)", x, y, force, PointerText(lowerX), PointerText(upperX),
                       PointerText(lowerY), PointerText(upperY));
-  if (QORSimFaults::ShouldFail("GetPositionSnapToGrid(pointers)")) return 0;
-  QORSimHostState const& host = QORSimHost::State();
-  bool const snap = host.settings.snapToGrid != 0 || force == 1;
-  GridLinesAround(x, host.gridPitch, lowerX, upperX);
-  GridLinesAround(y, host.gridPitch, lowerY, upperY);
-  float const snappedX = snap ? SnapToPitch(x, host.gridPitch) : x;
-  float const snappedY = snap ? SnapToPitch(y, host.gridPitch) : y;
-  unsigned char const moved = (snappedX != x || snappedY != y) ? 1 : 0;
-  outX = snappedX;
-  outY = snappedY;
-  return moved;
+  auto const work = [&]() -> unsigned char {
+    QORSimHostState const& host = QORSimHost::State();
+    bool const snap = host.settings.snapToGrid != 0 || force == 1;
+    GridLinesAround(x, host.gridPitch, lowerX, upperX);
+    GridLinesAround(y, host.gridPitch, lowerY, upperY);
+    float const snappedX = snap ? SnapToPitch(x, host.gridPitch) : x;
+    float const snappedY = snap ? SnapToPitch(y, host.gridPitch) : y;
+    unsigned char const moved = (snappedX != x || snappedY != y) ? 1 : 0;
+    outX = snappedX;
+    outY = snappedY;
+    return moved;
+  };
+  return QORSimAnsweredValue("GetPositionSnapToGrid(pointers)", static_cast<unsigned char>(0), work, outX, outY);
 }

@@ -24,11 +24,12 @@ bool IsOccurrence(QORBaseUnknown_var const& element) {
 }  // namespace
 
 QORBaseUnknown_var QORRFLPLMBaseViewServices::GiveOccurenceFromPLMObject(QORPathElement* path) {
-  if (QORSimFaults::ShouldFail("GiveOccurenceFromPLMObject")) return QORBaseUnknown_var();
-  if (path == nullptr) return QORBaseUnknown_var();
-  std::vector<QORBaseUnknown_var> const& elements = path->GetElements();
-  for (std::size_t i = elements.size(); i-- > 0;) {
-    if (IsOccurrence(elements[i])) return elements[i];
-  }
-  return QORBaseUnknown_var();
+  return QORSimAnsweredObject("GiveOccurenceFromPLMObject", [path] {
+    if (path == nullptr) return QORBaseUnknown_var();
+    std::vector<QORBaseUnknown_var> const& elements = path->GetElements();
+    for (std::size_t i = elements.size(); i-- > 0;) {
+      if (IsOccurrence(elements[i])) return elements[i];
+    }
+    return QORBaseUnknown_var();
+  });
 }

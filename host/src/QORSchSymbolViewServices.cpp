@@ -61,8 +61,10 @@ HRESULT QORSchSymbolViewServices::CheckAndUpdateConnectionPointPosition(QORHandl
                                                                         double& x, double& y, unsigned char flag,
                                                                         unsigned char gridSetting) {
   QORSimJournal::Call("CheckAndUpdateConnectionPointPosition", symbol, x, y, flag, gridSetting);
+  QORSimCall const call("CheckAndUpdateConnectionPointPosition");
+  if (call.Fails()) return call.Fail(x, y);
   auto const* box = dynamic_cast<QORSimDifSymbol const*>(symbol.GetPointer());
-  if (box == nullptr || QORSimFaults::ShouldFail("CheckAndUpdateConnectionPointPosition")) return E_FAIL;
+  if (box == nullptr) return call.Answer(E_FAIL, x, y);
   Candidate moved{};
   if (flag == 1) {
     moved = NearestOnOutline(*box, x, y, gridSetting != 0);
@@ -74,5 +76,5 @@ HRESULT QORSchSymbolViewServices::CheckAndUpdateConnectionPointPosition(QORHandl
   }
   x = moved.x;
   y = moved.y;
-  return S_OK;
+  return call.Answer(S_OK, x, y);
 }

@@ -57,27 +57,34 @@ double Cross(double ax, double ay, double bx, double by) { return ax * by - ay *
 
 HRESULT QORSchematic2DGraphTools::GetPortPositionInCtx(QORHandle<QORIDifPort> const& port, double& x, double& y,
                                                        unsigned char /*flag*/) {
-  auto const* simPort = dynamic_cast<QORSimDifPort const*>(port.GetPointer());
-  if (simPort == nullptr || QORSimFaults::ShouldFail("GetPortPositionInCtx")) return E_FAIL;
-  x = simPort->position.GetX();
-  y = simPort->position.GetY();
-  return S_OK;
+  auto const work = [&] {
+    auto const* simPort = dynamic_cast<QORSimDifPort const*>(port.GetPointer());
+    if (simPort == nullptr) return E_FAIL;
+    x = simPort->position.GetX();
+    y = simPort->position.GetY();
+    return S_OK;
+  };
+  return QORSimAnswered("GetPortPositionInCtx", work, x, y);
 }
 
 HRESULT QORSchematic2DGraphTools::GetPortOrientationInCtx(QORHandle<QORIDifPort> const& port, double& x, double& y,
                                                           unsigned char /*flag*/) {
-  auto const* simPort = dynamic_cast<QORSimDifPort const*>(port.GetPointer());
-  if (simPort == nullptr || QORSimFaults::ShouldFail("GetPortOrientationInCtx")) return E_FAIL;
-  x = simPort->orientation.GetX();
-  y = simPort->orientation.GetY();
-  return S_OK;
+  auto const work = [&] {
+    auto const* simPort = dynamic_cast<QORSimDifPort const*>(port.GetPointer());
+    if (simPort == nullptr) return E_FAIL;
+    x = simPort->orientation.GetX();
+    y = simPort->orientation.GetY();
+    return S_OK;
+  };
+  return QORSimAnswered("GetPortOrientationInCtx", work, x, y);
 }
 
-HRESULT QORSchematic2DGraphTools::GetDefaultOrientationInSymbol(QORHandle<QORIDifSymbol> const& symbol, float x,
-                                                                float y, double& orientationX, double& orientationY) {
-  QORSimJournal::Call("GetDefaultOrientationInSymbol", symbol, x, y);
+namespace {
+
+HRESULT DefaultOrientation(QORHandle<QORIDifSymbol> const& symbol, float x, float y, double& orientationX,
+                           double& orientationY) {
   auto const* box = dynamic_cast<QORSimDifSymbol const*>(symbol.GetPointer());
-  if (box == nullptr || QORSimFaults::ShouldFail("GetDefaultOrientationInSymbol")) return E_FAIL;
+  if (box == nullptr) return E_FAIL;
   // Sides in the order that wins a tie: left, right, bottom, top.
   struct Side {
     QORMathPoint2D a, b;
@@ -103,15 +110,26 @@ HRESULT QORSchematic2DGraphTools::GetDefaultOrientationInSymbol(QORHandle<QORIDi
   return S_OK;
 }
 
+}  // namespace
+
+HRESULT QORSchematic2DGraphTools::GetDefaultOrientationInSymbol(QORHandle<QORIDifSymbol> const& symbol, float x,
+                                                                float y, double& orientationX, double& orientationY) {
+  QORSimJournal::Call("GetDefaultOrientationInSymbol", symbol, x, y);
+  return QORSimAnswered(
+      "GetDefaultOrientationInSymbol",
+      [&] { return DefaultOrientation(symbol, x, y, orientationX, orientationY); }, orientationX, orientationY);
+}
+
 HRESULT QORSchematic2DGraphTools::GetSnappedProjectedPointOnDifRoute(QORHandle<QORIDifRoute> route,
                                                                      QORMathPoint2D& point) {
+  QORSimCall const call("GetSnappedProjectedPointOnDifRoute");
+  if (call.Fails()) return call.Fail(point);
   auto const* simRoute = dynamic_cast<QORSimDifRoute const*>(route.GetPointer());
-  if (simRoute == nullptr || simRoute->points.empty()) return E_FAIL;
-  if (QORSimFaults::ShouldFail("GetSnappedProjectedPointOnDifRoute")) return E_FAIL;
+  if (simRoute == nullptr || simRoute->points.empty()) return call.Answer(E_FAIL, point);
   std::vector<QORMathPoint2D> const& points = simRoute->points;
   if (points.size() == 1) {
     point = SheetToView(points.front());
-    return S_OK;
+    return call.Answer(S_OK, point);
   }
   QORMathPoint2D nearest;
   std::size_t segment = 0;
@@ -126,20 +144,22 @@ HRESULT QORSchematic2DGraphTools::GetSnappedProjectedPointOnDifRoute(QORHandle<Q
     }
   }
   point = SnapAlongSegment(SheetToView(points[segment]), SheetToView(points[segment + 1]), nearest);
-  return S_OK;
+  return call.Answer(S_OK, point);
 }
 
 HRESULT QORSchematic2DGraphTools::GetRouteDescription(QORHandle<QORIDifRoute> route, QORRawColldouble& coordinates,
                                                       QORBaseUnknown_var context, unsigned char flag) {
   QORSimJournal::Call("GetRouteDescription", route, context, flag);
+  QORSimCall const call("GetRouteDescription");
+  if (call.Fails()) return call.Fail();
   auto const* simRoute = dynamic_cast<QORSimDifRoute const*>(route.GetPointer());
-  if (simRoute == nullptr || QORSimFaults::ShouldFail("GetRouteDescription")) return E_FAIL;
+  if (simRoute == nullptr) return call.Answer(E_FAIL);
   coordinates.Reserve(coordinates.Size() + 2 * static_cast<int>(simRoute->points.size()));
   for (QORMathPoint2D const& point : simRoute->points) {
     coordinates.Append(point.GetX());
     coordinates.Append(point.GetY());
   }
-  return S_OK;
+  return call.Answer(S_OK);
 }
 
 int QORSchematic2DGraphTools::GetProjectedPointForAngledRoute(QORMathPoint2D const& previous,
@@ -147,11 +167,14 @@ int QORSchematic2DGraphTools::GetProjectedPointForAngledRoute(QORMathPoint2D con
                                                               QORMathPoint2D& point) {
   QORSimJournal::Call("GetProjectedPointForAngledRoute", previous.GetX(), previous.GetY(), coordinates.Size(), angle,
                       point.GetX(), point.GetY());
+  QORSimCall const call("GetProjectedPointForAngledRoute");
+  if (call.Fails()) return call.FailCode(1, point);
   double const px = point.GetX() - previous.GetX();
   double const py = point.GetY() - previous.GetY();
-  if (angle <= 0 || (px == 0.0 && py == 0.0)) return 1;
-  double const step = static_cast<double>(angle) * QORPI / 180.0;
-  double const ray = std::round(std::atan2(py, px) / step) * step;
+  if (px == 0.0 && py == 0.0) return call.AnswerCode(1, 1, point);
+  // An angle of 0 puts no step on the ray; a negative one steps as its opposite does.
+  double const step = std::fabs(static_cast<double>(angle)) * QORPI / 180.0;
+  double const ray = angle == 0 ? std::atan2(py, px) : std::round(std::atan2(py, px) / step) * step;
   double const dx = std::cos(ray);
   double const dy = std::sin(ray);
   bool found = false;
@@ -175,7 +198,7 @@ int QORSchematic2DGraphTools::GetProjectedPointForAngledRoute(QORMathPoint2D con
       best = distance;
     }
   }
-  if (!found) return 1;
+  if (!found) return call.AnswerCode(1, 1, point);
   point = crossing;
-  return 0;
+  return call.AnswerCode(0, 1, point);
 }

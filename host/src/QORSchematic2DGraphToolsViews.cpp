@@ -12,6 +12,14 @@ namespace {
 
 constexpr double kDegreesToRadians = QORPI / 180.0;
 
+// The multiple of `angle` degrees nearest to `heading` (radians). An angle of
+// 0 puts no step on the heading; a negative one steps as its opposite does.
+double HeadingOnAngle(double heading, int angle) {
+  if (angle == 0) return heading;
+  double const step = std::fabs(static_cast<double>(angle));
+  return std::round(heading / kDegreesToRadians / step) * step * kDegreesToRadians;
+}
+
 bool HasGrid(double pitch) { return pitch > 0.0 && std::isfinite(pitch); }
 
 // Keeps `best` as the candidate nearest to `point`.
@@ -27,45 +35,49 @@ void TakeIfNearer(QORMathPoint2D const& candidate, QORMathPoint2D const& point, 
 }  // namespace
 
 HRESULT QORSchematic2DGraphTools::ConvertCoordinatesFromActiveSheetToActiveView(QORMathPoint2D* point) {
-  if (point == nullptr) return E_INVALIDARG;
-  if (QORSimFaults::ShouldFail("ConvertCoordinatesFromActiveSheetToActiveView")) return E_FAIL;
-  QORSimSheetToView const& t = QORSimHost::State().sheetToView;
-  point->SetCoord(point->GetX() * t.scaleX + t.offsetX, point->GetY() * t.scaleY + t.offsetY);
-  return S_OK;
+  auto const work = [point] {
+    if (point == nullptr) return E_INVALIDARG;
+    QORSimSheetToView const& t = QORSimHost::State().sheetToView;
+    point->SetCoord(point->GetX() * t.scaleX + t.offsetX, point->GetY() * t.scaleY + t.offsetY);
+    return S_OK;
+  };
+  return QORSimAnswered("ConvertCoordinatesFromActiveSheetToActiveView", work, point);
 }
 
 HRESULT QORSchematic2DGraphTools::ConvertCoordinatesFromActiveViewToActiveSheet(QORMathPoint2D* point) {
-  if (point == nullptr) return E_INVALIDARG;
-  if (QORSimFaults::ShouldFail("ConvertCoordinatesFromActiveViewToActiveSheet")) return E_FAIL;
-  QORSimSheetToView const& t = QORSimHost::State().sheetToView;
-  point->SetCoord((point->GetX() - t.offsetX) / t.scaleX, (point->GetY() - t.offsetY) / t.scaleY);
-  return S_OK;
+  auto const work = [point] {
+    if (point == nullptr) return E_INVALIDARG;
+    QORSimSheetToView const& t = QORSimHost::State().sheetToView;
+    point->SetCoord((point->GetX() - t.offsetX) / t.scaleX, (point->GetY() - t.offsetY) / t.scaleY);
+    return S_OK;
+  };
+  return QORSimAnswered("ConvertCoordinatesFromActiveViewToActiveSheet", work, point);
 }
 
 HRESULT QORSchematic2DGraphTools::ProjectPointOnAngle(QORMathPoint2D const& previous, int angle,
                                                       QORMathPoint2D& point) {
   QORSimJournal::Call("ProjectPointOnAngle", previous.GetX(), previous.GetY(), angle, point.GetX(), point.GetY());
-  if (angle <= 0) return E_INVALIDARG;
-  if (QORSimFaults::ShouldFail("ProjectPointOnAngle")) return E_FAIL;
+  QORSimCall const call("ProjectPointOnAngle");
+  if (call.Fails()) return call.Fail(point);
   double const dx = point.GetX() - previous.GetX();
   double const dy = point.GetY() - previous.GetY();
-  if (dx == 0.0 && dy == 0.0) return S_OK;
-  double const step = static_cast<double>(angle);
-  double const heading = std::round(std::atan2(dy, dx) / kDegreesToRadians / step) * step * kDegreesToRadians;
+  if (dx == 0.0 && dy == 0.0) return call.Answer(S_OK, point);
+  double const heading = HeadingOnAngle(std::atan2(dy, dx), angle);
   double const ux = std::cos(heading);
   double const uy = std::sin(heading);
   double const along = std::fmax(0.0, dx * ux + dy * uy);  // a ray: nothing behind `previous`
   point.SetCoord(previous.GetX() + along * ux, previous.GetY() + along * uy);
-  return S_OK;
+  return call.Answer(S_OK, point);
 }
 
 HRESULT QORSchematic2DGraphTools::GetNearestGridPointsOnLine(QORMathLine2D line, QORMathPoint2D& point) {
   QORMathPoint2D const a = line.GetOrigin();
   QORMathPoint2D const b = line.GetEnd();
   QORSimJournal::Call("GetNearestGridPointsOnLine", a.GetX(), a.GetY(), b.GetX(), b.GetY(), point.GetX(), point.GetY());
-  if (QORSimFaults::ShouldFail("GetNearestGridPointsOnLine")) return E_FAIL;
+  QORSimCall const call("GetNearestGridPointsOnLine");
+  if (call.Fails()) return call.Fail(point);
   double const pitch = static_cast<double>(QORSimHost::State().gridPitch);
-  if (!HasGrid(pitch)) return S_OK;
+  if (!HasGrid(pitch)) return call.Answer(S_OK, point);
   double const dx = b.GetX() - a.GetX();
   double const dy = b.GetY() - a.GetY();
   QORMathPoint2D best = point;
@@ -83,5 +95,5 @@ HRESULT QORSchematic2DGraphTools::GetNearestGridPointsOnLine(QORMathLine2D line,
     }
   }
   point = best;
-  return S_OK;
+  return call.Answer(S_OK, point);
 }

@@ -7,11 +7,14 @@
 
 HRESULT QORSchematic2DSymbolTools::GetSymbolBoundingBox(QORHandle<QORIDifSymbol> const& symbol, double& minX,
                                                         double& maxX, double& minY, double& maxY) {
-  auto const* box = dynamic_cast<QORSimDifSymbol const*>(symbol.GetPointer());
-  if (box == nullptr || QORSimFaults::ShouldFail("GetSymbolBoundingBox")) return E_FAIL;
-  minX = box->minX;
-  maxX = box->maxX;
-  minY = box->minY;
-  maxY = box->maxY;
-  return S_OK;
+  auto const work = [&] {
+    auto const* box = dynamic_cast<QORSimDifSymbol const*>(symbol.GetPointer());
+    if (box == nullptr) return E_FAIL;
+    minX = box->minX;
+    maxX = box->maxX;
+    minY = box->minY;
+    maxY = box->maxY;
+    return S_OK;
+  };
+  return QORSimAnswered("GetSymbolBoundingBox", work, minX, maxX, minY, maxY);
 }

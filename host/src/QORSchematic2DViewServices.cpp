@@ -13,15 +13,18 @@ QORBaseUnknown_var LinkedReferenceOf(QORIDifView_var const& view) {
 }
 }  // namespace
 
-// An armed fault (QORSimFaults) makes the check report E_FAIL; it has done
-// its work all the same, like a host reporting a problem it got over.
+// A failure armed on the call (QORSimFaults) leaves the result as it was; an
+// armed answer with a failing status reports a problem the host got over,
+// its work done.
 HRESULT QORSchematic2DViewServices::CheckViewForLinkedRef(QORIDifView_var view, QORListValQORBaseUnknown_var references,
                                                           QORBaseUnknown_var& result) {
   QORSimJournal::Call("CheckViewForLinkedRef", view, references.Size());
-  if (!view) return E_INVALIDARG;
-  if (QORBaseUnknown_var const linked = LinkedReferenceOf(view)) {
-    int const position = references.Locate(linked);
-    if (position >= 1) result = references[position];
-  }
-  return QORSimFaults::ShouldFail("CheckViewForLinkedRef") ? E_FAIL : S_OK;
+  return QORSimAnswered("CheckViewForLinkedRef", [&] {
+    if (!view) return E_INVALIDARG;
+    if (QORBaseUnknown_var const linked = LinkedReferenceOf(view)) {
+      int const position = references.Locate(linked);
+      if (position >= 1) result = references[position];
+    }
+    return S_OK;
+  });
 }

@@ -8,14 +8,16 @@
 
 double QORSchematicSettingsReader::CheckSchRouteAngledModeEditionSetting(QORIDifRoute* route) {
   QORSimJournal::Call("CheckSchRouteAngledModeEditionSetting", route);
-  if (QORSimFaults::ShouldFail("CheckSchRouteAngledModeEditionSetting")) return -1.0;
-  auto const* sim = dynamic_cast<QORSimDifRoute const*>(route);
-  return sim != nullptr ? sim->angledEditionSetting : -1.0;
+  return QORSimAnsweredValue("CheckSchRouteAngledModeEditionSetting", -1.0, [route] {
+    auto const* sim = dynamic_cast<QORSimDifRoute const*>(route);
+    return sim != nullptr ? sim->angledEditionSetting : -1.0;
+  });
 }
 
 double QORSchematicSettingsReader::CheckSchRouteAngledModeCreationSetting(QORISchRepresentedRoutable* routable) {
   QORSimJournal::Call("CheckSchRouteAngledModeCreationSetting", routable);
-  if (QORSimFaults::ShouldFail("CheckSchRouteAngledModeCreationSetting")) return -1.0;
-  auto const* sim = dynamic_cast<QORSimRoutable const*>(routable);
-  return sim != nullptr ? sim->angledCreationSetting : -1.0;
+  return QORSimAnsweredValue("CheckSchRouteAngledModeCreationSetting", -1.0, [routable] {
+    auto const* sim = dynamic_cast<QORSimRoutable const*>(routable);
+    return sim != nullptr ? sim->angledCreationSetting : -1.0;
+  });
 }

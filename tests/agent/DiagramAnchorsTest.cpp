@@ -219,7 +219,7 @@ TEST_F(DiagramAnchorsTest, InGlobalCoordinatesTheBoxIsScaledByItsReference) {
   for (Case const& c : cases) {
     SCOPED_TRACE(c.what);
     QORSimFaults::Reset();
-    if (c.scaleFails) QORSimFaults::FailCall("GetScalingInstanceReference", 1);
+    if (c.scaleFails) QORSimFaults::FailCallWithoutWriting("GetScalingInstanceReference", 1);
     QORHandle<QORSimInstanceOccurrence> const instance = MakeInstance(100.0f, 50.0f);
     instance->placement = {1000.0, 1000.0, c.scaleX, c.scaleY};
     ExpectAnchor(Resolve(instance, 1, {c.x, c.y}), S_OK, c.anchorX, c.anchorY, c.direction);
@@ -300,7 +300,7 @@ TEST_F(DiagramAnchorsTest, InViewCoordinatesWithoutASymbolBoxThePositionIsNotUse
 
 TEST_F(DiagramAnchorsTest, ASymbolBoxThatFailsLeavesTheCornerAtTheOrigin) {
   UseViewMode(2);
-  QORSimFaults::FailCall("GetSymbolBoundingBox", 1);
+  QORSimFaults::FailCallWithoutWriting("GetSymbolBoundingBox", 1);
   QORHandle<QORSimInstanceOccurrence> const instance = MakeInstance(100.0f, 50.0f);
   instance->symbol = MakeSymbol(100.0, 200.0);
   ExpectAnchor(Resolve(instance, 1, {10.0, 25.0}), S_OK, 0.0f, 25.0f, DirectionLeft);

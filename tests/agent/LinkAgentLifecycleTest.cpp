@@ -104,7 +104,7 @@ TEST_F(LinkAgentLifecycleTest, ConstructionAsksTheHostInItsOrder) {
 
 TEST_F(LinkAgentLifecycleTest, AFailingViewPositionLeavesTheOffsetsAtZero) {
   Host().viewPositionX = 12.5f;
-  QORSimFaults::FailCall("GetViewPosition", 1);
+  QORSimFaults::FailCallWithoutWriting("GetViewPosition", 1);
   QORLinkAgent_var agent = MakeAgent();
   EXPECT_EQ(Probe(*agent).ViewOffsetX(), 0.0f);
 }

@@ -387,7 +387,7 @@ TEST_F(PortRuleTest, WithoutAnOrientationToManageTheOriginKeepsItsSide) {
 
 TEST_F(PortRuleTest, AFailedOrientationQueryIsNotLookedAtAndReadsAsRight) {
   StartAtPort(1, 1);
-  QORSimFaults::FailCall("GetOrientationAtRouteExtremityJunction", 1);
+  QORSimFaults::FailCallWithoutWriting("GetOrientationAtRouteExtremityJunction", 1);
   MoveTo(2.0, -30.0);
   EXPECT_EQ(State().OriginSide(), DirectionRight);
   EXPECT_EQ(State().TargetSide(), DirectionLeft);
@@ -734,7 +734,7 @@ TEST_F(PointerTrackingTest, AFailedConversionIsNotLookedAtAndTheSnapWorksOnThePo
   StartAt(0.0f, 0.0f, 0);
   MoveTo(4.0, 4.0);  // (8, 8) in the active view snaps to (10, 10): (5, 5) on the sheet
   EXPECT_EQ(State().CurrentPoint(), QORMathPoint2D(5.0, 5.0));
-  QORSimFaults::FailCall("ConvertCoordinatesFromActiveSheetToActiveView", 1);
+  QORSimFaults::FailCallWithoutWriting("ConvertCoordinatesFromActiveSheetToActiveView", 1);
   MoveTo(4.0, 4.0);  // (4, 4) snaps to (0, 0)
   EXPECT_EQ(State().CurrentPoint(), QORMathPoint2D(0.0, 0.0));
 }
@@ -742,7 +742,7 @@ TEST_F(PointerTrackingTest, AFailedConversionIsNotLookedAtAndTheSnapWorksOnThePo
 TEST_F(PointerTrackingTest, AFailedProjectionIsNotLookedAtAndThePreviewTakesThePointer) {
   GivePreview({{0, 0, DirectionDown}, {0, 0, DirectionFree}});
   Agent().UpdateRepresentedRoute(MakeAngledEditionRoute(45.0).GetPointer());
-  QORSimFaults::FailCall("ProjectPointOnAngle", 1);
+  QORSimFaults::FailCallWithoutWriting("ProjectPointOnAngle", 1);
   MoveTo(30.0, 9.0);
   EXPECT_EQ(State().AngledMode(), 1);
   EXPECT_EQ(LastPreviewPoint(), (QORPreviewPoint{30, 9, DirectionFree}));
@@ -753,7 +753,7 @@ TEST_F(PointerTrackingTest, AFailedGridPointOnTheLineIsNotLookedAtAndTheProjecti
   Host().gridPitch = 1.0f;
   GivePreview({{0, 0, DirectionDown}, {0, 0, DirectionFree}});
   Agent().UpdateRepresentedRoute(MakeAngledEditionRoute(45.0).GetPointer());
-  QORSimFaults::FailCall("GetNearestGridPointsOnLine", 1);
+  QORSimFaults::FailCallWithoutWriting("GetNearestGridPointsOnLine", 1);
   MoveTo(13.0, 14.0);  // projected to (13.5, 13.5), which the grid would move to (13, 13)
   EXPECT_EQ(State().CurrentPoint(), QORMathPoint2D(13.0, 14.0));
   EXPECT_NEAR(State().RubberBandEnd().GetX(), 13.5, 1e-9);

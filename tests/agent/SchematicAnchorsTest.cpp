@@ -133,8 +133,8 @@ TEST_F(SchematicAnchorsTest, PortWithoutDiagramPortWritesNothing) {
 }
 
 TEST_F(SchematicAnchorsTest, PortServicesThatFailLeaveTheirZeroes) {
-  QORSimFaults::FailCall("GetPortPositionInCtx", 1);
-  QORSimFaults::FailCall("GetPortOrientationInCtx", 1);
+  QORSimFaults::FailCallWithoutWriting("GetPortPositionInCtx", 1);
+  QORSimFaults::FailCallWithoutWriting("GetPortOrientationInCtx", 1);
   ExpectAnchor(Resolve(MakePort({12.5, -3.0}, {0.0, 1.0}), {5.0, 6.0}), S_OK, 0.0f, 0.0f, DirectionRight);
 }
 
@@ -210,15 +210,15 @@ TEST_F(SchematicAnchorsTest, ComponentServicesThatFailChangeOnlyWhatTheyWouldHav
     std::uint32_t direction;
   } const cases[] = {
       // The grid point (10, 20) lies inside the symbol; the connection point moves it to the left side.
-      {"none", 0.0f, 20.0f, DirectionLeft},
+      {nullptr, 0.0f, 20.0f, DirectionLeft},
       {"CheckAndUpdateConnectionPointPosition", 10.0f, 20.0f, DirectionLeft},
       {"GetDefaultOrientationInSymbol", 0.0f, 20.0f, DirectionRight},
   };
   Host().settings.snapToGrid = 1;
   for (Case const& c : cases) {
-    SCOPED_TRACE(c.failing);
+    SCOPED_TRACE(c.failing != nullptr ? c.failing : "none");
     QORSimFaults::Reset();
-    QORSimFaults::FailCall(c.failing, 1);
+    if (c.failing != nullptr) QORSimFaults::FailCallWithoutWriting(c.failing, 1);
     ExpectAnchor(Resolve(MakeComponent(MakeSymbol(0.0, 100.0, 0.0, 50.0)), {8.0, 21.0}), S_OK, c.x, c.y, c.direction);
   }
 }
@@ -354,7 +354,7 @@ TEST_F(SchematicAnchorsTest, RouteDescriptionThatFailsLeavesNoSegmentToAnalyse) 
 
 TEST_F(SchematicAnchorsTest, SnappedProjectionThatFailsLeavesThePosition) {
   Host().settings.snapToGrid = 1;
-  QORSimFaults::FailCall("GetSnappedProjectedPointOnDifRoute", 1);
+  QORSimFaults::FailCallWithoutWriting("GetSnappedProjectedPointOnDifRoute", 1);
   ExpectAnchor(Resolve(MakeRoute({{0.0, 0.0}, {10.0, 10.0}}, 2), {3.0, 33.0}), S_OK, 3.0f, 33.0f, kUntouched);
 }
 
@@ -490,7 +490,7 @@ TEST_F(SegmentSearchTest, NullRouteGivesZeroAndARouteWithoutDescriptionOne) {
 TEST_F(SegmentSearchTest, ViewPositionThatFailsLeavesTheCoordinatesUnshifted) {
   Host().viewPositionX = 100.0f;
   QORHandle<QORSimDifRoute> const route = MakeDifRoute({{100, 0}, {110, 0}});
-  QORSimFaults::FailCall("GetViewPosition", 1);
+  QORSimFaults::FailCallWithoutWriting("GetViewPosition", 1);
   float x = 5.0f;
   float y = 2.0f;
   EXPECT_EQ(QORRFLPLMLinkAgentProbe::GetIntersectingSegmentOfRoute(QORIDifRoute_var(route), x, y), 1);

@@ -129,7 +129,7 @@ TEST_F(DiagramSceneTest, ScaleComesFromThePlacementAndIsLeftOnFailure) {
   float sx = 1.0f;
   float sy = 1.0f;
   EXPECT_E_FAIL(QORRFLPLMVisuTools::GetScalingInstanceReference(QORMake<QORBaseUnknown>(), sx, sy));
-  QORSimFaults::FailCall("GetScalingInstanceReference", 1);
+  QORSimFaults::FailCallWithoutWriting("GetScalingInstanceReference", 1);
   EXPECT_E_FAIL(QORRFLPLMVisuTools::GetScalingInstanceReference(instance, sx, sy));
   EXPECT_EQ(sx, 1.0f);
   EXPECT_EQ(sy, 1.0f);
@@ -158,8 +158,8 @@ TEST_F(DiagramSceneTest, ConversionsWriteNothingForAnObjectWithoutPlacementOrWhe
   EXPECT_E_FAIL(QORRFLPLMVisuTools::ConvertPointGlobalToReference(plain, {1.0, 1.0, 0.0}, reference));
   EXPECT_E_FAIL(QORRFLPLMVisuTools::ConvertPointReferenceToGlobal(plain, {1.0, 1.0}, global));
   EXPECT_E_FAIL(QORRFLPLMVisuTools::ConvertPointGlobalToReference(flat, {1.0, 1.0, 0.0}, reference));
-  QORSimFaults::FailCall("ConvertPointGlobalToReference", 1);
-  QORSimFaults::FailCall("ConvertPointReferenceToGlobal", 1);
+  QORSimFaults::FailCallWithoutWriting("ConvertPointGlobalToReference", 1);
+  QORSimFaults::FailCallWithoutWriting("ConvertPointReferenceToGlobal", 1);
   QORHandle<QORSimInstanceOccurrence> const instance = MakeInstance({});
   EXPECT_E_FAIL(QORRFLPLMVisuTools::ConvertPointGlobalToReference(instance, {1.0, 1.0, 0.0}, reference));
   EXPECT_E_FAIL(QORRFLPLMVisuTools::ConvertPointReferenceToGlobal(instance, {1.0, 1.0}, global));

@@ -20,7 +20,7 @@ TEST_F(UIServicesTest, ViewPositionComesFromTheHostAndAFailureWritesNothing) {
   EXPECT_EQ(x, 4.5f);
   EXPECT_EQ(y, -2.0f);
 
-  QORSimFaults::FailCall("GetViewPosition", 1);
+  QORSimFaults::FailCallWithoutWriting("GetViewPosition", 1);
   float untouchedX = 1.0f;
   float untouchedY = 1.0f;
   EXPECT_E_FAIL(QORRFLPLMBaseUIServices::GetViewPosition(NULL_var, untouchedX, untouchedY));

@@ -65,7 +65,7 @@ TEST_F(SymbolModelServicesTest, OrientationIsTheDominantAxisTowardsThePoint) {
 }
 
 TEST_F(SymbolModelServicesTest, AFailingOrientationQueryWritesNothing) {
-  QORSimFaults::FailCall("GetOrientationAtRouteExtremityJunction", 1);
+  QORSimFaults::FailCallWithoutWriting("GetOrientationAtRouteExtremityJunction", 1);
   double x = 9.0;
   double y = 9.0;
   EXPECT_E_FAIL(QORSchSymbolModelServices::GetOrientationAtRouteExtremityJunction(_connections, Port(),

@@ -28,7 +28,7 @@ TEST_F(GraphToolsViewsTest, ConversionsApplyTheSheetToViewTransformBothWays) {
 
 TEST_F(GraphToolsViewsTest, AFailingConversionLeavesThePoint) {
   Host().sheetToView = {2.0, 2.0, 0.0, 0.0};
-  QORSimFaults::FailCall("ConvertCoordinatesFromActiveSheetToActiveView", 1);
+  QORSimFaults::FailCallWithoutWriting("ConvertCoordinatesFromActiveSheetToActiveView", 1);
   QORMathPoint2D point(1.0, 3.0);
   EXPECT_E_FAIL(QORSchematic2DGraphTools::ConvertCoordinatesFromActiveSheetToActiveView(&point));
   EXPECT_EQ(point, QORMathPoint2D(1.0, 3.0));
@@ -57,10 +57,20 @@ TEST_F(GraphToolsViewsTest, ProjectPointOnAngleProjectsOnTheNearestMultipleOfThe
   }
 }
 
-TEST_F(GraphToolsViewsTest, ProjectPointOnAngleRefusesAnAngleNotAboveZero) {
-  QORMathPoint2D point(5.0, 6.0);
-  EXPECT_STATUS(QORSchematic2DGraphTools::ProjectPointOnAngle({0.0, 0.0}, 0, point), E_INVALIDARG);
-  EXPECT_EQ(point, QORMathPoint2D(5.0, 6.0));
+// A host projects for any angle: 0 puts no step on the heading, a negative
+// angle steps as its opposite, so that a caller's own guard decides.
+TEST_F(GraphToolsViewsTest, ProjectPointOnAngleProjectsForAnAngleNotAboveZero) {
+  ProjectionCase const cases[] = {
+      {"no angle: the point itself", 0, {5.0, 6.0}, {5.0, 6.0}},
+      {"-45 as 45, near the axis", -45, {10.0, 2.0}, {10.0, 1.0}},
+      {"-90 as 90, downwards", -90, {2.0, -9.0}, {1.0, -9.0}},
+  };
+  for (ProjectionCase const& c : cases) {
+    SCOPED_TRACE(c.name);
+    QORMathPoint2D point = c.point;
+    EXPECT_S_OK(QORSchematic2DGraphTools::ProjectPointOnAngle({1.0, 1.0}, c.angle, point));
+    ExpectNear(point, c.expected);
+  }
 }
 
 TEST_F(GraphToolsViewsTest, NearestGridPointOnALineIsWhereTheLineCrossesTheNearestGridLine) {

@@ -59,8 +59,8 @@ TEST_F(SchematicGeometryTest, PortServicesFailWithoutWritingForNoPortOrWhenMadeT
   double y = 8.0;
   EXPECT_E_FAIL(QORSchematic2DGraphTools::GetPortPositionInCtx(QORIDifPort_var(), x, y, 0));
   EXPECT_E_FAIL(QORSchematic2DGraphTools::GetPortOrientationInCtx(QORIDifPort_var(), x, y, 0));
-  QORSimFaults::FailCall("GetPortPositionInCtx", 1);
-  QORSimFaults::FailCall("GetPortOrientationInCtx", 1);
+  QORSimFaults::FailCallWithoutWriting("GetPortPositionInCtx", 1);
+  QORSimFaults::FailCallWithoutWriting("GetPortOrientationInCtx", 1);
   EXPECT_E_FAIL(QORSchematic2DGraphTools::GetPortPositionInCtx(port, x, y, 0));
   EXPECT_E_FAIL(QORSchematic2DGraphTools::GetPortOrientationInCtx(port, x, y, 0));
   EXPECT_EQ(x, 7.0);
@@ -102,9 +102,9 @@ TEST_F(SchematicGeometryTest, SymbolServicesFailWithoutWritingForNoSymbolOrWhenM
   EXPECT_E_FAIL(QORSchematic2DGraphTools::GetDefaultOrientationInSymbol(QORIDifSymbol_var(), 5.0f, 5.0f, a, b));
   EXPECT_E_FAIL(QORSchematic2DSymbolTools::GetSymbolBoundingBox(QORIDifSymbol_var(), a, b, c, d));
   EXPECT_E_FAIL(QORSchSymbolViewServices::CheckAndUpdateConnectionPointPosition(QORIDifSymbol_var(), a, b, 1, 1));
-  QORSimFaults::FailCall("GetDefaultOrientationInSymbol", 1);
-  QORSimFaults::FailCall("GetSymbolBoundingBox", 1);
-  QORSimFaults::FailCall("CheckAndUpdateConnectionPointPosition", 1);
+  QORSimFaults::FailCallWithoutWriting("GetDefaultOrientationInSymbol", 1);
+  QORSimFaults::FailCallWithoutWriting("GetSymbolBoundingBox", 1);
+  QORSimFaults::FailCallWithoutWriting("CheckAndUpdateConnectionPointPosition", 1);
   EXPECT_E_FAIL(QORSchematic2DGraphTools::GetDefaultOrientationInSymbol(symbol, 5.0f, 5.0f, a, b));
   EXPECT_E_FAIL(QORSchematic2DSymbolTools::GetSymbolBoundingBox(symbol, a, b, c, d));
   EXPECT_E_FAIL(QORSchSymbolViewServices::CheckAndUpdateConnectionPointPosition(symbol, a, b, 1, 1));
@@ -195,7 +195,7 @@ TEST_F(SchematicGeometryTest, SnappedProjectionLeavesThePointWithoutARouteOrWhen
   QORMathPoint2D point(3.0, 4.0);
   EXPECT_E_FAIL(QORSchematic2DGraphTools::GetSnappedProjectedPointOnDifRoute(QORIDifRoute_var(), point));
   EXPECT_E_FAIL(QORSchematic2DGraphTools::GetSnappedProjectedPointOnDifRoute(MakeRoute({}), point));
-  QORSimFaults::FailCall("GetSnappedProjectedPointOnDifRoute", 1);
+  QORSimFaults::FailCallWithoutWriting("GetSnappedProjectedPointOnDifRoute", 1);
   EXPECT_E_FAIL(
       QORSchematic2DGraphTools::GetSnappedProjectedPointOnDifRoute(MakeRoute({{0.0, 0.0}, {100.0, 0.0}}), point));
   EXPECT_EQ(point, QORMathPoint2D(3.0, 4.0));
@@ -243,8 +243,8 @@ TEST_F(SchematicGeometryTest, AngledProjectionTakesTheRayAtTheNearestMultipleOfT
       {"9.5 degrees goes to 0", 45, 60.0, 10.0, 0, 50.0, 0.0},
       {"of two crossings the one nearer the point", 45, 75.0, 5.0, 0, 80.0, 0.0},
       {"the ray away from the route misses it", 45, -60.0, 10.0, 1, -60.0, 10.0},
-      {"no angle", 0, 60.0, 10.0, 1, 60.0, 10.0},
-      {"a negative angle", -30, 60.0, 10.0, 1, 60.0, 10.0},
+      {"no angle: the ray through the point", 0, 60.0, 10.0, 0, 50.0, 50.0 / 6.0},
+      {"a negative angle steps as its opposite", -30, 60.0, 10.0, 0, 50.0, 0.0},
       {"the point on the previous one", 45, 0.0, 0.0, 1, 0.0, 0.0},
   };
   // Up at x = 50, across the top, down at x = 80.

@@ -1,43 +1,279 @@
-// The simulated host's fault switch: which call fails, and what is counted.
+// The simulated host's answer switch: which call answers otherwise, what it
+// writes and returns, what is counted, and which arming is refused.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "QORFrmLayout.h"
+#include "QORPolylinePreviewWrapper.h"
+#include "QORRFLPLMBaseSettingsReader.h"
+#include "QORRFLPLMBaseUIServices.h"
+#include "QORSchematic2DGraphTools.h"
 #include "QORTestFixture.h"
+#include "qorsim/QORSimDiagram.h"
 #include "qorsim/QORSimFaults.h"
+#include "qorsim/QORSimSchematic.h"
+#include "qorsim/QORSimWindows.h"
 
 namespace {
 
+using Mode = QORSimFaults::Mode;
 using SimFaultsTest = QORHostTest;
 
-TEST_F(SimFaultsTest, DisarmedServicesNeverFailAndAreNotCounted) {
-  EXPECT_FALSE(QORSimFaults::ShouldFail("Service"));
-  EXPECT_EQ(QORSimFaults::CallCount("Service"), 0);
+TEST_F(SimFaultsTest, DisarmedServicesAnswerThemselvesAndAreNotCounted) {
+  EXPECT_FALSE(QORSimFaults::ShouldFail("GetSnapGrid"));
+  EXPECT_EQ(QORSimFaults::CallCount("GetSnapGrid"), 0);
   EXPECT_FALSE(QORSimFaults::IsActive());
 }
 
-TEST_F(SimFaultsTest, OnceFailsOnlyTheNthCallFromThenOnFailsItAndEveryLaterOne) {
-  QORSimFaults::FailCall("Once", 2, QORSimFaults::Mode::Once);
-  QORSimFaults::FailCall("Always", 2, QORSimFaults::Mode::FromThenOn);
-  bool const once[] = {QORSimFaults::ShouldFail("Once"), QORSimFaults::ShouldFail("Once"),
-                       QORSimFaults::ShouldFail("Once")};
-  bool const always[] = {QORSimFaults::ShouldFail("Always"), QORSimFaults::ShouldFail("Always"),
-                         QORSimFaults::ShouldFail("Always")};
+TEST_F(SimFaultsTest, OnceAnswersOnlyTheNthCallFromThenOnItAndEveryLaterOne) {
+  QORSimFaults::FailCall("GetSnapGrid", 2, Mode::Once);
+  QORSimFaults::FailCall("GetViewPosition", 2, Mode::FromThenOn);
+  bool const once[] = {QORSimFaults::ShouldFail("GetSnapGrid"), QORSimFaults::ShouldFail("GetSnapGrid"),
+                       QORSimFaults::ShouldFail("GetSnapGrid")};
+  bool const always[] = {QORSimFaults::ShouldFail("GetViewPosition"), QORSimFaults::ShouldFail("GetViewPosition"),
+                         QORSimFaults::ShouldFail("GetViewPosition")};
   EXPECT_FALSE(once[0]);
   EXPECT_TRUE(once[1]);
   EXPECT_FALSE(once[2]);
   EXPECT_FALSE(always[0]);
   EXPECT_TRUE(always[1]);
   EXPECT_TRUE(always[2]);
-  EXPECT_EQ(QORSimFaults::CallCount("Once"), 3);
+  EXPECT_EQ(QORSimFaults::CallCount("GetSnapGrid"), 3);
 }
 
 TEST_F(SimFaultsTest, AServiceArmedBeforeItsFirstCallIsListedOnce) {
   QORSimFaults::StartCounting();
-  static_cast<void>(QORSimFaults::ShouldFail("Counted"));
-  QORSimFaults::FailCall("Armed", 1);
-  QORSimFaults::FailCall("Counted", 1);
-  static_cast<void>(QORSimFaults::ShouldFail("Armed"));
-  std::vector<std::string> const expected{"Counted", "Armed"};
+  static_cast<void>(QORSimFaults::ShouldFail("GetSnapGrid"));
+  QORSimFaults::FailCall("GetViewPosition", 1);
+  QORSimFaults::FailCall("GetSnapGrid", 1);
+  static_cast<void>(QORSimFaults::ShouldFail("GetViewPosition"));
+  std::vector<std::string> const expected{"GetSnapGrid", "GetViewPosition"};
   EXPECT_EQ(QORSimFaults::CountedServices(), expected);
+}
+
+TEST_F(SimFaultsTest, ArmingWhatNoServiceCanAnswerIsRefused) {
+  struct Case {
+    char const* what;
+    std::function<void()> arm;
+  } const cases[] = {
+      {"an unknown name", [] { QORSimFaults::FailCall("GetSnapGrids", 1); }},
+      {"an unknown name, answered", [] { QORSimFaults::AnswerCall("Snap", 1, Mode::Once, S_OK); }},
+      {"no name", [] { QORSimFaults::FailCall(nullptr, 1); }},
+      {"a failure that succeeds", [] { QORSimFaults::FailCall("GetSnapGrid", 1, Mode::Once, S_FALSE); }},
+      {"more values than outputs", [] { QORSimFaults::AnswerCall("GetViewPosition", 1, Mode::Once, S_OK, {1, 2, 3}); }},
+      {"a status for a value", [] { QORSimFaults::AnswerCall("IsStraightCnxAsDefaultType", 1, Mode::Once, E_FAIL); }},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_THROW(c.arm(), std::invalid_argument);
+  }
+  EXPECT_FALSE(QORSimFaults::IsActive()) << "a refused arming arms nothing";
+  EXPECT_THROW(static_cast<void>(QORSimFaults::Outputs("GetSnapGrids")), std::invalid_argument);
+}
+
+TEST_F(SimFaultsTest, TheRegistryNamesEachServiceOnceWithItsOutputs) {
+  std::vector<std::string> names = QORSimFaults::Services();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
+  EXPECT_TRUE(QORSimFaults::IsService("UseAutoRoutingForNewConnection"));
+  EXPECT_FALSE(QORSimFaults::IsService("useAutoRoutingForNewConnection"));
+  std::vector<std::string> const point{"x", "y", "direction"};
+  EXPECT_EQ(QORSimFaults::Outputs("GetPoint"), point);
+}
+
+// What one call gave: its status (or int result) and its outputs.
+struct Observed {
+  long status;
+  std::vector<double> outputs;
+};
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kPoisonByte = 0xA5;
+constexpr double kPoisonCode = 0x5A5A5A5A;
+
+// Each call starts its outputs at values a service would not write, so that
+// "left as they were" shows.
+struct Service {
+  char const* name;
+  std::function<Observed()> call;
+};
+
+Service const kServices[] = {
+    {"GetViewPosition",
+     [] {
+       QORSimHost::State().viewPositionX = 4.25f;
+       QORSimHost::State().viewPositionY = -3.5f;
+       float x = 7.0f;
+       float y = 8.0f;
+       HRESULT const status = QORRFLPLMBaseUIServices::GetViewPosition(QORBaseUnknown_var(), x, y);
+       return Observed{status, {x, y}};
+     }},
+    {"UseAutoRoutingForNewConnection",
+     [] {
+       unsigned char value = 7;
+       HRESULT const status = QORRFLPLMBaseSettingsReader::UseAutoRoutingForNewConnection(value);
+       return Observed{status, {static_cast<double>(value)}};
+     }},
+    {"ConvertCoordinatesFromActiveSheetToActiveView",
+     [] {
+       QORSimHost::State().sheetToView = {2.0, 3.0, 0.5, 0.0};
+       QORMathPoint2D point(1.0, 1.0);
+       HRESULT const status = QORSchematic2DGraphTools::ConvertCoordinatesFromActiveSheetToActiveView(&point);
+       return Observed{status, {point.GetX(), point.GetY()}};
+     }},
+    {"GetPoint",
+     [] {
+       QORHandle<QORPolylinePreviewWrapper> const preview = QORAdopt(new QORPolylinePreviewWrapper(nullptr, 2));
+       preview->AddPoint({1.5, -2.5}, 32);
+       QORMathPoint2D point(7.0, 7.0);
+       int direction = 7;
+       HRESULT const status = preview->GetPoint(1, point, direction);
+       return Observed{status, {point.GetX(), point.GetY(), static_cast<double>(direction)}};
+     }},
+    {"GetAnchorDirection",
+     [] {
+       QORHandle<QORSimGphObject> const node = QORAdopt(new QORSimGphObject);
+       node->anchorDirection = 8;
+       std::uint32_t direction = 7;
+       HRESULT const status = node->GetAnchorDirection(0, direction);
+       return Observed{status, {static_cast<double>(direction)}};
+     }},
+    {"ModifyLastPoint",
+     [] {
+       QORHandle<QORPolylinePreviewWrapper> const preview = QORAdopt(new QORPolylinePreviewWrapper(nullptr, 2));
+       preview->AddPoint({1.5, -2.5}, 32);
+       int const result = preview->ModifyLastPoint({4.0, 5.0}, 8);
+       QORMathPoint2D point;
+       int direction = 0;
+       QORSimFaults::Reset();  // reads back without the answer
+       static_cast<void>(preview->GetPoint(1, point, direction));
+       return Observed{result, {point.GetX(), static_cast<double>(direction)}};
+     }},
+    {"GetPositionSnapToGrid(limits)",
+     [] {
+       QORSimHost::State().gridPitch = 10.0f;
+       QORSimHost::State().settings.snapToGrid = 1;
+       float x = 13.0f;
+       float y = 26.0f;
+       unsigned char const moved = QORRFLPLMBaseUIServices::GetPositionSnapToGrid(x, y, x, y, -100, 100, -100, 100, 0);
+       return Observed{moved, {x, y}};
+     }},
+    {"GetDifPort",
+     [] {
+       QORHandle<QORSimSchPort> const port = QORAdopt(new QORSimSchPort);
+       port->difPort = QORAdopt(new QORSimDifPort);
+       QORIDifPort* out = nullptr;
+       HRESULT const status = port->GetDifPort(&out);
+       bool const given = out != nullptr;
+       if (given) out->Release();
+       return Observed{status, {given ? 1.0 : 0.0}};
+     }},
+    {"GetCurrentWindow",
+     [] {
+       QORSimHost::State().currentWindow = QORAdopt(new QORSimFLEditorWindow);
+       QORFrmWindow const* window = QORFrmLayout::GetCurrentLayout()->GetCurrentWindow();
+       return Observed{S_OK, {window != nullptr ? 1.0 : 0.0}};
+     }},
+};
+
+Service const& Find(char const* name) {
+  for (Service const& s : kServices) {
+    if (std::string(s.name) == name) return s;
+  }
+  throw std::logic_error(name);
+}
+
+struct AnswerCase {
+  char const* what;
+  char const* service;
+  std::function<void()> arm;
+  Observed expected;
+};
+
+void ExpectObserved(Observed const& actual, Observed const& expected) {
+  EXPECT_EQ(actual.status, expected.status);
+  ASSERT_EQ(actual.outputs.size(), expected.outputs.size());
+  for (std::size_t i = 0; i < expected.outputs.size(); ++i) {
+    if (std::isnan(expected.outputs[i])) {
+      EXPECT_TRUE(std::isnan(actual.outputs[i])) << "output " << i << " is " << actual.outputs[i];
+    } else {
+      EXPECT_EQ(actual.outputs[i], expected.outputs[i]) << "output " << i;
+    }
+  }
+}
+
+TEST_F(SimFaultsTest, EachServiceAnswersAsArmed) {
+  AnswerCase const cases[] = {
+      // Unarmed: the service's own answer.
+      {"view position", "GetViewPosition", [] {}, {S_OK, {4.25, -3.5}}},
+      {"conversion", "ConvertCoordinatesFromActiveSheetToActiveView", [] {}, {S_OK, {2.5, 3.0}}},
+      {"preview point", "GetPoint", [] {}, {S_OK, {1.5, -2.5, 32}}},
+      {"snap", "GetPositionSnapToGrid(limits)", [] {}, {1, {10.0, 30.0}}},
+      // A failure writes poison of the output's type.
+      {"failure: floats", "GetViewPosition", [] { QORSimFaults::FailCall("GetViewPosition", 1); }, {E_FAIL, {kNaN, kNaN}}},
+      {"failure: a byte", "UseAutoRoutingForNewConnection",
+       [] { QORSimFaults::FailCall("UseAutoRoutingForNewConnection", 1, Mode::Once, E_OUTOFMEMORY); },
+       {E_OUTOFMEMORY, {kPoisonByte}}},
+      {"failure: a point by pointer", "ConvertCoordinatesFromActiveSheetToActiveView",
+       [] { QORSimFaults::FailCall("ConvertCoordinatesFromActiveSheetToActiveView", 1); }, {E_FAIL, {kNaN, kNaN}}},
+      {"failure: a point and an int", "GetPoint", [] { QORSimFaults::FailCall("GetPoint", 1); },
+       {E_FAIL, {kNaN, kNaN, kPoisonCode}}},
+      {"failure: an unsigned code", "GetAnchorDirection", [] { QORSimFaults::FailCall("GetAnchorDirection", 1); },
+       {E_FAIL, {kPoisonCode}}},
+      {"failure: an int code, nothing changed", "ModifyLastPoint", [] { QORSimFaults::FailCall("ModifyLastPoint", 1); },
+       {-1, {1.5, 32}}},
+      {"failure: an object out", "GetDifPort", [] { QORSimFaults::FailCall("GetDifPort", 1); }, {E_FAIL, {0}}},
+      {"failure: an object result", "GetCurrentWindow", [] { QORSimFaults::FailCall("GetCurrentWindow", 1); },
+       {S_OK, {0}}},
+      // A value service cannot tell a failure: it gives its failure value, writing nothing.
+      {"failure: a value", "GetPositionSnapToGrid(limits)",
+       [] { QORSimFaults::FailCall("GetPositionSnapToGrid(limits)", 1); }, {0, {13.0, 26.0}}},
+      // Without writing: everything as it was.
+      {"failure without writing", "GetPoint", [] { QORSimFaults::FailCallWithoutWriting("GetPoint", 1); },
+       {E_FAIL, {7.0, 7.0, 7}}},
+      // Answers: the values given, in order, and the status given.
+      {"a value and a failure", "UseAutoRoutingForNewConnection",
+       [] { QORSimFaults::AnswerCall("UseAutoRoutingForNewConnection", 1, Mode::Once, E_FAIL, {1}); },
+       {E_FAIL, {1}}},
+      {"fewer values than outputs", "GetPoint",
+       [] { QORSimFaults::AnswerCall("GetPoint", 1, Mode::Once, S_FALSE, {-0.75}); }, {S_FALSE, {-0.75, -2.5, 32}}},
+      {"every output", "GetPoint", [] { QORSimFaults::AnswerCall("GetPoint", 1, Mode::Once, S_OK, {3.5, 4.5, 2}); },
+       {S_OK, {3.5, 4.5, 2}}},
+      {"a status only", "ConvertCoordinatesFromActiveSheetToActiveView",
+       [] { QORSimFaults::AnswerCall("ConvertCoordinatesFromActiveSheetToActiveView", 1, Mode::Once, E_INVALIDARG); },
+       {E_INVALIDARG, {2.5, 3.0}}},
+      {"an int code answered a failure after the work", "ModifyLastPoint",
+       [] { QORSimFaults::AnswerCall("ModifyLastPoint", 1, Mode::Once, E_FAIL); }, {-1, {4.0, 8}}},
+      {"a value's result and outputs", "GetPositionSnapToGrid(limits)",
+       [] { QORSimFaults::AnswerCall("GetPositionSnapToGrid(limits)", 1, Mode::Once, S_OK, {0, -1.25}); },
+       {0, {-1.25, 30.0}}},
+      {"an object out answered a failure is released", "GetDifPort",
+       [] { QORSimFaults::AnswerCall("GetDifPort", 1, Mode::Once, E_FAIL); }, {E_FAIL, {0}}},
+      {"an object out answered S_FALSE is given", "GetDifPort",
+       [] { QORSimFaults::AnswerCall("GetDifPort", 1, Mode::Once, S_FALSE); }, {S_FALSE, {1}}},
+      {"an object result answered a failure", "GetCurrentWindow",
+       [] { QORSimFaults::AnswerCall("GetCurrentWindow", 1, Mode::Once, E_FAIL); }, {S_OK, {0}}},
+      // The call index counts from the arming.
+      {"not yet the armed call", "GetViewPosition",
+       [] { QORSimFaults::AnswerCall("GetViewPosition", 2, Mode::Once, E_FAIL, {1, 2}); }, {S_OK, {4.25, -3.5}}},
+  };
+  for (AnswerCase const& c : cases) {
+    SCOPED_TRACE(c.what);
+    QORSimHost::Reset();
+    long const live = QORSimLedger::LiveObjects();
+    c.arm();
+    ExpectObserved(Find(c.service).call(), c.expected);
+    QORSimHost::Reset();
+    EXPECT_EQ(QORSimLedger::LiveObjects(), live);
+  }
 }
 
 }  // namespace

@@ -54,10 +54,14 @@ TEST_F(SimViewsTest, ConnectedReferencesAreAppendedDirectOnesFirstThenOneStepFur
   ASSERT_EQ(farReferences.Size(), 1);
   EXPECT_EQ(farReferences[1].Identity(), far.Identity());
 
-  QORSimFaults::FailCall("GetAllConnectedReferences", 1);
+  QORSimFaults::AnswerCall("GetAllConnectedReferences", 1, QORSimFaults::Mode::Once, E_FAIL);
   QORListValQORBaseUnknown_var again;
   EXPECT_E_FAIL(QORPLMEditorServices::GetAllConnectedReferences(objectHandle, again, farReferences));
-  EXPECT_EQ(again.Size(), 2) << "a reported failure still fills the lists";
+  EXPECT_EQ(again.Size(), 2) << "an answered failure after the work fills the lists";
+  QORSimFaults::FailCall("GetAllConnectedReferences", 1);
+  QORListValQORBaseUnknown_var none;
+  EXPECT_E_FAIL(QORPLMEditorServices::GetAllConnectedReferences(objectHandle, none, farReferences));
+  EXPECT_EQ(none.Size(), 0) << "a failure leaves the lists";
 }
 
 TEST_F(SimViewsTest, CheckViewForLinkedRefFindsTheReferenceOfTheListTheViewBelongsTo) {

@@ -162,7 +162,8 @@ TEST_F(ViewServicesTest, FailingStatusesOfTheHostServicesDoNotChangeTheOwner) {
   for (char const* service : {"GetAllConnectedReferences", "CheckViewForLinkedRef"}) {
     SCOPED_TRACE(service);
     QORSimFaults::Reset();
-    QORSimFaults::FailCall(service, 1, QORSimFaults::Mode::FromThenOn);
+    // The host does its work and still answers a failure.
+    QORSimFaults::AnswerCall(service, 1, QORSimFaults::Mode::FromThenOn, E_FAIL);
     OwnedView linked;
     QORBaseUnknown_var owner;
     EXPECT_S_OK(QORRFLDifViewServices::GetViewOwner(linked.view, owner));

@@ -11,6 +11,7 @@
 #include "QORMetaClass.h"
 #include "QORPolylinePreviewWrapper.h"
 #include "QORRFLPLMLinkAgentProbe.h"
+#include "qorsim/QORSimFaults.h"
 #include "qorsim/QORSimScenes.h"
 
 namespace {
@@ -137,6 +138,7 @@ QORAgentSnapshot QORTakeSnapshot(QORRFLPLMLinkAgentObject& agent) {
   QOR_LINK_AGENT_STATE(QOR_TAKE_FIELD)
 #undef QOR_TAKE_FIELD
   if (s.Preview != nullptr) {
+    QORSimFaults::Unarmed const looking;  // the checker's reads are not the library's calls
     s.previewType = s.Preview->MyType();
     s.previewStraightMode = s.Preview->GetStraightRouteMode();
     for (int i = 1; i <= s.Preview->GetNumberOfPoints(); ++i) {

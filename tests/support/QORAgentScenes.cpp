@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "qorsim/QORSimFaults.h"
+
 QORLinkAgent_var MakeAgent() { return QORMake<QORRFLPLMLinkAgentObject>("unused", "LinkAgent", "Link", 0u); }
 
 QORHandle<QORSimSchRoute> MakeAngledEditionRoute(double angledEditionSetting) {
@@ -12,6 +14,7 @@ QORHandle<QORSimSchRoute> MakeAngledEditionRoute(double angledEditionSetting) {
 
 std::vector<QORPreviewPoint> PreviewPoints(QORPolylinePreviewWrapper const& preview) {
   std::vector<QORPreviewPoint> points;
+  QORSimFaults::Unarmed const looking;  // the test's reads are not the library's calls
   for (int i = 1; i <= preview.GetNumberOfPoints(); ++i) {
     QORMathPoint2D point;
     int direction = 0;

@@ -1,16 +1,117 @@
-// Armed faults and call counts.
+// The registry of answerable host services, the armed answers and the call
+// counts.
 #include "qorsim/QORSimFaults.h"
 
 #include <map>
+#include <stdexcept>
+#include <string_view>
 
 namespace {
-struct Fault {
+
+struct Service {
+  char const* name;
+  QORSimAnswerKind kind;
+  std::vector<char const*> outputs;  // in the order an answer's values fill them
+};
+
+using Kind = QORSimAnswerKind;
+
+// Every host service whose answer a test may choose. Overloads that differ in
+// what they write carry their form in the name.
+std::vector<Service> const& Registry() {
+  static std::vector<Service> const services = {
+      {"CheckAndUpdateConnectionPointPosition", Kind::Status, {"x", "y"}},
+      {"CheckSchRouteAngledModeCreationSetting", Kind::Value, {"result"}},
+      {"CheckSchRouteAngledModeEditionSetting", Kind::Value, {"result"}},
+      {"CheckViewForLinkedRef", Kind::Status, {}},
+      {"ChangeComponentState", Kind::Status, {}},
+      {"ConvertCoordinatesFromActiveSheetToActiveView", Kind::Status, {"x", "y"}},
+      {"ConvertCoordinatesFromActiveViewToActiveSheet", Kind::Status, {"x", "y"}},
+      {"ConvertPointGlobalToReference", Kind::Status, {"x", "y"}},
+      {"ConvertPointReferenceToGlobal", Kind::Status, {"x", "y", "z"}},
+      {"GetAllConnectedReferences", Kind::Status, {}},
+      {"GetAnchorDirection", Kind::Status, {"direction"}},
+      {"GetAnchorPoint", Kind::Status, {"x", "y"}},
+      {"GetComponent", Kind::Status, {}},
+      {"GetConnections", Kind::Status, {}},
+      {"GetCoordinates", Kind::Status, {}},
+      {"GetCurrentLayout", Kind::Object, {}},
+      {"GetCurrentWindow", Kind::Object, {}},
+      {"GetDefaultOrientationInSymbol", Kind::Status, {"orientationX", "orientationY"}},
+      {"GetDifPort", Kind::Status, {}},
+      {"GetDifRoute", Kind::Status, {}},
+      {"GetDifSymbol", Kind::Status, {}},
+      {"GetExtent", Kind::Status, {"xMin", "xMax", "yMin", "yMax"}},
+      {"GetIDsOfNames", Kind::Status, {}},
+      {"GetListOfAttributes", Kind::Status, {}},
+      {"GetListOfModifiedAttributes", Kind::Status, {}},
+      {"GetMinimizeStatus", Kind::Value, {"result"}},
+      {"GetNearestGridPointsOnLine", Kind::Status, {"x", "y"}},
+      {"GetOrientationAtRouteExtremityJunction", Kind::Status, {"orientationX", "orientationY"}},
+      {"GetParameter", Kind::Status, {}},
+      {"GetPoint", Kind::Status, {"x", "y", "direction"}},
+      {"GetPortOrientationInCtx", Kind::Status, {"x", "y"}},
+      {"GetPortPositionInCtx", Kind::Status, {"x", "y"}},
+      {"GetPositionSnapToGrid(limits)", Kind::Value, {"result", "x", "y"}},
+      {"GetPositionSnapToGrid(pointers)", Kind::Value, {"result", "x", "y"}},
+      {"GetPresentedObject", Kind::Status, {}},
+      {"GetProjectedPointForAngledRoute", Kind::Status, {"x", "y"}},
+      {"GetRouteDescription", Kind::Status, {}},
+      {"GetScalingInstanceReference", Kind::Status, {"scaleX", "scaleY"}},
+      {"GetSelectedObject", Kind::Status, {}},
+      {"GetSnapGrid", Kind::Status, {"snap"}},
+      {"GetSnappedProjectedPointOnDifRoute", Kind::Status, {"x", "y"}},
+      {"GetSubPath", Kind::Object, {}},
+      {"GetSymbol", Kind::Status, {}},
+      {"GetSymbolBoundingBox", Kind::Status, {"minX", "maxX", "minY", "maxY"}},
+      {"GetTypeInfo", Kind::Status, {}},
+      {"GetTypeInfoCount", Kind::Status, {"count"}},
+      {"GetViewObject", Kind::Status, {}},
+      {"GetViewPosition", Kind::Status, {"x", "y"}},
+      {"GiveOccurenceFromPLMObject", Kind::Object, {}},
+      {"Invoke", Kind::Status, {}},
+      {"IsRouteExtremityOrientationToBeManaged", Kind::Value, {"result"}},
+      {"IsStraightCnxAsDefaultType", Kind::Value, {"result"}},
+      {"ModifyLastPoint", Kind::Status, {}},
+      {"ModifyPoint", Kind::Status, {}},
+      {"PrecheckPath", Kind::Object, {}},
+      {"ProjectPointOnAngle", Kind::Status, {"x", "y"}},
+      {"QORMathLine2D::Set", Kind::Status, {}},
+      {"QORPolylinePreviewWrapper::new", Kind::Object, {}},
+      {"QueryInterface", Kind::Status, {}},
+      {"RegisterAutoRoutingPreview", Kind::Status, {}},
+      {"SendObject", Kind::Object, {}},
+      {"SetAttributes", Kind::Status, {}},
+      {"UnregisterAutoRoutingPreview", Kind::Status, {}},
+      {"UpdatePreview", Kind::Status, {}},
+      {"UseAutoRoutingForNewConnection", Kind::Status, {"autoRoute"}},
+  };
+  return services;
+}
+
+Service const* Find(std::string_view name) {
+  for (Service const& service : Registry()) {
+    if (name == service.name) return &service;
+  }
+  return nullptr;
+}
+
+Service const& Require(char const* name) {
+  Service const* found = name != nullptr ? Find(name) : nullptr;
+  if (found == nullptr) {
+    throw std::invalid_argument(std::string("no host service is called '") + (name != nullptr ? name : "") + "'");
+  }
+  return *found;
+}
+
+struct Armed {
   long nth = 0;
   QORSimFaults::Mode mode = QORSimFaults::Mode::Once;
+  QORSimArmedAnswer answer;
 };
 
 struct FaultState {
-  std::map<std::string, Fault, std::less<>> armed;
+  std::map<std::string, Armed, std::less<>> armed;
   std::map<std::string, long, std::less<>> counts;
   std::vector<std::string> order;
 };
@@ -19,16 +120,64 @@ FaultState& State() {
   static FaultState state;
   return state;
 }
+
+void Arm(Service const& service, long nth, QORSimFaults::Mode mode, QORSimArmedAnswer answer) {
+  FaultState& state = State();
+  state.armed[service.name] = Armed{nth, mode, std::move(answer)};
+  // Counted from now; the service is listed even before its first call.
+  if (state.counts.find(service.name) == state.counts.end()) state.order.emplace_back(service.name);
+  state.counts[service.name] = 0;
+}
+
 }  // namespace
 
-void QORSimFaults::FailCall(char const* service, long nth, Mode mode) {
-  FaultState& state = State();
-  state.armed[service] = Fault{nth, mode};
-  // Counted from now; the service is listed even before its first call.
-  if (state.counts.find(service) == state.counts.end()) state.order.emplace_back(service);
-  state.counts[service] = 0;
+namespace {
+void ArmFailure(char const* service, long nth, QORSimFaults::Mode mode, HRESULT status, bool poisons) {
+  Service const& found = Require(service);
+  if (found.kind == Kind::Status && !QORFailed(status)) {
+    throw std::invalid_argument(std::string("a failure of ") + found.name + " needs a failing status");
+  }
+  Arm(found, nth, mode, QORSimArmedAnswer{true, poisons, status, {}});
+}
+}  // namespace
+
+void QORSimFaults::FailCall(char const* service, long nth, Mode mode, HRESULT status) {
+  ArmFailure(service, nth, mode, status, true);
   active_ = true;
 }
+
+void QORSimFaults::FailCallWithoutWriting(char const* service, long nth, Mode mode, HRESULT status) {
+  ArmFailure(service, nth, mode, status, false);
+  active_ = true;
+}
+
+void QORSimFaults::AnswerCall(char const* service, long nth, Mode mode, HRESULT status, std::vector<double> values) {
+  Service const& found = Require(service);
+  if (values.size() > found.outputs.size()) {
+    throw std::invalid_argument(std::string(found.name) + " writes " + std::to_string(found.outputs.size()) +
+                                " values, not " + std::to_string(values.size()));
+  }
+  if (found.kind == Kind::Value && status != S_OK) {
+    throw std::invalid_argument(std::string(found.name) + " answers a value, not a status");
+  }
+  Arm(found, nth, mode, QORSimArmedAnswer{false, false, status, std::move(values)});
+  active_ = true;
+}
+
+bool QORSimFaults::IsService(char const* service) { return service != nullptr && Find(service) != nullptr; }
+
+std::vector<std::string> QORSimFaults::Services() {
+  std::vector<std::string> names;
+  for (Service const& service : Registry()) names.emplace_back(service.name);
+  return names;
+}
+
+std::vector<std::string> QORSimFaults::Outputs(char const* service) {
+  Service const& found = Require(service);
+  return {found.outputs.begin(), found.outputs.end()};
+}
+
+QORSimAnswerKind QORSimFaults::KindOf(char const* service) { return Require(service).kind; }
 
 void QORSimFaults::StartCounting() {
   State().counts.clear();
@@ -43,18 +192,22 @@ long QORSimFaults::CallCount(char const* service) {
 
 std::vector<std::string> QORSimFaults::CountedServices() { return State().order; }
 
-bool QORSimFaults::ShouldFailSlow(char const* service) {
+std::optional<QORSimArmedAnswer> QORSimFaults::AskSlow(char const* service) {
   FaultState& state = State();
   auto counted = state.counts.find(service);
   if (counted == state.counts.end()) {
+    // A body asking under a name the registry lacks is a slip of the
+    // simulation itself: tests would arm it in vain.
+    if (Find(service) == nullptr) throw std::logic_error(std::string("unregistered host service '") + service + "'");
     counted = state.counts.emplace(service, 0).first;
     state.order.emplace_back(service);
   }
   long const call = ++counted->second;
   auto armed = state.armed.find(service);
-  if (armed == state.armed.end()) return false;
-  if (armed->second.mode == Mode::Once) return call == armed->second.nth;
-  return call >= armed->second.nth;
+  if (armed == state.armed.end()) return std::nullopt;
+  bool const hit = armed->second.mode == Mode::Once ? call == armed->second.nth : call >= armed->second.nth;
+  if (!hit) return std::nullopt;
+  return armed->second.answer;
 }
 
 void QORSimFaults::Reset() {

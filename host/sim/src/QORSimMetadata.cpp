@@ -24,20 +24,19 @@ HRESULT QORSimVrmParm::QueryInterface(QORGuid const& iid, void** out) {
 }
 
 HRESULT QORSimMetaDataFrameModel::GetListOfAttributes(QORListValQORString& names) const {
-  if (QORSimFaults::ShouldFail("GetListOfAttributes")) return E_FAIL;
-  return AppendNames(attributes, names, attributesStatus);
+  return QORSimAnswered("GetListOfAttributes", [&] { return AppendNames(attributes, names, attributesStatus); });
 }
 
 HRESULT QORSimMetaDataFrameModel::GetListOfModifiedAttributes(QORListValQORString& names) const {
-  if (QORSimFaults::ShouldFail("GetListOfModifiedAttributes")) return E_FAIL;
-  return AppendNames(modified, names, modifiedStatus);
+  return QORSimAnswered("GetListOfModifiedAttributes", [&] { return AppendNames(modified, names, modifiedStatus); });
 }
 
 HRESULT QORSimMetaDataFrameModel::GetParameter(QORString const& name, QORIVrmParm_var& parameter) const {
-  if (QORSimFaults::ShouldFail("GetParameter")) return E_FAIL;
-  auto const found = parameters.find(name.Str());
-  if (found != parameters.end()) parameter = found->second;
-  auto const status = lookupStatuses.find(name.Str());
-  if (status != lookupStatuses.end()) return status->second;
-  return found != parameters.end() ? S_OK : E_FAIL;
+  return QORSimAnswered("GetParameter", [&] {
+    auto const found = parameters.find(name.Str());
+    if (found != parameters.end()) parameter = found->second;
+    auto const status = lookupStatuses.find(name.Str());
+    if (status != lookupStatuses.end()) return status->second;
+    return found != parameters.end() ? S_OK : E_FAIL;
+  });
 }

@@ -13,11 +13,13 @@ HRESULT QORSimGphHandlerSelection::GetSelectedObject(QORBaseUnknown** object) {
   QORSimJournal::Call("GetSelectedObject", selected);
   if (object == nullptr) return E_INVALIDARG;
   *object = nullptr;
-  if (QORSimFaults::ShouldFail("GetSelectedObject")) return E_FAIL;
-  if (QORFailed(status)) return status;
-  *object = selected.GetPointer();
-  if (*object != nullptr) (*object)->AddRef();
-  return status;
+  auto const work = [&] {
+    if (QORFailed(status)) return status;
+    *object = selected.GetPointer();
+    if (*object != nullptr) (*object)->AddRef();
+    return status;
+  };
+  return QORSimAnswered("GetSelectedObject", work, *object);
 }
 
 QORHandle<QORPathElement> QORSimMakePath(std::initializer_list<QORBaseUnknown_var> elements) {

@@ -5,27 +5,32 @@
 #include "qorsim/QORSimHost.h"
 
 HRESULT QORSimDifPort::GetConnections(QORListValQORBaseUnknown_var& list) {
-  if (QORSimFaults::ShouldFail("GetConnections")) return E_FAIL;
-  for (QORBaseUnknown_var const& connection : connections) list.Append(connection);
-  return S_OK;
+  return QORSimAnswered("GetConnections", [&] {
+    for (QORBaseUnknown_var const& connection : connections) list.Append(connection);
+    return S_OK;
+  });
 }
 
 HRESULT QORSimSchPort::GetDifPort(QORIDifPort** port) {
   if (port == nullptr) return E_INVALIDARG;
-  if (QORSimFaults::ShouldFail("GetDifPort")) return *port = nullptr, E_FAIL;
-  *port = difPort.GetPointer();
-  if (*port == nullptr) return E_FAIL;
-  (*port)->AddRef();
-  return S_OK;
+  auto const work = [&] {
+    *port = difPort.GetPointer();
+    if (*port == nullptr) return E_FAIL;
+    (*port)->AddRef();
+    return S_OK;
+  };
+  return QORSimAnswered("GetDifPort", work, *port);
 }
 
 HRESULT QORSimSchComponent::GetDifSymbol(QORIDifSymbol** out) {
   if (out == nullptr) return E_INVALIDARG;
-  if (QORSimFaults::ShouldFail("GetDifSymbol")) return *out = nullptr, E_FAIL;
-  *out = symbol.GetPointer();
-  if (*out == nullptr) return E_FAIL;
-  (*out)->AddRef();
-  return S_OK;
+  auto const work = [&] {
+    *out = symbol.GetPointer();
+    if (*out == nullptr) return E_FAIL;
+    (*out)->AddRef();
+    return S_OK;
+  };
+  return QORSimAnswered("GetDifSymbol", work, *out);
 }
 
 HRESULT QORSimDifRoute::QueryInterface(QORGuid const& iid, void** out) {
@@ -37,38 +42,44 @@ HRESULT QORSimDifRoute::QueryInterface(QORGuid const& iid, void** out) {
 }
 
 HRESULT QORSimDifRoute::GetCoordinates(QORRawColldouble& coordinates) {
-  QORSimHostState const& host = QORSimHost::State();
-  coordinates.Reserve(coordinates.Size() + 2 * static_cast<int>(points.size()));
-  for (QORMathPoint2D const& point : points) {
-    coordinates.Append(point.GetX() - static_cast<double>(host.viewPositionX));
-    coordinates.Append(point.GetY() - static_cast<double>(host.viewPositionY));
-  }
-  return S_OK;
+  return QORSimAnswered("GetCoordinates", [&] {
+    QORSimHostState const& host = QORSimHost::State();
+    coordinates.Reserve(coordinates.Size() + 2 * static_cast<int>(points.size()));
+    for (QORMathPoint2D const& point : points) {
+      coordinates.Append(point.GetX() - static_cast<double>(host.viewPositionX));
+      coordinates.Append(point.GetY() - static_cast<double>(host.viewPositionY));
+    }
+    return S_OK;
+  });
 }
 
 HRESULT QORSimSchRoute::GetDifRoute(QORIDifRoute** route) {
   if (route == nullptr) return E_INVALIDARG;
   *route = nullptr;
-  if (QORSimFaults::ShouldFail("GetDifRoute")) return E_FAIL;
-  if (QORFailed(difRouteStatus)) return difRouteStatus;
-  *route = difRoute.GetPointer();
-  if (*route != nullptr) (*route)->AddRef();
-  return difRouteStatus;
+  auto const work = [&] {
+    if (QORFailed(difRouteStatus)) return difRouteStatus;
+    *route = difRoute.GetPointer();
+    if (*route != nullptr) (*route)->AddRef();
+    return difRouteStatus;
+  };
+  return QORSimAnswered("GetDifRoute", work, *route);
 }
 
 namespace {
 
-// Hands out what `held` holds with one reference for the caller; E_FAIL when
-// it holds nothing or the call `service` is made to fail.
+// Hands out what `held` holds with one reference for the caller, as the
+// service `service` answers; E_FAIL when it holds nothing.
 template <class T>
 HRESULT HandOut(QORHandle<T> const& held, T** out, char const* service) {
   if (out == nullptr) return E_INVALIDARG;
   *out = nullptr;
-  if (QORSimFaults::ShouldFail(service)) return E_FAIL;
-  *out = held.GetPointer();
-  if (*out == nullptr) return E_FAIL;
-  (*out)->AddRef();
-  return S_OK;
+  auto const work = [&] {
+    *out = held.GetPointer();
+    if (*out == nullptr) return E_FAIL;
+    (*out)->AddRef();
+    return S_OK;
+  };
+  return QORSimAnswered(service, work, *out);
 }
 
 }  // namespace

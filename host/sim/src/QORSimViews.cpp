@@ -19,22 +19,30 @@ HRESULT QORSimDifView::QueryInterface(QORGuid const& iid, void** out) {
 }
 
 HRESULT QORSimDifView::GetPresentedObject(QORIDifPresentedObject_var& out) {
-  if (QORSimFaults::ShouldFail("GetPresentedObject")) return E_FAIL;
-  out = presented;
-  return presentedStatus;
+  return QORSimAnswered("GetPresentedObject", [&] {
+    out = presented;
+    return presentedStatus;
+  });
 }
 
 HRESULT QORSimDifPresentation::GetPresentedObject(QORIDifPresentedObject_var& out) {
-  if (QORSimFaults::ShouldFail("GetPresentedObject")) return E_FAIL;
-  out = presented;
-  return presentedStatus;
+  return QORSimAnswered("GetPresentedObject", [&] {
+    out = presented;
+    return presentedStatus;
+  });
 }
 
 HRESULT QORSimPresentedObject::GetComponent(void** out, QORGuid const& clsid) {
   if (out == nullptr) return E_INVALIDARG;
   *out = nullptr;
-  if (QORSimFaults::ShouldFail("GetComponent")) return E_FAIL;
-  if (!component) return E_FAIL;
+  QORSimCall const call("GetComponent");
+  if (call.Fails()) return call.Fail();
+  if (!component) return call.Answer(E_FAIL);
   HRESULT const found = component->QueryInterface(clsid, out);
-  return QORFailed(found) ? found : componentStatus;
+  // What came back is a COM interface, a host object at its start: a failing
+  // answer releases it.
+  auto* object = static_cast<QORBaseUnknown*>(*out);
+  HRESULT const status = call.Answer(QORFailed(found) ? found : componentStatus, object);
+  *out = object;
+  return status;
 }

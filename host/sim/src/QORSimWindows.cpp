@@ -11,9 +11,11 @@ QOR_IMPLEMENT_CLASS_NAMED(QORSimOtherWindow, "QORSimOtherWindow", QORFrmWindow, 
 
 HRESULT QORSimSchematicWindow::GetViewObject(QORViewObject** out) {
   if (out == nullptr) return E_INVALIDARG;
-  if (QORSimFaults::ShouldFail("GetViewObject")) return *out = nullptr, E_FAIL;
+  // The view object is the window's, handed out without a reference.
+  QORSimCall const call("GetViewObject");
+  if (call.Fails()) return *out = nullptr, call.Fail();
   *out = viewObject.GetPointer();
-  return viewObjectStatus;
+  return call.Answer(viewObjectStatus);
 }
 
 HRESULT QORSimFLEditorWindow::RegisterAutoRoutingPreview(QORAutoRoutePreview** slot, unsigned char show) {
@@ -21,17 +23,21 @@ HRESULT QORSimFLEditorWindow::RegisterAutoRoutingPreview(QORAutoRoutePreview** s
   ++registerCalls;
   lastShow = show;
   if (slot == nullptr) return E_INVALIDARG;
-  if (QORSimFaults::ShouldFail("RegisterAutoRoutingPreview")) return E_FAIL;
+  // The preview stays the window's: the slot gets no reference.
+  QORSimCall const call("RegisterAutoRoutingPreview");
+  if (call.Fails()) return *slot = nullptr, call.Fail();
   if (!autoRoutePreview) autoRoutePreview = QORAdopt(new QORSimAutoRoutePreview);
   ++registrations;
   *slot = autoRoutePreview.GetPointer();
-  return S_OK;
+  return call.Answer(S_OK);
 }
 
 HRESULT QORSimFLEditorWindow::UnregisterAutoRoutingPreview() {
   QORSimJournal::Call("UnregisterAutoRoutingPreview");
   ++unregisterCalls;
-  if (registrations == 0) return E_FAIL;
-  --registrations;
-  return S_OK;
+  return QORSimAnswered("UnregisterAutoRoutingPreview", [this] {
+    if (registrations == 0) return E_FAIL;
+    --registrations;
+    return S_OK;
+  });
 }

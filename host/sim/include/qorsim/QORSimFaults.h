@@ -1,38 +1,281 @@
-// Fault injection in the simulated host.
+// What the simulated host answers: its own result, a failure, or an answer a
+// test chose.
 //
-// A host service that can fail asks ShouldFail with its name on every call.
-// A test arms a fault with FailCall: the nth call of that service from then
-// on fails (once, or that call and every later one). With nothing armed and
-// counting off, ShouldFail costs one test of a flag.
+// Every host service that can answer otherwise is named in one registry
+// (Services()); a service body runs through QORSimAnswered and its kin, which
+// ask the switch on every call. A test arms a call by service name and call
+// index, counted from the arming: that call once, or it and every later one.
+//
+//   FailCall    the service takes its failure path: it returns the status
+//               given (E_FAIL by default), a null object or its failure
+//               value, and writes poison into its numeric outputs (NaN,
+//               0xA5, 0x5A5A5A5A), as a host may leave garbage behind a
+//               failure. Object outputs are nulled, lists left as they were.
+//   FailCallWithoutWriting  the same, the outputs left as they were.
+//   AnswerCall  the service does its work, then writes the values given into
+//               its outputs, in the order Outputs(service) lists them (fewer
+//               values leave the rest as computed), and returns the status
+//               given, success or not: a host that writes a value and still
+//               answers a failure. A service that answers a value rather than
+//               a status takes its result from the first value and only
+//               S_OK; one that answers an object gives null for a failure.
+//
+// Arming a name the registry does not hold, or more values than the service
+// has outputs, throws std::invalid_argument. With nothing armed and counting
+// off, a call costs one test of a flag.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
+
+#include "QORBaseUnknown.h"
+#include "QORMath.h"
+#include "QORStatus.h"
+
+// How a registered service answers.
+enum class QORSimAnswerKind {
+  Status,  // an HRESULT, or an int code where 0 is success
+  Value,   // a value that is not a status: failing gives the service's failure value
+  Object,  // an object pointer: failing gives null
+};
+
+struct QORSimArmedAnswer {
+  bool fails = false;
+  bool poisons = true;  // a failure writes poison; otherwise it leaves the outputs as they were
+  HRESULT status = S_OK;
+  std::vector<double> values;
+};
 
 class QORSimFaults {
  public:
   enum class Mode { Once, FromThenOn };
 
-  // Makes the nth call (from 1) of `service`, counted from now, fail.
-  static void FailCall(char const* service, long nth, Mode mode = Mode::Once);
-  // Counts the calls of every service that asks, without failing any.
+  static void FailCall(char const* service, long nth, Mode mode = Mode::Once, HRESULT status = E_FAIL);
+  // A failure that leaves every output as it was.
+  static void FailCallWithoutWriting(char const* service, long nth, Mode mode = Mode::Once, HRESULT status = E_FAIL);
+  static void AnswerCall(char const* service, long nth, Mode mode, HRESULT status, std::vector<double> values = {});
+
+  // The registry.
+  static bool IsService(char const* service);
+  static std::vector<std::string> Services();
+  static std::vector<std::string> Outputs(char const* service);
+  static QORSimAnswerKind KindOf(char const* service);
+
+  // Counts the calls of every service, without answering any otherwise.
   static void StartCounting();
-  // Calls of `service` counted since the last Reset, FailCall or StartCounting.
+  // Calls of `service` counted since the last Reset, arming or StartCounting.
   static long CallCount(char const* service);
-  // The services that asked since counting started, in first-call order.
+  // The services called or armed since counting started, in first-call order.
   static std::vector<std::string> CountedServices();
-  // True when this call of `service` is to fail. Counts the call while armed
-  // or counting.
-  static bool ShouldFail(char const* service);
   static void Reset();
   static bool IsActive() noexcept { return active_; }
 
+  // While one lives, services answer themselves and count nothing: for a
+  // test's checker or a tool's recorder that reads what the library made
+  // through the host's own calls.
+  class Unarmed {
+   public:
+    Unarmed() noexcept { ++unarmed_; }
+    ~Unarmed() { --unarmed_; }
+    Unarmed(Unarmed const&) = delete;
+    Unarmed& operator=(Unarmed const&) = delete;
+  };
+
+  // For service bodies: the answer armed for this call of `service`, if any.
+  // Counts the call while armed or counting.
+  static std::optional<QORSimArmedAnswer> Ask(char const* service) {
+    if (!active_ || unarmed_ > 0) return std::nullopt;
+    return AskSlow(service);
+  }
+  // True when this call of `service` is armed to fail.
+  static bool ShouldFail(char const* service) {
+    std::optional<QORSimArmedAnswer> const answer = Ask(service);
+    return answer && answer->fails;
+  }
+
  private:
-  static bool ShouldFailSlow(char const* service);
+  static std::optional<QORSimArmedAnswer> AskSlow(char const* service);
   static inline bool active_ = false;
+  static inline int unarmed_ = 0;
 };
 
-inline bool QORSimFaults::ShouldFail(char const* service) {
-  if (!active_) return false;
-  return ShouldFailSlow(service);
+// Poison and armed values, by output type.
+namespace qorsim_answer {
+
+constexpr unsigned char kPoisonByte = 0xA5;
+constexpr std::int32_t kPoisonCode = 0x5A5A5A5A;
+
+inline void Poison(double& out) { out = std::nan(""); }
+inline void Poison(float& out) { out = std::nanf(""); }
+inline void Poison(unsigned char& out) { out = kPoisonByte; }
+inline void Poison(int& out) { out = kPoisonCode; }
+inline void Poison(std::uint32_t& out) { out = static_cast<std::uint32_t>(kPoisonCode); }
+inline void Poison(QORMathPoint2D& out) { out.SetCoord(std::nan(""), std::nan("")); }
+inline void Poison(QORMathPoint& out) { out.SetCoord(std::nan(""), std::nan(""), std::nan("")); }
+inline void Poison(QORMathPoint2D* out) {
+  if (out != nullptr) Poison(*out);
+}
+template <class T>
+inline constexpr bool kIsObject = std::is_base_of_v<QORBaseUnknown, T>;
+
+template <class T, class = std::enable_if_t<kIsObject<T>>>
+void Poison(T*& out) {
+  out = nullptr;  // an object pointer: never garbage, or a caller's release would crash
+}
+
+// Writes the next armed value(s), if any are left, into `out`.
+struct Values {
+  std::vector<double> const& values;
+  std::size_t next = 0;
+  bool Take(double& value) {
+    if (next >= values.size()) return false;
+    value = values[next++];
+    return true;
+  }
+};
+
+inline void Assign(Values& v, double& out) { v.Take(out); }
+inline void Assign(Values& v, float& out) {
+  double value = 0.0;
+  if (v.Take(value)) out = static_cast<float>(value);
+}
+template <class T, class = std::enable_if_t<std::is_integral_v<T>>>
+void Assign(Values& v, T& out) {
+  double value = 0.0;
+  if (v.Take(value)) out = static_cast<T>(value);
+}
+inline void Assign(Values& v, QORMathPoint2D& out) {
+  double x = out.GetX();
+  double y = out.GetY();
+  v.Take(x);
+  v.Take(y);
+  out.SetCoord(x, y);
+}
+inline void Assign(Values& v, QORMathPoint& out) {
+  double x = out.GetX();
+  double y = out.GetY();
+  double z = out.GetZ();
+  v.Take(x);
+  v.Take(y);
+  v.Take(z);
+  out.SetCoord(x, y, z);
+}
+inline void Assign(Values& v, QORMathPoint2D* out) {
+  if (out != nullptr) Assign(v, *out);
+}
+// A failing answer hands out no object: what the work gave is released.
+template <class T, class = std::enable_if_t<kIsObject<T>>>
+void Assign(Values& /*v*/, T*& out, bool failing) {
+  if (!failing || out == nullptr) return;
+  out->Release();
+  out = nullptr;
+}
+// A failed call never hands out an object; other outputs get poison or stay.
+template <class T>
+void FailOutput(T& out, bool poisons) {
+  if constexpr (std::is_pointer_v<T> && kIsObject<std::remove_pointer_t<T>>) {
+    out = nullptr;
+  } else if (poisons) {
+    Poison(out);
+  }
+}
+
+template <class T>
+void AssignOutput(Values& v, T& out, bool failing) {
+  if constexpr (std::is_pointer_v<T> && kIsObject<std::remove_pointer_t<T>>) {
+    Assign(v, out, failing);
+  } else {
+    Assign(v, out);
+  }
+}
+
+}  // namespace qorsim_answer
+
+// One call of a service answering a status (HRESULT), for bodies with
+// several returns:
+//
+//   QORSimCall const call("GetViewPosition");
+//   if (call.Fails()) return call.Fail(x, y);
+//   ...
+//   return call.Answer(S_OK, x, y);
+//
+// `outputs` are what the service writes, in registry order.
+class QORSimCall {
+ public:
+  explicit QORSimCall(char const* service) : _armed(QORSimFaults::Ask(service)) {}
+  bool Fails() const noexcept { return _armed && _armed->fails; }
+  template <class... Outputs>
+  HRESULT Fail(Outputs&... outputs) const {
+    (qorsim_answer::FailOutput(outputs, _armed->poisons), ...);
+    return _armed->status;
+  }
+  template <class... Outputs>
+  HRESULT Answer(HRESULT computed, Outputs&... outputs) const {
+    if (!_armed) return computed;
+    [[maybe_unused]] qorsim_answer::Values values{_armed->values};
+    (qorsim_answer::AssignOutput(values, outputs, QORFailed(_armed->status)), ...);
+    return _armed->status;
+  }
+  // The same for a service answering an int code: 0 for success, `failure`
+  // otherwise.
+  template <class... Outputs>
+  int FailCode(int failure, Outputs&... outputs) const {
+    (qorsim_answer::FailOutput(outputs, _armed->poisons), ...);
+    return failure;
+  }
+  template <class... Outputs>
+  int AnswerCode(int computed, int failure, Outputs&... outputs) const {
+    if (!_armed) return computed;
+    [[maybe_unused]] qorsim_answer::Values values{_armed->values};
+    (qorsim_answer::AssignOutput(values, outputs, QORFailed(_armed->status)), ...);
+    return QORSucceeded(_armed->status) ? 0 : failure;
+  }
+
+ private:
+  std::optional<QORSimArmedAnswer> _armed;
+};
+
+// The same for a body in one piece: `work` does the host's work and gives its
+// status.
+template <class Work, class... Outputs>
+HRESULT QORSimAnswered(char const* service, Work&& work, Outputs&... outputs) {
+  QORSimCall const call(service);
+  if (call.Fails()) return call.Fail(outputs...);
+  return call.Answer(work(), outputs...);
+}
+
+template <class Work, class... Outputs>
+int QORSimAnsweredCode(char const* service, int failure, Work&& work, Outputs&... outputs) {
+  QORSimCall const call(service);
+  if (call.Fails()) return call.FailCode(failure, outputs...);
+  return call.AnswerCode(work(), failure, outputs...);
+}
+
+// A service answering a value that is not a status: failing gives `failure`
+// and writes nothing, for the caller cannot tell; an answer's first value is
+// the result.
+template <class R, class Work, class... Outputs>
+R QORSimAnsweredValue(char const* service, R failure, Work&& work, Outputs&... outputs) {
+  std::optional<QORSimArmedAnswer> const armed = QORSimFaults::Ask(service);
+  if (armed && armed->fails) return failure;
+  R result = work();
+  if (!armed) return result;
+  [[maybe_unused]] qorsim_answer::Values values{armed->values};
+  qorsim_answer::Assign(values, result);
+  (qorsim_answer::AssignOutput(values, outputs, false), ...);
+  return result;
+}
+
+// A service answering an object: failing, or an answer with a failing status,
+// gives null without doing the work.
+template <class Work>
+auto QORSimAnsweredObject(char const* service, Work&& work) -> decltype(work()) {
+  std::optional<QORSimArmedAnswer> const armed = QORSimFaults::Ask(service);
+  if (armed && (armed->fails || QORFailed(armed->status))) return decltype(work())();
+  return work();
 }
