@@ -116,8 +116,8 @@ HRESULT QORSchematic2DGraphTools::GetDefaultOrientationInSymbol(QORHandle<QORIDi
                                                                 float y, double& orientationX, double& orientationY) {
   QORSimJournal::Call("GetDefaultOrientationInSymbol", symbol, x, y);
   return QORSimAnswered(
-      "GetDefaultOrientationInSymbol",
-      [&] { return DefaultOrientation(symbol, x, y, orientationX, orientationY); }, orientationX, orientationY);
+      "GetDefaultOrientationInSymbol", [&] { return DefaultOrientation(symbol, x, y, orientationX, orientationY); },
+      orientationX, orientationY);
 }
 
 HRESULT QORSchematic2DGraphTools::GetSnappedProjectedPointOnDifRoute(QORHandle<QORIDifRoute> route,

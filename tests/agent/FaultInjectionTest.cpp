@@ -5,10 +5,14 @@
 // released.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -117,6 +121,91 @@ TEST_F(FaultCoverageTest, GesturesReachEveryInjectableService) {
     if (reached.count(service) == 0) missing.push_back(service);
   }
   EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+}
+
+}  // namespace
+
+namespace {
+
+// The operations the published host headers declare with a status result
+// (HRESULT, or an int code), by name; comments left out.
+std::set<std::string> StatusOperationsOfThePublishedHeaders() {
+  std::set<std::string> names;
+  std::regex const declaration(R"((?:^|[^\w:])(HRESULT|int)\s+(\w+)\s*\()");
+  std::regex const comment(R"(//[^\n]*)");
+  std::filesystem::path const folder = std::filesystem::path(TOLVARIN_SOURCE_DIR) / "host" / "include";
+  for (auto const& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".h") continue;
+    std::ifstream in(entry.path());
+    EXPECT_TRUE(in.good()) << entry.path();
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string const code = std::regex_replace(text.str(), comment, "");
+    for (std::sregex_iterator it(code.begin(), code.end(), declaration), end; it != end; ++it) {
+      names.insert((*it)[2].str());
+    }
+  }
+  return names;
+}
+
+// The registry's name for a header's operation: its own, or qualified by
+// its class, or with its form.
+bool Answerable(std::string const& operation) {
+  for (std::string const& service : QORSimFaults::Services()) {
+    std::string const base = service.substr(0, service.find('('));
+    std::string const unqualified = base.substr(base.rfind(':') == std::string::npos ? 0 : base.rfind(':') + 1);
+    if (unqualified == operation) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+namespace {
+
+// Operations with an int result that is a value, not a status.
+std::set<std::string> const kIntValues = {
+    "Compare",
+    "GetKind",
+    "GetLengthInByte",
+    "GetLengthInChar",
+    "GetMinimizeStatus",
+    "GetNumberOfPoints",
+    "GetVisibility",
+    "IsABox",
+    "IsAKindOf",
+    "IsEqual",
+    "IsNull",
+    "IsRouteExtremityOrientationToBeManaged",
+    "Kind",
+    "Locate",
+    "MyType",
+    "ReportsError",
+    "Size",
+};
+
+TEST_F(FaultCoverageTest, EveryStatusOperationOfThePublishedHeadersIsAnswerable) {
+  std::set<std::string> const operations = StatusOperationsOfThePublishedHeaders();
+  ASSERT_GT(operations.count("UseAutoRoutingForNewConnection"), 0u) << "the headers were not read";
+  ASSERT_GT(operations.count("ModifyLastPoint"), 0u) << "int codes were not read";
+  std::vector<std::string> missing;
+  for (std::string const& operation : operations) {
+    if (kIntValues.count(operation) == 0 && !Answerable(operation)) missing.push_back(operation);
+  }
+  EXPECT_TRUE(missing.empty()) << "not in the simulated host's registry: " << ::testing::PrintToString(missing);
+  for (std::string const& value : kIntValues) EXPECT_GT(operations.count(value), 0u) << value << " is declared no more";
+}
+
+// The sweep's list names registered services only, and leaves out only
+// those the library never calls.
+TEST_F(FaultCoverageTest, TheSweepTriesEveryRegisteredServiceTheLibraryCalls) {
+  std::set<std::string> const notCalled = {"ChangeComponentState", "GetIDsOfNames", "GetTypeInfo", "GetTypeInfoCount",
+                                           "Invoke"};
+  std::set<std::string> const swept(QORInjectableServices().begin(), QORInjectableServices().end());
+  for (std::string const& service : swept) EXPECT_TRUE(QORSimFaults::IsService(service.c_str())) << service;
+  for (std::string const& service : QORSimFaults::Services()) {
+    EXPECT_NE(swept.count(service) + notCalled.count(service), 0u) << service << " is neither swept nor set aside";
+  }
 }
 
 }  // namespace

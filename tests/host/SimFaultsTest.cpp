@@ -2,9 +2,9 @@
 // writes and returns, what is counted, and which arming is refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <algorithm>
 #include <functional>
 #include <limits>
 #include <stdexcept>
@@ -68,7 +68,10 @@ TEST_F(SimFaultsTest, ArmingWhatNoServiceCanAnswerIsRefused) {
       {"an unknown name, answered", [] { QORSimFaults::AnswerCall("Snap", 1, Mode::Once, S_OK); }},
       {"no name", [] { QORSimFaults::FailCall(nullptr, 1); }},
       {"a failure that succeeds", [] { QORSimFaults::FailCall("GetSnapGrid", 1, Mode::Once, S_FALSE); }},
-      {"more values than outputs", [] { QORSimFaults::AnswerCall("GetViewPosition", 1, Mode::Once, S_OK, {1, 2, 3}); }},
+      {"more values than outputs",
+       [] {
+         QORSimFaults::AnswerCall("GetViewPosition", 1, Mode::Once, S_OK, {1, 2, 3});
+       }},
       {"a status for a value", [] { QORSimFaults::AnswerCall("IsStraightCnxAsDefaultType", 1, Mode::Once, E_FAIL); }},
   };
   for (Case const& c : cases) {
@@ -218,52 +221,93 @@ TEST_F(SimFaultsTest, EachServiceAnswersAsArmed) {
       {"preview point", "GetPoint", [] {}, {S_OK, {1.5, -2.5, 32}}},
       {"snap", "GetPositionSnapToGrid(limits)", [] {}, {1, {10.0, 30.0}}},
       // A failure writes poison of the output's type.
-      {"failure: floats", "GetViewPosition", [] { QORSimFaults::FailCall("GetViewPosition", 1); }, {E_FAIL, {kNaN, kNaN}}},
-      {"failure: a byte", "UseAutoRoutingForNewConnection",
+      {"failure: floats",
+       "GetViewPosition",
+       [] { QORSimFaults::FailCall("GetViewPosition", 1); },
+       {E_FAIL, {kNaN, kNaN}}},
+      {"failure: a byte",
+       "UseAutoRoutingForNewConnection",
        [] { QORSimFaults::FailCall("UseAutoRoutingForNewConnection", 1, Mode::Once, E_OUTOFMEMORY); },
        {E_OUTOFMEMORY, {kPoisonByte}}},
-      {"failure: a point by pointer", "ConvertCoordinatesFromActiveSheetToActiveView",
-       [] { QORSimFaults::FailCall("ConvertCoordinatesFromActiveSheetToActiveView", 1); }, {E_FAIL, {kNaN, kNaN}}},
-      {"failure: a point and an int", "GetPoint", [] { QORSimFaults::FailCall("GetPoint", 1); },
+      {"failure: a point by pointer",
+       "ConvertCoordinatesFromActiveSheetToActiveView",
+       [] { QORSimFaults::FailCall("ConvertCoordinatesFromActiveSheetToActiveView", 1); },
+       {E_FAIL, {kNaN, kNaN}}},
+      {"failure: a point and an int",
+       "GetPoint",
+       [] { QORSimFaults::FailCall("GetPoint", 1); },
        {E_FAIL, {kNaN, kNaN, kPoisonCode}}},
-      {"failure: an unsigned code", "GetAnchorDirection", [] { QORSimFaults::FailCall("GetAnchorDirection", 1); },
+      {"failure: an unsigned code",
+       "GetAnchorDirection",
+       [] { QORSimFaults::FailCall("GetAnchorDirection", 1); },
        {E_FAIL, {kPoisonCode}}},
-      {"failure: an int code, nothing changed", "ModifyLastPoint", [] { QORSimFaults::FailCall("ModifyLastPoint", 1); },
+      {"failure: an int code, nothing changed",
+       "ModifyLastPoint",
+       [] { QORSimFaults::FailCall("ModifyLastPoint", 1); },
        {-1, {1.5, 32}}},
       {"failure: an object out", "GetDifPort", [] { QORSimFaults::FailCall("GetDifPort", 1); }, {E_FAIL, {0}}},
-      {"failure: an object result", "GetCurrentWindow", [] { QORSimFaults::FailCall("GetCurrentWindow", 1); },
+      {"failure: an object result",
+       "GetCurrentWindow",
+       [] { QORSimFaults::FailCall("GetCurrentWindow", 1); },
        {S_OK, {0}}},
       // A value service cannot tell a failure: it gives its failure value, writing nothing.
-      {"failure: a value", "GetPositionSnapToGrid(limits)",
-       [] { QORSimFaults::FailCall("GetPositionSnapToGrid(limits)", 1); }, {0, {13.0, 26.0}}},
+      {"failure: a value",
+       "GetPositionSnapToGrid(limits)",
+       [] { QORSimFaults::FailCall("GetPositionSnapToGrid(limits)", 1); },
+       {0, {13.0, 26.0}}},
       // Without writing: everything as it was.
-      {"failure without writing", "GetPoint", [] { QORSimFaults::FailCallWithoutWriting("GetPoint", 1); },
+      {"failure without writing",
+       "GetPoint",
+       [] { QORSimFaults::FailCallWithoutWriting("GetPoint", 1); },
        {E_FAIL, {7.0, 7.0, 7}}},
       // Answers: the values given, in order, and the status given.
-      {"a value and a failure", "UseAutoRoutingForNewConnection",
+      {"a value and a failure",
+       "UseAutoRoutingForNewConnection",
        [] { QORSimFaults::AnswerCall("UseAutoRoutingForNewConnection", 1, Mode::Once, E_FAIL, {1}); },
        {E_FAIL, {1}}},
-      {"fewer values than outputs", "GetPoint",
-       [] { QORSimFaults::AnswerCall("GetPoint", 1, Mode::Once, S_FALSE, {-0.75}); }, {S_FALSE, {-0.75, -2.5, 32}}},
-      {"every output", "GetPoint", [] { QORSimFaults::AnswerCall("GetPoint", 1, Mode::Once, S_OK, {3.5, 4.5, 2}); },
+      {"fewer values than outputs",
+       "GetPoint",
+       [] { QORSimFaults::AnswerCall("GetPoint", 1, Mode::Once, S_FALSE, {-0.75}); },
+       {S_FALSE, {-0.75, -2.5, 32}}},
+      {"every output",
+       "GetPoint",
+       [] {
+         QORSimFaults::AnswerCall("GetPoint", 1, Mode::Once, S_OK, {3.5, 4.5, 2});
+       },
        {S_OK, {3.5, 4.5, 2}}},
-      {"a status only", "ConvertCoordinatesFromActiveSheetToActiveView",
+      {"a status only",
+       "ConvertCoordinatesFromActiveSheetToActiveView",
        [] { QORSimFaults::AnswerCall("ConvertCoordinatesFromActiveSheetToActiveView", 1, Mode::Once, E_INVALIDARG); },
        {E_INVALIDARG, {2.5, 3.0}}},
-      {"an int code answered a failure after the work", "ModifyLastPoint",
-       [] { QORSimFaults::AnswerCall("ModifyLastPoint", 1, Mode::Once, E_FAIL); }, {-1, {4.0, 8}}},
-      {"a value's result and outputs", "GetPositionSnapToGrid(limits)",
-       [] { QORSimFaults::AnswerCall("GetPositionSnapToGrid(limits)", 1, Mode::Once, S_OK, {0, -1.25}); },
+      {"an int code answered a failure after the work",
+       "ModifyLastPoint",
+       [] { QORSimFaults::AnswerCall("ModifyLastPoint", 1, Mode::Once, E_FAIL); },
+       {-1, {4.0, 8}}},
+      {"a value's result and outputs",
+       "GetPositionSnapToGrid(limits)",
+       [] {
+         QORSimFaults::AnswerCall("GetPositionSnapToGrid(limits)", 1, Mode::Once, S_OK, {0, -1.25});
+       },
        {0, {-1.25, 30.0}}},
-      {"an object out answered a failure is released", "GetDifPort",
-       [] { QORSimFaults::AnswerCall("GetDifPort", 1, Mode::Once, E_FAIL); }, {E_FAIL, {0}}},
-      {"an object out answered S_FALSE is given", "GetDifPort",
-       [] { QORSimFaults::AnswerCall("GetDifPort", 1, Mode::Once, S_FALSE); }, {S_FALSE, {1}}},
-      {"an object result answered a failure", "GetCurrentWindow",
-       [] { QORSimFaults::AnswerCall("GetCurrentWindow", 1, Mode::Once, E_FAIL); }, {S_OK, {0}}},
+      {"an object out answered a failure is released",
+       "GetDifPort",
+       [] { QORSimFaults::AnswerCall("GetDifPort", 1, Mode::Once, E_FAIL); },
+       {E_FAIL, {0}}},
+      {"an object out answered S_FALSE is given",
+       "GetDifPort",
+       [] { QORSimFaults::AnswerCall("GetDifPort", 1, Mode::Once, S_FALSE); },
+       {S_FALSE, {1}}},
+      {"an object result answered a failure",
+       "GetCurrentWindow",
+       [] { QORSimFaults::AnswerCall("GetCurrentWindow", 1, Mode::Once, E_FAIL); },
+       {S_OK, {0}}},
       // The call index counts from the arming.
-      {"not yet the armed call", "GetViewPosition",
-       [] { QORSimFaults::AnswerCall("GetViewPosition", 2, Mode::Once, E_FAIL, {1, 2}); }, {S_OK, {4.25, -3.5}}},
+      {"not yet the armed call",
+       "GetViewPosition",
+       [] {
+         QORSimFaults::AnswerCall("GetViewPosition", 2, Mode::Once, E_FAIL, {1, 2});
+       },
+       {S_OK, {4.25, -3.5}}},
   };
   for (AnswerCase const& c : cases) {
     SCOPED_TRACE(c.what);

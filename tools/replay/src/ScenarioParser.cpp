@@ -8,10 +8,12 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "JsonText.h"
 #include "Names.h"
 #include "ScenarioError.h"
+#include "qorsim/QORSimFaults.h"
 
 namespace replay {
 namespace {
@@ -33,6 +35,15 @@ char const* TypeName(Json const& value) {
 std::string Join(std::initializer_list<char const*> names) {
   std::string joined;
   for (char const* name : names) {
+    if (!joined.empty()) joined += ", ";
+    joined += name;
+  }
+  return joined;
+}
+
+std::string JoinNames(std::vector<std::string> const& names) {
+  std::string joined;
+  for (std::string const& name : names) {
     if (!joined.empty()) joined += ", ";
     joined += name;
   }
@@ -313,7 +324,12 @@ void ReadTolerances(Field const& field, HostSpec& host) {
 FaultSpec ReadFault(Field const& field) {
   field.ExpectObject({"service", "nth", "mode"});
   FaultSpec fault;
-  fault.service = field.Get("service").String(kMaxIdLength);
+  Field const service = field.Get("service");
+  fault.service = service.String(kMaxIdLength);
+  if (!QORSimFaults::IsService(fault.service.c_str())) {
+    service.Fail("unknown host service " + Quote(fault.service) + " (expected one of: " +
+                 JoinNames(QORSimFaults::Services()) + ")");
+  }
   if (std::optional<Field> nth = field.Find("nth")) fault.nth = static_cast<long>(nth->Integer(1, 1000000));
   if (std::optional<Field> mode = field.Find("mode")) {
     fault.fromThenOn = mode->Choice(kFaultModeNames);

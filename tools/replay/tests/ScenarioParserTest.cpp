@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "script": []})",
                     "tolvarin-replay: bad.json: error: at /scene/occurrences/0/kind: unknown value \"edge\" "
                     "(expected one of: node, instance, port)"},
-        BadScenario{"UnknownFaultMode", R"({"host": {"faults": [{"service": "s", "mode": "twice"}]}, "script": []})",
+        BadScenario{"UnknownFaultMode", R"({"host": {"faults": [{"service": "GetSnapGrid", "mode": "twice"}]}, "script": []})",
                     "tolvarin-replay: bad.json: error: at /host/faults/0/mode: unknown value \"twice\" "
                     "(expected one of: once, fromThenOn)"},
         BadScenario{"UnknownSnappingMode", "{\"script\": [" CONSTRUCT R"(, {"op": "setStraightRouteMode",
@@ -170,6 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "tolvarin-replay: bad.json: error: at /\\x1b[2J: unknown field \"\\u001b[2J\""},
         BadScenario{"KeyWithC1AndLineSeparator", R"({"script": [], "x\u0085y\u2028": 1})",
                     "tolvarin-replay: bad.json: error: at /x\\u0085y\\u2028: unknown field \"x\\u0085y\\u2028\""},
+        BadScenario{"UnknownFaultService", R"({"host": {"faults": [{"service": "GetSnapGrids"}]}, "script": []})",
+                    "tolvarin-replay: bad.json: error: at /host/faults/0/service: unknown host service "
+                    "\"GetSnapGrids\" (expected one of: CheckAndUpdateConnectionPointPosition, "},
         BadScenario{"PointerWithoutPosition", "{\"script\": [" CONSTRUCT R"(, {"op": "pointer",
                     "event": "mouse"}]})",
                     "tolvarin-replay: bad.json: error: at /script/1: missing field \"at\""},
