@@ -327,8 +327,8 @@ FaultSpec ReadFault(Field const& field) {
   Field const service = field.Get("service");
   fault.service = service.String(kMaxIdLength);
   if (!QORSimFaults::IsService(fault.service.c_str())) {
-    service.Fail("unknown host service " + Quote(fault.service) + " (expected one of: " +
-                 JoinNames(QORSimFaults::Services()) + ")");
+    service.Fail("unknown host service " + Quote(fault.service) +
+                 " (expected one of: " + JoinNames(QORSimFaults::Services()) + ")");
   }
   if (std::optional<Field> nth = field.Find("nth")) fault.nth = static_cast<long>(nth->Integer(1, 1000000));
   if (std::optional<Field> mode = field.Find("mode")) {

@@ -139,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "script": []})",
                     "tolvarin-replay: bad.json: error: at /scene/occurrences/0/kind: unknown value \"edge\" "
                     "(expected one of: node, instance, port)"},
-        BadScenario{"UnknownFaultMode", R"({"host": {"faults": [{"service": "GetSnapGrid", "mode": "twice"}]}, "script": []})",
+        BadScenario{"UnknownFaultMode",
+                    R"({"host": {"faults": [{"service": "GetSnapGrid", "mode": "twice"}]}, "script": []})",
                     "tolvarin-replay: bad.json: error: at /host/faults/0/mode: unknown value \"twice\" "
                     "(expected one of: once, fromThenOn)"},
         BadScenario{"UnknownSnappingMode", "{\"script\": [" CONSTRUCT R"(, {"op": "setStraightRouteMode",
