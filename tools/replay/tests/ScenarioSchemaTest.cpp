@@ -15,6 +15,7 @@
 #include "ReplayTestSupport.h"
 #include "ScenarioError.h"
 #include "ScenarioParser.h"
+#include "qorsim/QORSimFaults.h"
 
 namespace replay {
 namespace {
@@ -169,6 +170,17 @@ TEST_F(ScenarioSchemaTest, NamesTheOpsTheParserReads) {
     inParser = ListedIn(error.what(), "(expected one of: ");
   }
   EXPECT_EQ(inParser, inSchema);
+}
+
+// A fault names a service of the simulated host's registry, and any of them.
+TEST_F(ScenarioSchemaTest, NamesTheHostServicesTheSimulatedHostAnswers) {
+  Json const schema = LoadJson("docs/scenario.schema.json");
+  std::vector<std::string> inSchema;
+  for (Json const& name :
+       schema.at(Json::json_pointer("/$defs/host/properties/faults/items/properties/service/enum"))) {
+    inSchema.push_back(name);
+  }
+  EXPECT_EQ(inSchema, QORSimFaults::Services());
 }
 
 // The schema's side of this table is in check-schema.py.
