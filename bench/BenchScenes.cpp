@@ -1,8 +1,14 @@
 #include "BenchScenes.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "QOREvents.h"
 #include "qorsim/QORSimDiagram.h"
 #include "qorsim/QORSimHost.h"
+#include "qorsim/QORSimLedger.h"
 #include "qorsim/QORSimPaths.h"
 #include "qorsim/QORSimScenes.h"
 #include "qorsim/QORSimSchematic.h"
@@ -35,6 +41,8 @@ std::vector<QORHandle<QORNotification>> MakePointerRing(double x0, double y0, do
 }
 
 EventScene::EventScene(Editor editor, unsigned char viewMode) {
+  QORSimHost::Reset();
+  _liveAtStart = QORSimLedger::LiveObjects();
   ResetHostWithEditor(editor);
   _agent = QORMake<QORRFLPLMLinkAgentObject>("unused", "LinkAgent", "Link", 0u);
   _command = qorsim::MakeCommand();
@@ -49,6 +57,16 @@ EventScene::~EventScene() {
   _command = nullptr;
   _agent = nullptr;
   QORSimHost::Reset();
+  // A benchmark measures a library that keeps the host's ledger too.
+  if (long const left = QORSimLedger::LiveObjects() - _liveAtStart; left != 0) {
+    std::fprintf(stderr, "bench: %ld objects of the scene are still alive\n", left);
+    std::abort();
+  }
+  std::vector<std::string> const breaches = QORSimLedger::TakeViolations();
+  if (!breaches.empty()) {
+    std::fprintf(stderr, "bench: the host's contract was broken: %s\n", breaches.front().c_str());
+    std::abort();
+  }
 }
 
 void EventScene::PointAt(QORBaseUnknown_var const& object) { _path = object ? qorsim::PathTo(object) : nullptr; }

@@ -62,6 +62,7 @@ class EventScene {
   }
 
  private:
+  long _liveAtStart = 0;  // the ledger's count before the scene: it must come back
   Agent_var _agent;
   QORHandle<QORCommand> _command;
   QORHandle<QORPathElement> _path;

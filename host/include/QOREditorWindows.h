@@ -32,6 +32,12 @@ class QORIFLEditorWindow : public virtual QORBaseUnknown {
   /// preview object into *slot. `show` 1 shows it. The window owns the object;
   /// the caller takes no reference and must call UnregisterAutoRoutingPreview
   /// once it stops using it.
+  ///
+  /// The preview lives as long as the window. A command whose agent
+  /// registered ends, and the agent with it, before the window closes: the
+  /// host never closes a window while one of its registrations is
+  /// outstanding, and the caller may keep the raw preview pointer until it
+  /// unregisters.
   [[nodiscard]] virtual HRESULT RegisterAutoRoutingPreview(QORAutoRoutePreview** slot, unsigned char show) = 0;
   /// Undoes one RegisterAutoRoutingPreview.
   [[nodiscard]] virtual HRESULT UnregisterAutoRoutingPreview() = 0;

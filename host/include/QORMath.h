@@ -98,14 +98,32 @@ class QORMathVector2D {
   /// The Y component.
   constexpr double GetY() const noexcept { return _y; }
   /// The signed angle in radians from this vector to `other`, positive
-  /// counter-clockwise, within -pi to pi. Not a number when a coordinate is not.
+  /// counter-clockwise, within -pi to pi; an infinite component points its
+  /// vector along that axis. Not a number when a coordinate is not.
   double GetAngleTo(QORMathVector2D const& other) const noexcept {
-    double const cross = _x * other._y - _y * other._x;
-    double const dot = _x * other._x + _y * other._y;
-    return std::atan2(cross, dot);
+    double const angle = AngleBetween(*this, other);
+    if (!std::isnan(angle)) return angle;
+    // An infinite component, or products that overflow: the same directions
+    // at a scale where the products are finite.
+    return AngleBetween(AtUnitScale(), other.AtUnitScale());
   }
 
  private:
+  static double AngleBetween(QORMathVector2D const& a, QORMathVector2D const& b) noexcept {
+    double const cross = a._x * b._y - a._y * b._x;
+    double const dot = a._x * b._x + a._y * b._y;
+    return std::atan2(cross, dot);
+  }
+  // The same direction with components of at most 1 in magnitude.
+  QORMathVector2D AtUnitScale() const noexcept {
+    if (std::isinf(_x) || std::isinf(_y)) {
+      return {std::isinf(_x) ? std::copysign(1.0, _x) : 0.0, std::isinf(_y) ? std::copysign(1.0, _y) : 0.0};
+    }
+    double const largest = std::fmax(std::fabs(_x), std::fabs(_y));
+    if (!(largest > 0.0)) return *this;
+    return {_x / largest, _y / largest};
+  }
+
   double _x = 0.0;
   double _y = 0.0;
 };

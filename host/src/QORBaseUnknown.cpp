@@ -18,6 +18,13 @@
 #endif
 #endif
 
+#if !defined(QOR_UNDER_ASAN) && defined(__has_include)
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#define QOR_ASKS_VALGRIND 1
+#endif
+#endif
+
 namespace {
 
 constexpr unsigned kAliveMark = 0x51A11FEu;
@@ -29,7 +36,9 @@ long g_createdObjects = 0;
 #if !defined(QOR_UNDER_ASAN)
 // Freed objects wait here before their storage is given back, so that a call
 // on an object that was just destroyed still finds the dead mark and is
-// caught. (Under AddressSanitizer its own quarantine does this job.)
+// caught. (Under AddressSanitizer its own quarantine does this job, and under
+// valgrind memcheck's: there the storage is given back at once, for memcheck
+// to report any read of it, which this quarantine would hide.)
 constexpr int kQuarantineSize = 256;
 void* g_quarantine[kQuarantineSize] = {};
 int g_quarantineNext = 0;
@@ -177,6 +186,12 @@ void QORBaseUnknown::operator delete(void* block) noexcept {
 #if defined(QOR_UNDER_ASAN)
   ::operator delete(block);
 #else
+#if defined(QOR_ASKS_VALGRIND)
+  if (RUNNING_ON_VALGRIND) {
+    ::operator delete(block);
+    return;
+  }
+#endif
   void* const oldest = g_quarantine[g_quarantineNext];
   g_quarantine[g_quarantineNext] = block;
   g_quarantineNext = (g_quarantineNext + 1) % kQuarantineSize;

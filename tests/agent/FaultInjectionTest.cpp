@@ -32,12 +32,14 @@ struct Census {
 struct Outcome {
   std::vector<std::string> violations;
   long leaked = 0;
-  Census census;  // counted from the gesture's beginning to the agent's end
+  std::vector<std::string> hostBreaches;  // what the simulated host saw of its contract broken
+  Census census;                          // counted from the gesture's beginning to the agent's end
 };
 
 // Plays `gesture` in a fresh host; `arm` runs where the gesture begins.
 Outcome Play(QORGesture const& gesture, std::function<void()> const& arm) {
   QORSimHost::Reset();
+  static_cast<void>(QORSimLedger::TakeViolations());
   long const live = QORSimLedger::LiveObjects();
   Outcome outcome;
   {
@@ -53,8 +55,13 @@ Outcome Play(QORGesture const& gesture, std::function<void()> const& arm) {
   }
   QORSimHost::Reset();
   outcome.leaked = QORSimLedger::LiveObjects() - live;
+  outcome.hostBreaches = QORSimLedger::TakeViolations();
   return outcome;
 }
+
+// The host calls the agent needs to find the window it unregisters from.
+std::set<std::string> const kUnregistrationPath = {"GetCurrentLayout", "GetCurrentWindow", "QueryInterface",
+                                                   "UnregisterAutoRoutingPreview"};
 
 class FaultInjectionTest : public QORHostTestWithParam<QORGesture> {};
 
@@ -64,6 +71,7 @@ TEST_P(FaultInjectionTest, EveryFailurePointKeepsTheContract) {
   Census const& census = clean.census;
   EXPECT_TRUE(clean.violations.empty()) << "without faults: " << ::testing::PrintToString(clean.violations);
   EXPECT_EQ(clean.leaked, 0) << "without faults";
+  EXPECT_TRUE(clean.hostBreaches.empty()) << "without faults: " << ::testing::PrintToString(clean.hostBreaches);
   ASSERT_FALSE(census.services.empty()) << "the gesture calls no injectable host service";
 
   long runs = 0;
@@ -76,10 +84,15 @@ TEST_P(FaultInjectionTest, EveryFailurePointKeepsTheContract) {
         ++runs;
         // The same calls up to the armed one: the fault is met where it was aimed.
         EXPECT_GE(outcome.census.calls.at(service), nth) << service << " call " << nth << " was never made";
-        if (outcome.violations.empty() && outcome.leaked == 0) continue;
+        // A host that fails the agent on its way to unregistering leaves the
+        // registration outstanding itself: that breach is the host's.
+        bool const breachesCount = kUnregistrationPath.count(service) == 0;
+        bool const breached = breachesCount && !outcome.hostBreaches.empty();
+        if (outcome.violations.empty() && outcome.leaked == 0 && !breached) continue;
         if (++failedRuns > 20) continue;  // enough to diagnose
         ADD_FAILURE() << service << " call " << nth << (mode == QORSimFaults::Mode::Once ? " once" : " onwards")
-                      << ": leaked " << outcome.leaked << ", " << ::testing::PrintToString(outcome.violations);
+                      << ": leaked " << outcome.leaked << ", " << ::testing::PrintToString(outcome.violations)
+                      << (breached ? ", host: " + ::testing::PrintToString(outcome.hostBreaches) : "");
       }
     }
   }

@@ -190,6 +190,12 @@ TEST_F(LinkAgentLifecycleTest, DestructionWithoutALayoutClearsTheAutoRoutingPrev
   Host().hasLayout = false;
   agent = nullptr;
   EXPECT_EQ(editor.unregisterCalls, 0);
+  // A host that lost its layout mid-command leaves the window's registration
+  // outstanding: the simulated host reports it when the window closes.
+  QORSimHost::Reset();
+  std::vector<std::string> const expected{
+      "an FL editor window closed with 1 registration(s) of its auto-routing preview outstanding"};
+  EXPECT_EQ(QORSimLedger::TakeViolations(), expected);
 }
 
 TEST_F(LinkAgentLifecycleTest, DestructionHidesAndReleasesThePreviewAndTheHandles) {

@@ -1,9 +1,15 @@
 // The fixture every test of the project uses: it resets the simulated host
 // before the test and, after it, resets it again (dropping what the host state
-// holds) and fails the test when objects the test made are still alive.
+// holds) and fails the test when objects the test made are still alive, or
+// when the simulated host saw its contract broken (a window closed while an
+// agent was registered with it, registrations and unregistrations that do
+// not balance).
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "QORStatus.h"
 #include "qorsim/QORSimHost.h"
@@ -13,11 +19,13 @@ class QORHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
     QORSimHost::Reset();
+    static_cast<void>(QORSimLedger::TakeViolations());
     _liveAtStart = QORSimLedger::LiveObjects();
   }
   void TearDown() override {
     QORSimHost::Reset();
     EXPECT_EQ(QORSimLedger::LiveObjects(), _liveAtStart) << "objects made by the test are still alive";
+    EXPECT_EQ(QORSimLedger::TakeViolations(), std::vector<std::string>()) << "the host's contract was broken";
   }
   static QORSimHostState& Host() { return QORSimHost::State(); }
 

@@ -3,7 +3,9 @@
 
 #include "QORMetaClass.h"
 #include "qorsim/QORSimFaults.h"
+#include "qorsim/QORSimHost.h"
 #include "qorsim/QORSimJournal.h"
+#include "qorsim/QORSimLedger.h"
 
 QOR_IMPLEMENT_CLASS_NAMED(QORSimSchematicWindow, "QOREleSchematic2DWindow", QORFrmWindow, "qorhost")
 QOR_IMPLEMENT_CLASS_NAMED(QORSimFLEditorWindow, "QORFLEditorWindow", QORFrmWindow, "qorhost")
@@ -36,8 +38,18 @@ HRESULT QORSimFLEditorWindow::UnregisterAutoRoutingPreview() {
   QORSimJournal::Call("UnregisterAutoRoutingPreview");
   ++unregisterCalls;
   return QORSimAnswered("UnregisterAutoRoutingPreview", [this] {
-    if (registrations == 0) return E_FAIL;
+    if (registrations == 0) {
+      QORSimLedger::ReportViolation("UnregisterAutoRoutingPreview on an FL editor window with no registration");
+      return E_FAIL;
+    }
     --registrations;
     return S_OK;
   });
+}
+
+QORSimFLEditorWindow::~QORSimFLEditorWindow() {
+  if (registrations == 0) return;
+  QORSimLedger::ReportViolation("an FL editor window closed with " + std::to_string(registrations) +
+                                " registration(s) of its auto-routing preview outstanding");
+  if (autoRoutePreview) QORSimHost::KeepUntilReset(autoRoutePreview);
 }

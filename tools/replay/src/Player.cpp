@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "qorsim/QORSimAutoRoutePreview.h"
 #include "qorsim/QORSimHost.h"
 #include "qorsim/QORSimJournal.h"
+#include "qorsim/QORSimLedger.h"
 #include "qorsim/QORSimScenes.h"
 
 namespace replay {
@@ -468,6 +470,7 @@ DrawingSpace CaptureSpace() {
 
 Trace Play(Scenario const& scenario, PlayOptions const& options) {
   QORSimHost::Reset();
+  long const live = QORSimLedger::LiveObjects();
   Trace trace;
   {
     Scene scene(scenario.scene);
@@ -478,6 +481,10 @@ Trace Play(Scenario const& scenario, PlayOptions const& options) {
     trace.space = CaptureSpace();
   }
   QORSimHost::Reset();
+  // Whatever the scenario, the replay releases every object it made.
+  if (long const left = QORSimLedger::LiveObjects() - live; left != 0) {
+    throw std::logic_error("host ledger: " + std::to_string(left) + " objects made by the replay are still alive");
+  }
   return trace;
 }
 

@@ -12,6 +12,7 @@
 #include "QORTestFixture.h"
 #include "Replay.h"
 #include "ReplayTestSupport.h"
+#include "qorsim/QORSimLedger.h"
 
 namespace replay {
 namespace {
@@ -76,6 +77,20 @@ TEST_F(TraceTest, JournalOnlyWhenAsked) {
   services.clear();
   for (json const& entry : journaled[1]["journal"]) services.push_back(entry["service"]);
   EXPECT_NE(std::find(services.begin(), services.end(), "UnregisterAutoRoutingPreview"), services.end());
+}
+
+// Scene objects that refer to each other in rings (handlers that select each
+// other, a port connected to itself and to a port connected back) are all
+// released after the replay: the scene breaks the rings before it goes.
+TEST_F(TraceTest, ASceneWithReferenceRingsReleasesEveryObject) {
+  long const live = QORSimLedger::LiveObjects();
+  std::vector<json> const trace = Trace(R"({"scene": {
+      "ports": [{"id": "a", "position": [0, 0], "connections": ["a", "b"]},
+                {"id": "b", "position": [10, 0], "connections": ["a"]}],
+      "handlers": [{"id": "h1", "selects": "h2"}, {"id": "h2", "selects": "h1"}, {"id": "h3", "selects": "h3"}]},
+      "script": [{"op": "construct"}]})");
+  EXPECT_EQ(trace.size(), 2u);
+  EXPECT_EQ(QORSimLedger::LiveObjects(), live);
 }
 
 TEST_F(TraceTest, ReadsGiveTheirResults) {

@@ -48,4 +48,7 @@ class QORSimHost {
  public:
   static QORSimHostState& State() noexcept;
   static void Reset();
+  // Keeps `object` alive until the end of the next Reset, after every object
+  // the host state holds is dropped.
+  static void KeepUntilReset(QORBaseUnknown_var object);
 };

@@ -3,7 +3,15 @@
 // Every QORBaseUnknown counts itself in at construction and out at
 // destruction. A test notes LiveObjects() at its start and expects the same
 // value at its end: whatever it made has been released.
+//
+// The ledger also keeps the breaches of the host's contract the simulation
+// saw: a window closed while an agent was registered with its auto-routing
+// preview, an unregistration that no registration preceded. A test expects
+// none at its end.
 #pragma once
+
+#include <string>
+#include <vector>
 
 class QORMetaClass;
 
@@ -14,4 +22,8 @@ class QORSimLedger {
   // How many times fct_RetrieveMetaObject was called for `className`.
   static long MetaObjectRetrievals(char const* className);
   static QORMetaClass* FindMetaObject(char const* className);
+
+  static void ReportViolation(std::string what);
+  // The breaches reported since the last call, in order; the ledger forgets them.
+  static std::vector<std::string> TakeViolations();
 };

@@ -25,10 +25,21 @@ class QORSimSchematicWindow : public QORComponent<QORFrmWindow, QORISch2DEditorW
 // Registered as "QORFLEditorWindow". The auto-routing preview object is made
 // at the first registration and kept by the window until it is destroyed, so
 // that a test can read what the preview was fed after the agent is gone.
+//
+// Closing the window (destroying it) while registrations are outstanding
+// breaks the host's contract: the ledger records it (QORSimLedger), and the
+// preview is kept alive until the host is reset, so that the agent holding it
+// does not call through a dead object. So does an unregistration that no
+// registration preceded.
 class QORSimFLEditorWindow : public QORComponent<QORFrmWindow, QORIFLEditorWindow> {
   QOR_DECLARE_CLASS(QORSimFLEditorWindow)
 
  public:
+  QORSimFLEditorWindow() = default;
+  ~QORSimFLEditorWindow() override;
+  QORSimFLEditorWindow(QORSimFLEditorWindow const&) = delete;
+  QORSimFLEditorWindow& operator=(QORSimFLEditorWindow const&) = delete;
+
   QORViewer* GetViewer() const override { return viewer.GetPointer(); }
   QORViewObject* GetViewObject() override { return viewObject.GetPointer(); }
   HRESULT RegisterAutoRoutingPreview(QORAutoRoutePreview** slot, unsigned char show) override;
