@@ -169,6 +169,33 @@ TEST_F(DiagramAnchorsTest, NodeWithAnAnchorOfItsOwnGivesItFirst) {
   }
 }
 
+// The node's own anchor counts when its status succeeds, S_FALSE included;
+// written with a failure it does not, and the minimized rule decides.
+TEST_F(DiagramAnchorsTest, NodeAnchorCountsByItsStatusNotByWhatItWrote) {
+  struct Case {
+    char const* what;
+    HRESULT status;
+    float x, y;
+    std::uint32_t direction;
+  } const cases[] = {
+      {"S_FALSE", S_FALSE, 7.0f, 8.0f, DirectionLeft},
+      {"a failure with the anchor written", E_FAIL, 20.0f, 30.0f, DirectionUnresolved},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    QORSimFaults::AnswerCall("GetAnchorPoint", 1, QORSimFaults::Mode::Once, c.status, {7.0, 8.0});
+    QORHandle<QORSimInstanceOccurrence> const instance = MakeInstance(100.0f, 50.0f);
+    instance->hasAnchor = true;
+    instance->anchorDirection = DirectionLeft;
+    instance->minimized = true;
+    instance->extentXMin = 10.0f;
+    instance->extentXMax = 30.0f;
+    instance->extentYMin = 20.0f;
+    instance->extentYMax = 40.0f;
+    ExpectAnchor(Resolve(instance, 1, {50.0, 25.0}), S_OK, c.x, c.y, c.direction);
+  }
+}
+
 TEST_F(DiagramAnchorsTest, MinimizedInstanceIsAnchoredAtTheCentreOfItsExtent) {
   QORHandle<QORSimInstanceOccurrence> const instance = MakeInstance(100.0f, 50.0f);
   instance->minimized = true;

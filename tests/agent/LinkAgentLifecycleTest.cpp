@@ -182,6 +182,21 @@ TEST_F(LinkAgentLifecycleTest, AutoRoutingPreviewIsRegisteredOnlyWhenTheSettingI
   }
 }
 
+// A host may write the value 1 and still answer a failure: the setting does
+// not count then, and no window is asked for its preview.
+TEST_F(LinkAgentLifecycleTest, AutoRoutingSettingReadWithAFailureCountsAsOffWhateverItWrote) {
+  for (HRESULT const status : {E_FAIL, E_OUTOFMEMORY}) {
+    SCOPED_TRACE(testing::Message() << std::hex << status);
+    QORSimHost::Reset();
+    QORSimFLEditorWindow& editor = MakeFLEditorWindowCurrent();
+    QORSimFaults::AnswerCall("UseAutoRoutingForNewConnection", 1, QORSimFaults::Mode::Once, status, {1});
+    QORLinkAgent_var agent = MakeAgent();
+    EXPECT_EQ(Probe(*agent).AutoRoutePreview(), nullptr);
+    agent = nullptr;
+    EXPECT_EQ(editor.registerCalls + editor.unregisterCalls, 0);
+  }
+}
+
 TEST_F(LinkAgentLifecycleTest, DestructionWithoutALayoutClearsTheAutoRoutingPreviewSilently) {
   QORSimFLEditorWindow& editor = MakeFLEditorWindowCurrent();
   Host().settings.autoRoutingForNewConnection = 1;

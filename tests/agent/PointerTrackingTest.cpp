@@ -680,6 +680,35 @@ TEST_F(PointerTrackingTest, WithTheGridOnTheProjectionGoesToTheNearestGridPointO
   ExpectLastPreviewPointNear(7.0, 7.0, DirectionFree);
 }
 
+// The line through the projection counts by its status: S_FALSE is a line,
+// a failure ends the update even when the line was set all the same.
+TEST_F(PointerTrackingTest, TheLineThroughTheProjectionCountsByItsStatus) {
+  struct Case {
+    char const* what;
+    HRESULT status;
+    QORPreviewPoint end;
+    QORMathPoint2D rubberBandEnd;
+  } const cases[] = {
+      {"S_FALSE", S_FALSE, {7, 7, DirectionFree}, {7, 7}},
+      {"a failure", E_FAIL, {0, 0, DirectionFree}, {10, 10}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    QORSimHost::Reset();
+    Host().settings.snapToGrid = 1;
+    Host().sheetToView = {1.0, 1.0, 3.0, 4.0};
+    Restart();
+    GivePreview({{0, 0, DirectionDown}});
+    Agent().UpdateRepresentedRoute(MakeAngledEditionRoute(45.0).GetPointer());
+    MoveTo(-3.0, 2.0);  // the moving end appears at (0, 0)
+    QORSimFaults::AnswerCall("QORMathLine2D::Set", 1, QORSimFaults::Mode::Once, c.status);
+    MoveTo(13.0, 14.0);  // (7, 7) on the grid of the line, as above
+    ExpectLastPreviewPointNear(c.end.x, c.end.y, c.end.direction);
+    EXPECT_NEAR(State().RubberBandEnd().GetX(), c.rubberBandEnd.GetX(), 1e-9);
+    EXPECT_NEAR(State().RubberBandEnd().GetY(), c.rubberBandEnd.GetY(), 1e-9);
+  }
+}
+
 TEST_F(PointerTrackingTest, AnAngleOfZeroSwitchesAngledModeOnWithoutProjectionAndTheGridGoesOn) {
   Host().settings.snapToGrid = 1;
   StartAt(0.0f, 0.0f, 0);
