@@ -1,103 +1,529 @@
 #include "OutputDirectory.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>  // mkdtemp, which POSIX declares in <stdlib.h>
 #include <cstring>
 #include <filesystem>
-#include <set>
+#include <map>
+#include <ostream>
 #include <system_error>
+
+#include "Sha256.h"
 
 namespace replay {
 namespace {
 
 namespace fs = std::filesystem;
 
-[[noreturn]] void Fail(std::string const& directory, std::string const& why) {
-  throw OutputError(directory + ": error: cannot write the output directory: " + why);
-}
+constexpr char kTemporaryTag[] = ".tolvarin-replay-";  // .<name>.tolvarin-replay-tmp.<pid>.XXXXXX
 
-// A new empty directory named after `base`, beside it.
-fs::path MakeTemporary(fs::path const& base, char const* purpose) {
-  std::string pattern = (base.parent_path() / ("." + base.filename().string() + "." + purpose + "-XXXXXX")).string();
-  if (mkdtemp(pattern.data()) == nullptr) return fs::path();
-  return fs::path(pattern);
-}
-
-void WriteFile(fs::path const& path, std::string const& content, std::string const& directory) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) Fail(directory, std::strerror(errno));
-  bool const written = std::fwrite(content.data(), 1, content.size(), file) == content.size();
-  int const error = errno;
-  bool const closed = std::fclose(file) == 0;
-  if (!written || !closed) Fail(directory, std::strerror(written ? errno : error));
-}
-
-// True when `path` holds only files named in `names` (or nothing at all).
-bool HoldsOnly(fs::path const& path, std::set<std::string> const& names) {
-  std::error_code error;
-  for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
-    if (names.count(it->path().filename().string()) == 0 || !it->is_regular_file(error)) return false;
+// Control characters in a path or a file name would break the one-line message.
+std::string Printable(std::string const& text) {
+  std::string shown;
+  for (char c : text) {
+    auto const byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7f) {
+      shown += c;
+      continue;
+    }
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+    shown += escaped;
   }
-  return !error;
+  return shown;
 }
 
-fs::path Normalize(std::string const& directory) {
+[[noreturn]] void Fail(std::string const& directory, std::string const& why) {
+  throw OutputError(Printable(directory) + ": error: cannot write the output directory: " + why);
+}
+
+// What a signal handler needs to undo the write under way, kept in plain
+// arrays: the handler may call nothing that allocates.
+constexpr std::size_t kMaxPath = 4096;
+constexpr std::size_t kMaxNames = 8;
+
+struct InterruptState {
+  volatile std::sig_atomic_t phase = 0;  // 0: nothing to undo; 1: temporaries exist; 2: the output is aside
+  char target[kMaxPath] = {};
+  char staging[kMaxPath] = {};
+  char aside[kMaxPath] = {};
+  char lock[kMaxPath] = {};  // set while the lock is held
+  char names[kMaxNames][256] = {};
+  std::size_t nameCount = 0;
+};
+
+InterruptState gInterrupt;
+
+// The first byte goes last, so that a handler never sees half a path.
+bool CopyPath(char* to, std::string const& from) {
+  if (from.empty() || from.size() >= kMaxPath) return false;
+  to[0] = '\0';
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  std::memcpy(to + 1, from.c_str() + 1, from.size());
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  to[0] = from[0];
+  return true;
+}
+
+// Async-signal-safe: unlinks the files the tool writes, then the directory,
+// which fails (and is left) if it holds anything else.
+void RemoveOwnFiles(char const* directory) {
+  if (directory[0] == '\0') return;
+  int const fd = ::open(directory, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  for (std::size_t i = 0; i < gInterrupt.nameCount; ++i) ::unlinkat(fd, gInterrupt.names[i], 0);
+  ::close(fd);
+  ::rmdir(directory);
+}
+
+// Async-signal-safe: what the signal handler does before the process ends.
+void UndoInterruptedWrite() {
+  if (gInterrupt.phase == 2) ::rename(gInterrupt.aside, gInterrupt.target);
+  if (gInterrupt.phase != 0) {
+    RemoveOwnFiles(gInterrupt.staging);
+    RemoveOwnFiles(gInterrupt.aside);
+  }
+  if (gInterrupt.lock[0] != '\0') ::unlink(gInterrupt.lock);
+}
+
+extern "C" void OnInterrupt(int signal) {
+  int const saved = errno;
+  UndoInterruptedWrite();
+  errno = saved;
+  // The handler was installed to run once; the default action ends the
+  // process as the signal would have.
+  ::raise(signal);
+}
+
+void SetPhase(std::sig_atomic_t phase) {
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  gInterrupt.phase = phase;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+std::string ErrnoText() { return std::strerror(errno); }
+
+// One place for the paths of an output directory and the files beside it.
+struct OutputPaths {
+  std::string directory;  // as given, for messages
+  fs::path target;
+  fs::path parent;
+  std::string name;
+
+  std::string Beside(std::string const& suffix) const { return (parent / ("." + name + suffix)).string(); }
+  std::string LockPath() const { return Beside(".tolvarin-replay.lock"); }
+  std::string TemporaryPattern(char const* kind) const {
+    return Beside(std::string(kTemporaryTag) + kind + "." + std::to_string(::getpid()) + ".XXXXXX");
+  }
+};
+
+OutputPaths ResolvePaths(std::string const& directory) {
+  OutputPaths paths;
+  paths.directory = directory;
   std::error_code error;
   fs::path path = fs::absolute(fs::path(directory), error).lexically_normal();
-  if (error) return fs::path();
-  if (path.filename().empty()) path = path.parent_path();
-  return path;
+  if (!error && path.filename().empty()) path = path.parent_path();
+  if (directory.empty() || error || path.empty() || path == path.root_path() || path.filename() == "..") {
+    Fail(directory, "not a usable path");
+  }
+  paths.target = path;
+  paths.parent = path.parent_path();
+  paths.name = path.filename().string();
+  if (!fs::is_directory(paths.parent, error)) Fail(directory, "its parent directory does not exist");
+  return paths;
+}
+
+// Held while a run inspects and replaces the output. The lock file is
+// removed on release; a run that locked a file removed meanwhile locks the
+// new one instead, so two runs never both hold the lock.
+class OutputLock {
+ public:
+  OutputLock(OutputPaths const& paths, std::ostream* notes) : _path(paths.LockPath()) {
+    for (bool told = false;;) {
+      _fd = ::open(_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (_fd < 0) Fail(paths.directory, "cannot create its lock file: " + ErrnoText());
+      if (::flock(_fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK) Close(paths.directory);
+        if (notes != nullptr && !told) {
+          *notes << "tolvarin-replay: waiting for another run writing into " << Printable(paths.directory) << "\n";
+          told = true;
+        }
+        while (::flock(_fd, LOCK_EX) != 0) {
+          if (errno != EINTR) Close(paths.directory);
+        }
+      }
+      struct stat locked {};
+      struct stat named {};
+      if (::fstat(_fd, &locked) == 0 && ::stat(_path.c_str(), &named) == 0 && locked.st_dev == named.st_dev &&
+          locked.st_ino == named.st_ino) {
+        break;
+      }
+      ::close(_fd);
+    }
+    CopyPath(gInterrupt.lock, _path);
+  }
+  OutputLock(OutputLock const&) = delete;
+  OutputLock& operator=(OutputLock const&) = delete;
+  ~OutputLock() {
+    gInterrupt.lock[0] = '\0';
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    ::unlink(_path.c_str());
+    ::close(_fd);
+  }
+
+ private:
+  [[noreturn]] void Close(std::string const& directory) {
+    std::string const why = ErrnoText();
+    ::close(_fd);
+    Fail(directory, "cannot lock it: " + why);
+  }
+
+  std::string _path;
+  int _fd = -1;
+};
+
+bool ReadWhole(fs::path const& path, std::string& text) {
+  int const fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  text.clear();
+  char buffer[65536];
+  ssize_t count = 0;
+  while ((count = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(count));
+  ::close(fd);
+  return count == 0;
+}
+
+// The stamp's lines: "<64 hex digits>  <name>". Empty when it is no stamp.
+std::map<std::string, std::string> ParseStamp(std::string const& text, bool& valid) {
+  std::map<std::string, std::string> digests;
+  valid = true;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t const end = text.find('\n', start);
+    if (end == std::string::npos) break;
+    std::string const line = text.substr(start, end - start);
+    start = end + 1;
+    bool const hex = line.size() > 66 && std::all_of(line.begin(), line.begin() + 64, [](char c) {
+                       return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+                     });
+    std::string const name = hex ? line.substr(66) : std::string();
+    if (!hex || line.compare(64, 2, "  ") != 0 || name.find('/') != std::string::npos || name == "." || name == ".." ||
+        name == kOutputStampName) {
+      valid = false;
+      return {};
+    }
+    digests[name] = line.substr(0, 64);
+  }
+  valid = start == text.size();
+  return digests;
+}
+
+std::string MakeStamp(std::vector<OutputFile> const& files) {
+  std::vector<OutputFile const*> sorted;
+  for (OutputFile const& file : files) sorted.push_back(&file);
+  std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->name < b->name; });
+  std::string stamp;
+  for (OutputFile const* file : sorted) stamp += Sha256Hex(file->content) + "  " + file->name + "\n";
+  return stamp;
+}
+
+std::vector<std::string> SortedEntries(fs::path const& directory) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+    names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Why the existing directory is not what an earlier run left; empty when it is.
+std::string WhyNotOwnOutput(fs::path const& target) {
+  std::vector<std::string> const entries = SortedEntries(target);
+  std::string stampText;
+  bool const stamped = std::find(entries.begin(), entries.end(), kOutputStampName) != entries.end() &&
+                       ReadWhole(target / kOutputStampName, stampText);
+  bool valid = true;
+  std::map<std::string, std::string> digests;
+  if (stamped) digests = ParseStamp(stampText, valid);
+  if (!valid) return std::string("its stamp ") + kOutputStampName + " is not one tolvarin-replay wrote";
+  for (std::string const& name : entries) {
+    if (name == kOutputStampName) continue;
+    auto const digest = digests.find(name);
+    struct stat status {};
+    bool const regular = ::lstat((target / name).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    if (digest == digests.end() || !regular)
+      return "it holds " + Printable(name) + ", which tolvarin-replay did not write";
+    std::string content;
+    if (!ReadWhole(target / name, content) || Sha256Hex(content) != digest->second) {
+      return Printable(name) + " changed since tolvarin-replay wrote it";
+    }
+  }
+  return std::string();
+}
+
+bool IsWithin(fs::path const& inner, fs::path const& outer) {
+  auto const mismatch = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+  return mismatch.first == outer.end();
+}
+
+bool HoldsCurrentDirectory(fs::path const& target) {
+  std::error_code error;
+  fs::path const current = fs::canonical(fs::current_path(error), error);
+  if (error) return false;
+  fs::path const canonical = fs::canonical(target, error);
+  return !error && IsWithin(current, canonical);
+}
+
+// Whether replacing `target` would delete the input: by its name, by the
+// file a symbolic link leads to, or by a hard link to it.
+bool HoldsInput(fs::path const& target, std::string const& input) {
+  if (input.empty()) return false;
+  std::error_code error;
+  fs::path const absolute = fs::absolute(input, error).lexically_normal();
+  if (!error && IsWithin(absolute, target)) return true;
+  fs::path const resolved = fs::weakly_canonical(input, error);
+  fs::path const canonicalTarget = fs::canonical(target, error);
+  if (!error && IsWithin(resolved, canonicalTarget)) return true;
+  struct stat wanted {};
+  if (::stat(input.c_str(), &wanted) != 0) return false;
+  for (fs::recursive_directory_iterator it(target, fs::directory_options::skip_permission_denied, error), end;
+       !error && it != end; it.increment(error)) {
+    struct stat status {};
+    if (::lstat(it->path().c_str(), &status) == 0 && status.st_dev == wanted.st_dev && status.st_ino == wanted.st_ino) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Temporaries of this output named after a process that is gone: under the
+// output's lock, no live run can own them.
+void RecoverUnderLock(OutputPaths const& paths) {
+  std::string const prefix = "." + paths.name + kTemporaryTag;
+  std::vector<std::string> stale[2];  // [0]: moved-aside outputs, [1]: staging directories
+  for (std::string const& entry : SortedEntries(paths.parent)) {
+    if (entry.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string const rest = entry.substr(prefix.size());  // "tmp.<pid>.XXXXXX"
+    bool const aside = rest.compare(0, 4, "old.") == 0;
+    if (!aside && rest.compare(0, 4, "tmp.") != 0) continue;
+    std::size_t const dot = rest.find('.', 4);
+    if (dot == std::string::npos || dot == 4 || rest.size() - dot != 7) continue;
+    std::string const digits = rest.substr(4, dot - 4);
+    if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    auto const pid = static_cast<pid_t>(std::stol(digits));
+    if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    struct stat status {};
+    if (::lstat((paths.parent / entry).c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) continue;
+    stale[aside ? 0 : 1].push_back(entry);
+  }
+  std::error_code error;
+  for (std::string const& entry : stale[0]) {
+    struct stat status {};
+    bool const missing = ::lstat(paths.target.c_str(), &status) != 0 && errno == ENOENT;
+    if (missing && ::rename((paths.parent / entry).c_str(), paths.target.c_str()) == 0) continue;
+    fs::remove_all(paths.parent / entry, error);
+  }
+  for (std::string const& entry : stale[1]) fs::remove_all(paths.parent / entry, error);
+}
+
+void WriteFlushed(fs::path const& path, std::string const& content, std::string const& directory) {
+  int const fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) Fail(directory, ErrnoText());
+  std::size_t done = 0;
+  while (done < content.size()) {
+    ssize_t const count = ::write(fd, content.data() + done, content.size() - done);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    done += static_cast<std::size_t>(count);
+  }
+  bool const ok = done == content.size() && ::fsync(fd) == 0;
+  std::string const why = ErrnoText();
+  if (::close(fd) != 0 || !ok) Fail(directory, why);
+}
+
+void FlushDirectory(fs::path const& path) {
+  int const fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+mode_t NewDirectoryMode() {
+  mode_t const mask = ::umask(0);
+  ::umask(mask);
+  return 0777 & ~mask;
+}
+
+int Exchange(fs::path const& from, fs::path const& to, unsigned flags) {
+  return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags);
+}
+
+// The staging directory and, on the way, the output moved aside; removed
+// unless the write went through.
+class Staging {
+ public:
+  Staging(OutputPaths const& paths, std::vector<OutputFile> const& files) : _paths(paths) {
+    std::string pattern = paths.TemporaryPattern("tmp");
+    gInterrupt.nameCount = 0;
+    for (OutputFile const& file : files) AddName(file.name);
+    AddName(kOutputStampName);
+    if (!CopyPath(gInterrupt.target, paths.target.string()) || pattern.size() >= kMaxPath) {
+      Fail(paths.directory, "its path is too long");
+    }
+    SetPhase(1);
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      std::string const why = ErrnoText();
+      SetPhase(0);
+      Fail(paths.directory, why);
+    }
+    _staging = pattern;
+    CopyPath(gInterrupt.staging, _staging.string());
+    SetPhase(1);
+  }
+  Staging(Staging const&) = delete;
+  Staging& operator=(Staging const&) = delete;
+  ~Staging() {
+    std::error_code error;
+    if (!_aside.empty() && _movedAside) ::rename(_aside.c_str(), _paths.target.c_str());
+    if (!_staging.empty()) fs::remove_all(_staging, error);
+    if (!_aside.empty()) fs::remove_all(_aside, error);
+    SetPhase(0);
+    gInterrupt.staging[0] = '\0';
+    gInterrupt.aside[0] = '\0';
+  }
+
+  fs::path const& Path() const { return _staging; }
+
+  // Moves the old output out of the way for the two-rename swap.
+  void MoveAside() {
+    std::string pattern = _paths.TemporaryPattern("old");
+    if (::mkdtemp(pattern.data()) == nullptr) Fail(_paths.directory, ErrnoText());
+    _aside = pattern;
+    CopyPath(gInterrupt.aside, pattern);
+    SetPhase(2);
+    if (::rename(_paths.target.c_str(), _aside.c_str()) != 0) {
+      std::string const why = ErrnoText();
+      SetPhase(1);
+      Fail(_paths.directory, why);
+    }
+    _movedAside = true;
+  }
+
+  // The new output is in place: what is left in the temporaries is the old one.
+  void Commit(bool staged) {
+    _movedAside = false;
+    SetPhase(1);
+    if (!staged) _staging.clear();
+  }
+
+ private:
+  void AddName(std::string const& name) {
+    if (gInterrupt.nameCount < kMaxNames && name.size() < sizeof gInterrupt.names[0]) {
+      std::memcpy(gInterrupt.names[gInterrupt.nameCount++], name.c_str(), name.size() + 1);
+    }
+  }
+
+  OutputPaths const& _paths;
+  fs::path _staging;
+  fs::path _aside;
+  bool _movedAside = false;
+};
+
+void Step(OutputTestHooks const* hooks, OutputStep step) {
+  if (hooks != nullptr && hooks->onStep) hooks->onStep(step);
+}
+
+// Puts the staged directory in the output's place: an exchange where the
+// file system has one, else two renames, the first undone on failure.
+void Swap(OutputPaths const& paths, Staging& staging, bool exists, OutputTestHooks const* hooks) {
+  bool const twoRenames = hooks != nullptr && hooks->twoRenames;
+  if (!exists) {
+    if (Exchange(staging.Path(), paths.target, RENAME_NOREPLACE) != 0 &&
+        ((errno != EINVAL && errno != ENOSYS) || ::rename(staging.Path().c_str(), paths.target.c_str()) != 0)) {
+      Fail(paths.directory, errno == EEXIST ? "it appeared while the replay was writing it" : ErrnoText());
+    }
+    staging.Commit(false);
+    Step(hooks, OutputStep::kSwapped);
+    return;
+  }
+  if (!twoRenames && Exchange(staging.Path(), paths.target, RENAME_EXCHANGE) == 0) {
+    staging.Commit(true);
+    Step(hooks, OutputStep::kSwapped);
+    return;
+  }
+  if (!twoRenames && errno != EINVAL && errno != ENOSYS) Fail(paths.directory, ErrnoText());
+  staging.MoveAside();
+  Step(hooks, OutputStep::kMovedAside);
+  if (::rename(staging.Path().c_str(), paths.target.c_str()) != 0) Fail(paths.directory, ErrnoText());
+  staging.Commit(false);
+  Step(hooks, OutputStep::kSwapped);
 }
 
 }  // namespace
 
-void WriteOutputDirectory(std::string const& directory, std::vector<OutputFile> const& files) {
-  fs::path const target = Normalize(directory);
-  if (directory.empty() || target.empty() || target == target.root_path()) Fail(directory, "not a usable path");
-  std::error_code error;
-  if (!fs::is_directory(target.parent_path(), error)) Fail(directory, "its parent directory does not exist");
-  std::set<std::string> names;
-  for (OutputFile const& file : files) names.insert(file.name);
-  bool const exists = fs::exists(fs::symlink_status(target, error));
-  if (exists && (fs::is_symlink(fs::symlink_status(target, error)) || !fs::is_directory(target, error))) {
-    Fail(directory, "it exists and is not a directory");
+void WriteOutputDirectory(OutputRequest const& request) {
+  OutputPaths const paths = ResolvePaths(request.directory);
+  OutputLock const lock(paths, request.notes);
+  RecoverUnderLock(paths);
+
+  struct stat status {};
+  bool const exists = ::lstat(paths.target.c_str(), &status) == 0;
+  if (!exists && errno != ENOENT) Fail(paths.directory, ErrnoText());
+  if (exists && !S_ISDIR(status.st_mode)) Fail(paths.directory, "it exists and is not a directory");
+  if (exists && HoldsCurrentDirectory(paths.target)) {
+    Fail(paths.directory, "it is the current directory, or holds it; name another output directory");
   }
-  if (exists && !HoldsOnly(target, names)) {
-    Fail(directory, "it exists and holds files that an earlier replay did not write");
+  if (exists && HoldsInput(paths.target, request.input)) {
+    Fail(paths.directory, "it holds the scenario being replayed; name another output directory");
+  }
+  if (exists && !request.force) {
+    std::string const why = WhyNotOwnOutput(paths.target);
+    if (!why.empty()) Fail(paths.directory, why + " (--force replaces it)");
   }
 
-  fs::path const staging = MakeTemporary(target, "tmp");
-  if (staging.empty()) Fail(directory, std::strerror(errno));
-  // mkdtemp makes the directory private; the output is an ordinary one.
-  fs::permissions(staging,
-                  fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
-                      fs::perms::others_exec,
-                  error);
-  try {
-    for (OutputFile const& file : files) WriteFile(staging / file.name, file.content, directory);
-  } catch (OutputError const&) {
-    fs::remove_all(staging, error);
-    throw;
-  }
+  Staging staging(paths, request.files);
+  WriteFlushed(staging.Path() / kOutputStampName, MakeStamp(request.files), paths.directory);
+  for (OutputFile const& file : request.files) WriteFlushed(staging.Path() / file.name, file.content, paths.directory);
+  // After the files: a mode without write permission must not stop them.
+  mode_t const mode = exists ? (status.st_mode & 07777) : NewDirectoryMode();
+  if (::chmod(staging.Path().c_str(), mode) != 0) Fail(paths.directory, ErrnoText());
+  FlushDirectory(staging.Path());
+  Step(request.hooks, OutputStep::kStaged);
 
-  fs::path old;
-  if (exists) {
-    old = MakeTemporary(target, "old");
-    if (old.empty() || std::rename(target.c_str(), old.c_str()) != 0) {
-      int const why = errno;
-      fs::remove_all(staging, error);
-      if (!old.empty()) fs::remove(old, error);
-      Fail(directory, std::strerror(why));
-    }
+  Swap(paths, staging, exists, request.hooks);
+  FlushDirectory(paths.parent);
+}
+
+void RecoverInterruptedWrites(std::string const& directory) {
+  OutputPaths const paths = ResolvePaths(directory);
+  OutputLock const lock(paths, nullptr);
+  RecoverUnderLock(paths);
+}
+
+void InstallInterruptCleanup() {
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  action.sa_flags = static_cast<int>(SA_RESETHAND);
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, signal);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    // A signal ignored by whoever started the tool (nohup, a background job)
+    // stays ignored.
+    struct sigaction previous {};
+    if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &action, nullptr);
   }
-  if (std::rename(staging.c_str(), target.c_str()) != 0) {
-    int const why = errno;
-    fs::remove_all(staging, error);
-    if (!old.empty()) std::rename(old.c_str(), target.c_str());
-    Fail(directory, std::strerror(why));
-  }
-  if (!old.empty()) fs::remove_all(old, error);
 }
 
 }  // namespace replay

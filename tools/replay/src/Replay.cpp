@@ -106,8 +106,13 @@ int RunReplay(ReplayCommand const& command, std::ostream& out, std::ostream& err
   try {
     std::string const text = demo ? std::string(DemoScenarioText()) : ReadScenarioFile(command.scenarioPath);
     ReplayOutput const output = ReplayScenarioText(text, ReplayOptions{command.journal});
-    WriteOutputDirectory(command.outDirectory,
-                         {{"trace.jsonl", output.trace}, {"scene.svg", output.svg}, {"index.html", output.html}});
+    OutputRequest request;
+    request.directory = command.outDirectory;
+    request.files = {{"trace.jsonl", output.trace}, {"scene.svg", output.svg}, {"index.html", output.html}};
+    request.input = demo || command.scenarioPath == kStandardInput ? std::string() : command.scenarioPath;
+    request.force = command.force;
+    request.notes = &err;
+    WriteOutputDirectory(request);
     std::error_code error;
     std::filesystem::path const page = std::filesystem::absolute(command.outDirectory, error) / "index.html";
     out << "tolvarin-replay: replayed " << output.steps << " steps of " << OneLine(source) << " into "

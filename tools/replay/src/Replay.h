@@ -46,6 +46,7 @@ struct ReplayCommand {
   std::string scenarioPath;  // empty: the built-in demo; kStandardInput: standard input
   std::string outDirectory = "replay-out";
   bool journal = false;
+  bool force = false;  // replace an output directory that holds files the tool did not write
 };
 
 // Exit statuses of the tool.

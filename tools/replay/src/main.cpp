@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "JsonText.h"
+#include "OutputDirectory.h"
 #include "Replay.h"
 #include "ScenarioError.h"
 #include "TolvarinVersion.h"
@@ -33,9 +34,15 @@ constexpr char const* kDescription =
     "two ports and a bent route); with - it reads the scenario from standard input.\n"
     "A scenario file must be a regular file: a pipe or a device is refused.\n"
     "\n"
-    "The files are written into a temporary directory first and renamed into place;\n"
-    "an existing output directory is replaced only if it holds nothing but these\n"
-    "files. The output is the same, byte for byte, on every machine.\n";
+    "The files are written into a temporary directory beside the output, flushed,\n"
+    "and swapped into place in one step, with a stamp (.tolvarin-replay.sha256)\n"
+    "naming each file and its digest. An existing output directory is replaced only\n"
+    "if everything in it is named in its stamp and unchanged (or it is empty); it\n"
+    "keeps its permissions. --force replaces any other directory, but never one\n"
+    "that holds the scenario or the current directory. Runs into one output\n"
+    "directory take turns: a second run waits until the first is done. An\n"
+    "interrupted run removes its temporaries; what a killed one left, the next run\n"
+    "removes. The output is the same, byte for byte, on every machine.\n";
 
 constexpr char const* kFooter =
     "Exit status: 0 on success; 2 for a bad scenario (not JSON, a missing or mistyped\n"
@@ -102,6 +109,8 @@ int Run(int argc, char** argv) {
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   // No short form: elsewhere -j asks for parallel jobs.
   app.add_flag("--journal", command.journal, "Add the host calls of each step to the trace");
+  app.add_flag("--force", command.force,
+               "Replace the output directory even if it holds files this tool did not write, or changed ones");
   app.set_version_flag("--version", "tolvarin-replay " TOLVARIN_VERSION_STRING);
   try {
     app.parse(argc, argv);
@@ -109,6 +118,7 @@ int Run(int argc, char** argv) {
     int const status = app.exit(error);
     return status == 0 ? 0 : replay::kExitBadInput;
   }
+  replay::InstallInterruptCleanup();
   return replay::RunReplay(command, std::cout, std::cerr);
 }
 

@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(UnwritableOutput{"MissingParent", "no/such/dir", "", "its parent directory does not exist"},
                     UnwritableOutput{"IsAFile", "taken", "file", "it exists and is not a directory"},
                     UnwritableOutput{"HoldsOtherFiles", "project", "foreign",
-                                     "it exists and holds files that an earlier replay did not write"}),
+                                     "it holds notes.txt, which tolvarin-replay did not write (--force replaces it)"}),
     [](testing::TestParamInfo<UnwritableOutput> const& testCase) { return std::string(testCase.param.name); });
 
 class SystemDirectoryOutputTest : public QORHostTest {};
@@ -198,7 +198,8 @@ TEST_F(SystemDirectoryOutputTest, UnwritableParentGivesOneLine) {
   std::ostringstream err;
   EXPECT_EQ(RunReplay(ReplayCommand{"", "/proc/replay-out", false}, out, err), kExitBadInput);
   EXPECT_EQ(err.str(),
-            "tolvarin-replay: /proc/replay-out: error: cannot write the output directory: No such file or directory\n");
+            "tolvarin-replay: /proc/replay-out: error: cannot write the output directory: cannot create its lock "
+            "file: No such file or directory\n");
   EXPECT_EQ(out.str(), "");
 }
 

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Interrupts tolvarin-replay at random moments of a run that replaces an
+# earlier output, a few dozen times: SIGINT and SIGTERM, which the tool
+# handles, and now and then SIGKILL, after which the next run must clean up.
+# After each run: no temporary or lock file beside the output, and the output
+# directory is whole (every file matches its stamp) and holds nothing else.
+# The delays only spread the interrupts over the run; nothing is timed.
+#
+#   replay-interrupts.sh <tolvarin-replay> [runs]
+set -euo pipefail
+set -m  # background jobs get SIGINT as they would from a terminal
+tool=$1
+runs=${2:-40}
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/replay-scenario.sh"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+write_long_scenario "$work/long.json" 300
+out="$work/out"
+
+fail() { echo "replay-interrupts: run $1: $2" >&2; ls -la "$work" "$out" >&2 || true; exit 1; }
+
+# The output is whole: its stamp names exactly what it holds, unchanged.
+check_output() {
+  local run=$1
+  [[ -e "$out" ]] || return 0
+  [[ -f "$out/.tolvarin-replay.sha256" ]] || fail "$run" "the output has no stamp"
+  (cd "$out" && sha256sum --quiet --strict -c .tolvarin-replay.sha256) || fail "$run" "the output does not match its stamp"
+  local listed held
+  listed=$(sed 's/^[0-9a-f]*  //' "$out/.tolvarin-replay.sha256" | sort | tr '\n' ' ')
+  held=$(cd "$out" && ls -A | grep -vx '.tolvarin-replay.sha256' | sort | tr '\n' ' ')
+  [[ "$listed" == "$held" ]] || fail "$run" "the output holds '$held', its stamp lists '$listed'"
+}
+
+no_leftovers() {
+  local left
+  left=$(cd "$work" && ls -A | grep -v -x -e long.json -e out || true)
+  [[ -z "$left" ]] || fail "$1" "left beside the output: $left"
+}
+
+"$tool" "$work/long.json" --out "$out" > /dev/null
+interrupted=0 finished=0 killed=0
+for (( run = 1; run <= runs; ++run )); do
+  signals=(INT TERM INT TERM KILL)
+  signal=${signals[run % 5]}
+  journal=()
+  (( run % 2 )) && journal=(--journal)
+  "$tool" "$work/long.json" --out "$out" "${journal[@]}" > /dev/null 2>"$work/err" &
+  pid=$!
+  sleep "0.0$(( RANDOM % 6 ))$(( RANDOM % 10 ))"
+  kill -s "$signal" "$pid" 2> /dev/null || true
+  status=0
+  { wait "$pid"; } 2> /dev/null || status=$?
+  rm -f "$work/err"
+  if [[ $signal == KILL ]]; then
+    (( status == 0 )) && (( ++finished )) || (( ++killed ))
+    # What the killed run left, the next run removes.
+    "$tool" "$work/long.json" --out "$out" > /dev/null || fail "$run" "the run after a kill failed"
+  else
+    (( status == 0 )) && (( ++finished )) || (( ++interrupted ))
+    (( status == 0 || status > 128 )) || fail "$run" "exit status $status after SIG$signal"
+  fi
+  no_leftovers "$run"
+  check_output "$run"
+done
+echo "replay-interrupts: $runs runs ($interrupted interrupted, $killed killed, $finished finished first): the output whole each time, nothing left beside it"
