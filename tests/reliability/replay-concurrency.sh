@@ -3,14 +3,16 @@
 # half of them with --journal. Each must succeed (they take turns); at the end
 # the output is one run's whole output and nothing is left beside it.
 #
-#   replay-concurrency.sh <tolvarin-replay> [runs]
+#   replay-concurrency.sh <tolvarin-replay> [runs] [scratch directory]
 set -euo pipefail
 tool=$1
 runs=${2:-24}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/replay-scenario.sh"
 
-work=$(mktemp -d)
+root=${3:-${TMPDIR:-/tmp}}
+mkdir -p "$root"
+work=$(mktemp -d "$root/replay-concurrency.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 write_long_scenario "$work/long.json" 200
 out="$work/out"

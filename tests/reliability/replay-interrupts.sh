@@ -6,7 +6,7 @@
 # directory is whole (every file matches its stamp) and holds nothing else.
 # The delays only spread the interrupts over the run; nothing is timed.
 #
-#   replay-interrupts.sh <tolvarin-replay> [runs]
+#   replay-interrupts.sh <tolvarin-replay> [runs] [scratch directory]
 set -euo pipefail
 set -m  # background jobs get SIGINT as they would from a terminal
 tool=$1
@@ -14,7 +14,9 @@ runs=${2:-40}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/replay-scenario.sh"
 
-work=$(mktemp -d)
+root=${3:-${TMPDIR:-/tmp}}
+mkdir -p "$root"
+work=$(mktemp -d "$root/replay-interrupts.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 write_long_scenario "$work/long.json" 300
 out="$work/out"
