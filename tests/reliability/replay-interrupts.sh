@@ -17,11 +17,13 @@ source "$here/replay-scenario.sh"
 root=${3:-${TMPDIR:-/tmp}}
 mkdir -p "$root"
 work=$(mktemp -d "$root/replay-interrupts.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+# No EXIT trap: a SIGINT that reaches a job's shell before it starts the
+# tool would run the trap there and remove the directory under the test.
+# A failure leaves the directory to look at.
 write_long_scenario "$work/long.json" 300
 out="$work/out"
 
-fail() { echo "replay-interrupts: run $1: $2" >&2; ls -la "$work" "$out" >&2 || true; exit 1; }
+fail() { echo "replay-interrupts: run $1: $2 (in $work)" >&2; ls -la "$work" "$out" >&2 || true; exit 1; }
 
 # The output is whole: its stamp names exactly what it holds, unchanged.
 check_output() {
@@ -66,4 +68,5 @@ for (( run = 1; run <= runs; ++run )); do
   no_leftovers "$run"
   check_output "$run"
 done
+rm -rf "$work"
 echo "replay-interrupts: $runs runs ($interrupted interrupted, $killed killed, $finished finished first): the output whole each time, nothing left beside it"

@@ -10,11 +10,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>  // mkdtemp, which POSIX declares in <stdlib.h>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <ostream>
+#include <random>
 #include <system_error>
 
 #include "Sha256.h"
@@ -121,8 +121,8 @@ struct OutputPaths {
 
   std::string Beside(std::string const& suffix) const { return (parent / ("." + name + suffix)).string(); }
   std::string LockPath() const { return Beside(".tolvarin-replay.lock"); }
-  std::string TemporaryPattern(char const* kind) const {
-    return Beside(std::string(kTemporaryTag) + kind + "." + std::to_string(::getpid()) + ".XXXXXX");
+  std::string TemporaryPrefix(char const* kind) const {
+    return Beside(std::string(kTemporaryTag) + kind + "." + std::to_string(::getpid()) + ".");
   }
 };
 
@@ -142,49 +142,76 @@ OutputPaths ResolvePaths(std::string const& directory) {
   return paths;
 }
 
+// Keeps SIGINT, SIGTERM and SIGHUP waiting while the lock file is created
+// and locked, or unlocked and removed, so that the handler never meets a
+// lock file it does not know whether it holds.
+class SignalsDeferred {
+ public:
+  SignalsDeferred() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, signal);
+    ::sigprocmask(SIG_BLOCK, &set, &_previous);
+  }
+  SignalsDeferred(SignalsDeferred const&) = delete;
+  SignalsDeferred& operator=(SignalsDeferred const&) = delete;
+  ~SignalsDeferred() { ::sigprocmask(SIG_SETMASK, &_previous, nullptr); }
+
+ private:
+  sigset_t _previous{};
+};
+
 // Held while a run inspects and replaces the output. The lock file is
-// removed on release; a run that locked a file removed meanwhile locks the
-// new one instead, so two runs never both hold the lock.
+// removed on release; a run that locked a file removed meanwhile tries
+// again, so two runs never both hold the lock. A run that finds it held
+// tries again every few milliseconds, interruptible in between.
 class OutputLock {
  public:
   OutputLock(OutputPaths const& paths, std::ostream* notes) : _path(paths.LockPath()) {
-    for (bool told = false;;) {
-      _fd = ::open(_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-      if (_fd < 0) Fail(paths.directory, "cannot create its lock file: " + ErrnoText());
-      if (::flock(_fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK) Close(paths.directory);
-        if (notes != nullptr && !told) {
-          *notes << "tolvarin-replay: waiting for another run writing into " << Printable(paths.directory) << "\n";
-          told = true;
-        }
-        while (::flock(_fd, LOCK_EX) != 0) {
-          if (errno != EINTR) Close(paths.directory);
-        }
+    for (bool told = false; !TryLock(paths.directory);) {
+      if (notes != nullptr && !told) {
+        *notes << "tolvarin-replay: waiting for another run writing into " << Printable(paths.directory) << "\n";
+        told = true;
       }
-      struct stat locked {};
-      struct stat named {};
-      if (::fstat(_fd, &locked) == 0 && ::stat(_path.c_str(), &named) == 0 && locked.st_dev == named.st_dev &&
-          locked.st_ino == named.st_ino) {
-        break;
-      }
-      ::close(_fd);
+      struct timespec const pause = {0, 5'000'000};
+      ::nanosleep(&pause, nullptr);
     }
-    CopyPath(gInterrupt.lock, _path);
   }
   OutputLock(OutputLock const&) = delete;
   OutputLock& operator=(OutputLock const&) = delete;
   ~OutputLock() {
+    SignalsDeferred const deferred;
     gInterrupt.lock[0] = '\0';
-    std::atomic_signal_fence(std::memory_order_seq_cst);
     ::unlink(_path.c_str());
     ::close(_fd);
   }
 
  private:
-  [[noreturn]] void Close(std::string const& directory) {
-    std::string const why = ErrnoText();
-    ::close(_fd);
-    Fail(directory, "cannot lock it: " + why);
+  // True when the lock is now held, and the signal handler knows it.
+  bool TryLock(std::string const& directory) {
+    SignalsDeferred const deferred;
+    _fd = ::open(_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (_fd < 0) Fail(directory, "cannot create its lock file: " + ErrnoText());
+    if (::flock(_fd, LOCK_EX | LOCK_NB) != 0) {
+      std::string const why = ErrnoText();
+      bool const held = errno == EWOULDBLOCK;
+      ::close(_fd);
+      if (!held) Fail(directory, "cannot lock it: " + why);
+      return false;
+    }
+    struct stat locked {};
+    struct stat named {};
+    if (::fstat(_fd, &locked) != 0 || ::stat(_path.c_str(), &named) != 0 || locked.st_dev != named.st_dev ||
+        locked.st_ino != named.st_ino) {
+      ::close(_fd);
+      return false;
+    }
+    if (!CopyPath(gInterrupt.lock, _path)) {
+      ::unlink(_path.c_str());
+      ::close(_fd);
+      Fail(directory, "its path is too long");
+    }
+    return true;
   }
 
   std::string _path;
@@ -369,27 +396,42 @@ int Exchange(fs::path const& from, fs::path const& to, unsigned flags) {
   return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags);
 }
 
+// A new private directory `prefix` + six random characters. Its name is
+// handed to the signal handler before the directory exists, so that no
+// moment leaves a directory the handler does not know of.
+std::string MakeRegisteredDirectory(std::string const& prefix, char* slot, std::string const& directory) {
+  static char const kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string path = prefix;
+    for (int i = 0; i < 6; ++i) path += kLetters[pick(random)];
+    if (!CopyPath(slot, path)) Fail(directory, "its path is too long");
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (::mkdir(path.c_str(), 0700) == 0) return path;
+    if (errno != EEXIST) break;
+  }
+  std::string const why = ErrnoText();
+  slot[0] = '\0';
+  Fail(directory, why);
+}
+
 // The staging directory and, on the way, the output moved aside; removed
 // unless the write went through.
 class Staging {
  public:
   Staging(OutputPaths const& paths, std::vector<OutputFile> const& files) : _paths(paths) {
-    std::string pattern = paths.TemporaryPattern("tmp");
     gInterrupt.nameCount = 0;
     for (OutputFile const& file : files) AddName(file.name);
     AddName(kOutputStampName);
-    if (!CopyPath(gInterrupt.target, paths.target.string()) || pattern.size() >= kMaxPath) {
-      Fail(paths.directory, "its path is too long");
-    }
+    if (!CopyPath(gInterrupt.target, paths.target.string())) Fail(paths.directory, "its path is too long");
     SetPhase(1);
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      std::string const why = ErrnoText();
+    try {
+      _staging = MakeRegisteredDirectory(paths.TemporaryPrefix("tmp"), gInterrupt.staging, paths.directory);
+    } catch (OutputError const&) {
       SetPhase(0);
-      Fail(paths.directory, why);
+      throw;
     }
-    _staging = pattern;
-    CopyPath(gInterrupt.staging, _staging.string());
-    SetPhase(1);
   }
   Staging(Staging const&) = delete;
   Staging& operator=(Staging const&) = delete;
@@ -407,10 +449,7 @@ class Staging {
 
   // Moves the old output out of the way for the two-rename swap.
   void MoveAside() {
-    std::string pattern = _paths.TemporaryPattern("old");
-    if (::mkdtemp(pattern.data()) == nullptr) Fail(_paths.directory, ErrnoText());
-    _aside = pattern;
-    CopyPath(gInterrupt.aside, pattern);
+    _aside = MakeRegisteredDirectory(_paths.TemporaryPrefix("old"), gInterrupt.aside, _paths.directory);
     SetPhase(2);
     if (::rename(_paths.target.c_str(), _aside.c_str()) != 0) {
       std::string const why = ErrnoText();
