@@ -17,6 +17,8 @@
 #include <random>
 #include <system_error>
 
+#include "JsonText.h"
+#include "ScenarioError.h"
 #include "Sha256.h"
 
 namespace replay {
@@ -26,24 +28,8 @@ namespace fs = std::filesystem;
 
 constexpr char kTemporaryTag[] = ".tolvarin-replay-";  // .<name>.tolvarin-replay-tmp.<pid>.XXXXXX
 
-// Control characters in a path or a file name would break the one-line message.
-std::string Printable(std::string const& text) {
-  std::string shown;
-  for (char c : text) {
-    auto const byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7f) {
-      shown += c;
-      continue;
-    }
-    char escaped[8];
-    std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-    shown += escaped;
-  }
-  return shown;
-}
-
 [[noreturn]] void Fail(std::string const& directory, std::string const& why) {
-  throw OutputError(Printable(directory) + ": error: cannot write the output directory: " + why);
+  throw OutputError(directory + ": error: cannot write the output directory: " + why);
 }
 
 // What a signal handler needs to undo the write under way, kept in plain
@@ -170,7 +156,7 @@ class OutputLock {
   OutputLock(OutputPaths const& paths, std::ostream* notes) : _path(paths.LockPath()) {
     for (bool told = false; !TryLock(paths.directory);) {
       if (notes != nullptr && !told) {
-        *notes << "tolvarin-replay: waiting for another run writing into " << Printable(paths.directory) << "\n";
+        *notes << kErrorPrefix << "waiting for another run writing into " << OneLine(paths.directory) << "\n";
         told = true;
       }
       struct timespec const pause = {0, 5'000'000};
@@ -288,11 +274,10 @@ std::string WhyNotOwnOutput(fs::path const& target) {
     auto const digest = digests.find(name);
     struct stat status {};
     bool const regular = ::lstat((target / name).c_str(), &status) == 0 && S_ISREG(status.st_mode);
-    if (digest == digests.end() || !regular)
-      return "it holds " + Printable(name) + ", which tolvarin-replay did not write";
+    if (digest == digests.end() || !regular) return "it holds " + name + ", which tolvarin-replay did not write";
     std::string content;
     if (!ReadWhole(target / name, content) || Sha256Hex(content) != digest->second) {
-      return Printable(name) + " changed since tolvarin-replay wrote it";
+      return name + " changed since tolvarin-replay wrote it";
     }
   }
   return std::string();

@@ -64,7 +64,8 @@ struct OutputRequest {
 // The stamp's file name inside the output directory.
 inline constexpr char kOutputStampName[] = ".tolvarin-replay.sha256";
 
-// Throws OutputError with a one-line message naming the directory.
+// Throws OutputError naming the directory and the reason; names in it are
+// as they are on disk (the caller escapes them for its one line).
 void WriteOutputDirectory(OutputRequest const& request);
 
 // Under the output's lock, puts back an output that an interrupted run had

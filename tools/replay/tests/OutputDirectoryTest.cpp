@@ -126,7 +126,8 @@ TEST_P(RefusedOutputTest, GivesOneLineAndChangesNothing) {
     status = Replay(scenario, c.out, c.force, &err);
   }
   EXPECT_EQ(status, kExitBadInput);
-  EXPECT_EQ(err, std::string(c.out) + ": error: cannot write the output directory: " + c.reason + "\n");
+  EXPECT_EQ(
+      err, "tolvarin-replay: " + std::string(c.out) + ": error: cannot write the output directory: " + c.reason + "\n");
   EXPECT_EQ(Tree(scratch), before);
 }
 
@@ -178,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                   fs::create_directories(scratch / "out");
                   WriteText(scratch / "out/a\nb", "mine");
                 },
-                "", "", "out", false, "it holds a\\x0ab, which tolvarin-replay did not write (--force replaces it)"}),
+                "", "", "out", false, "it holds a\\nb, which tolvarin-replay did not write (--force replaces it)"}),
     [](testing::TestParamInfo<Refusal> const& testCase) { return std::string(testCase.param.name); });
 
 struct Replacement {
