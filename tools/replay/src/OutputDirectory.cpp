@@ -377,8 +377,19 @@ mode_t NewDirectoryMode() {
   return 0777 & ~mask;
 }
 
-int Exchange(fs::path const& from, fs::path const& to, unsigned flags) {
-  return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags);
+// One step: exchanges the two names, or (`exchange` false) renames onto a
+// name only if it is free. Fails with ENOSYS where the C library has no
+// renameat2; the callers then rename in two steps.
+int RenameInOneStep(fs::path const& from, fs::path const& to, bool exchange) {
+#if defined(RENAME_EXCHANGE) && defined(RENAME_NOREPLACE)
+  return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), exchange ? RENAME_EXCHANGE : RENAME_NOREPLACE);
+#else
+  static_cast<void>(from);
+  static_cast<void>(to);
+  static_cast<void>(exchange);
+  errno = ENOSYS;
+  return -1;
+#endif
 }
 
 // A new private directory `prefix` + six random characters. Its name is
@@ -473,7 +484,7 @@ void Step(OutputTestHooks const* hooks, OutputStep step) {
 void Swap(OutputPaths const& paths, Staging& staging, bool exists, OutputTestHooks const* hooks) {
   bool const twoRenames = hooks != nullptr && hooks->twoRenames;
   if (!exists) {
-    if (Exchange(staging.Path(), paths.target, RENAME_NOREPLACE) != 0 &&
+    if (RenameInOneStep(staging.Path(), paths.target, false) != 0 &&
         ((errno != EINVAL && errno != ENOSYS) || ::rename(staging.Path().c_str(), paths.target.c_str()) != 0)) {
       Fail(paths.directory, errno == EEXIST ? "it appeared while the replay was writing it" : ErrnoText());
     }
@@ -481,7 +492,7 @@ void Swap(OutputPaths const& paths, Staging& staging, bool exists, OutputTestHoo
     Step(hooks, OutputStep::kSwapped);
     return;
   }
-  if (!twoRenames && Exchange(staging.Path(), paths.target, RENAME_EXCHANGE) == 0) {
+  if (!twoRenames && RenameInOneStep(staging.Path(), paths.target, true) == 0) {
     staging.Commit(true);
     Step(hooks, OutputStep::kSwapped);
     return;
