@@ -16,6 +16,7 @@
 #include "QORRFLPLMLinkAgentObject.h"
 #include "QORRFLPLMLinkAgentProbe.h"
 #include "Scene.h"
+#include "TraceText.h"
 #include "qorsim/QORSimAutoRoutePreview.h"
 #include "qorsim/QORSimHost.h"
 #include "qorsim/QORSimJournal.h"
@@ -185,10 +186,15 @@ class Player {
   Player& operator=(Player const&) = delete;
 
   void Run(std::vector<Step> const& script, Trace& trace) {
+    PreviewElision elision;
     for (std::size_t i = 0; i < script.size(); ++i) {
       trace.steps.push_back(RunStep(i + 1, script[i].op, script[i].note, script[i].action, false));
+      elision.Apply(trace.steps.back().line);
     }
-    if (_agent) trace.steps.push_back(RunStep(script.size() + 1, "destroy", "", DestroyStep{}, true));
+    if (_agent) {
+      trace.steps.push_back(RunStep(script.size() + 1, "destroy", "", DestroyStep{}, true));
+      elision.Apply(trace.steps.back().line);
+    }
   }
 
  private:

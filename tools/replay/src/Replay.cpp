@@ -18,6 +18,7 @@
 #include "ScenarioError.h"
 #include "ScenarioParser.h"
 #include "SvgWriter.h"
+#include "TraceText.h"
 
 namespace replay {
 namespace {
@@ -91,7 +92,7 @@ ReplayOutput ReplayScenarioText(std::string_view text, ReplayOptions const& opti
   Scenario const scenario = ParseScenario(text);
   Trace const trace = Play(scenario, PlayOptions{options.journal});
   ReplayOutput output;
-  for (TraceStep const& step : trace.steps) output.trace += DumpLine(step.line) + "\n";
+  output.trace = TraceJsonl(trace);
   output.svg = SceneSvg(scenario, trace);
   output.html = ReplayPage(scenario, trace);
   output.steps = trace.steps.size();

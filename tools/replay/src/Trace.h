@@ -45,7 +45,7 @@ struct Frame {
 // NOLINTNEXTLINE(bugprone-exception-escape)
 struct TraceStep {
   std::string op;
-  OrderedJson line;
+  OrderedJson line;  // as trace.jsonl writes it: preview points the line before held are elided (TraceText.h)
   Frame frame;
 };
 

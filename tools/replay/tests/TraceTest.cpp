@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "Player.h"
 #include "QORRFLPLMLinkAgentProbe.h"
 #include "QORTestFixture.h"
 #include "Replay.h"
 #include "ReplayTestSupport.h"
+#include "ScenarioParser.h"
+#include "TraceDiff.h"
+#include "TraceText.h"
 #include "qorsim/QORSimLedger.h"
 
 namespace replay {
@@ -144,6 +148,47 @@ TEST_F(TraceTest, NamesSceneObjectsAndWhatTheAutoRoutingPreviewReceived) {
   EXPECT_EQ(feed["targetPoint"], trace[2]["agent"]["_CurrentPoint"]);
   EXPECT_EQ(feed["targetSide"], trace[2]["agent"]["_TargetSide"]);
   EXPECT_EQ(trace[3]["autoRoute"], json::array()) << "free space feeds nothing";
+}
+
+// Each setOrigin adds a point and turns the end before it into a free one:
+// step k + 1 holds k points, the first k - 2 of them as the step before.
+TEST_F(TraceTest, PreviewPointsThePreviousStepHeldAreNotWrittenAgain) {
+  std::string script = R"({"op": "construct"})";
+  for (int i = 0; i < 12; ++i) {
+    script += R"(, {"op": "setOrigin", "x": )" + std::to_string(3.25 * i + 0.5) + R"(, "y": )" + std::to_string(i % 3) +
+              R"(, "viewMode": 0, "firstPoint": 0, "object": null, "add": 1})";
+  }
+  replay::Trace const trace =
+      Play(ParseScenario(R"({"host": {"window": "schematic"}, "script": [)" + script + "]}"), PlayOptions{});
+  std::vector<OrderedJson> const restored = ReadTrace(TraceJsonl(trace));
+  ASSERT_EQ(restored.size(), 14u);
+  for (std::size_t k = 1; k <= 12; ++k) {
+    SCOPED_TRACE(k);
+    OrderedJson const& written = trace.steps[k].line["preview"];
+    std::vector<PreviewPoint> const& held = trace.steps[k].frame.preview;
+    ASSERT_EQ(held.size(), k);
+    if (k < kKeptPointsElided + 2) {
+      EXPECT_EQ(written["points"].size(), k);
+      EXPECT_FALSE(written.contains("pointsKept"));
+    } else {
+      EXPECT_FALSE(written.contains("points"));
+      EXPECT_EQ(written["pointsKept"], k - 2);
+      EXPECT_EQ(written["pointsAdded"].size(), 2u);
+    }
+    // Read back, the line holds every point the preview held, in its place
+    // among the preview's keys.
+    OrderedJson const& preview = restored[k]["preview"];
+    ASSERT_EQ(preview["points"].size(), k);
+    for (std::size_t i = 0; i < k; ++i) {
+      EXPECT_EQ(preview["points"][i]["at"], OrderedJson({held[i].at.x, held[i].at.y})) << i;
+      EXPECT_EQ(preview["points"][i]["direction"], DirectionJson(static_cast<std::uint32_t>(held[i].direction))) << i;
+    }
+    std::vector<std::string> keys;
+    for (auto const& item : preview.items()) keys.push_back(item.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"type", "visible", "straightRouteMode", "startObject", "endObject",
+                                              "points", "orthoMode"}));
+    EXPECT_EQ(preview["orthoMode"].size(), trace.steps[k].frame.orthoMode.size());
+  }
 }
 
 }  // namespace

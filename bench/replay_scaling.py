@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""How the replay tool's time, memory and output grow with a script's steps.
+
+Writes scenarios of N setOrigin steps (each adds a point to the rubber band,
+so that the preview grows with the script, the case that costs the most),
+runs tolvarin-replay on each under /usr/bin/time and prints a Markdown table:
+wall time, peak resident memory, and the sizes of trace.jsonl and index.html.
+With --browser it also loads each page in headless Chromium (--dump-dom,
+which returns once the page's script has run) and gives the time and the
+largest process's peak memory; an empty page costs about 2 s and 220 MB.
+
+    python3 bench/replay_scaling.py [--browser] [tolvarin-replay] [N ...]
+
+The tool defaults to build/default/tools/replay/tolvarin-replay, N to
+62 125 250 500 998 (a script holds at most 1000 steps).
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+
+def scenario(steps):
+    script = [{"op": "construct"}]
+    for i in range(steps):
+        # Off the grid and not on a line, so that no two points coincide.
+        script.append({"op": "setOrigin", "x": 10.5 + 3.25 * i, "y": 7.75 + (i % 17) * 1.5, "viewMode": 0,
+                       "firstPoint": 1 if i == 0 else 0, "object": None, "add": 1})
+    return {"name": f"{steps} setOrigin steps", "host": {"window": "schematic"}, "script": script}
+
+
+def timed(command, scratch):
+    timing = os.path.join(scratch, "time.txt")
+    subprocess.run(["/usr/bin/time", "-f", "%e %M", "-o", timing] + command, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(timing) as f:
+        seconds, kilobytes = f.read().split()[-2:]
+    return float(seconds), int(kilobytes) * 1024
+
+
+def browse(page, scratch):
+    flags = ["--headless", "--disable-gpu", "--no-first-run", "--user-data-dir=" + os.path.join(scratch, "profile")]
+    if os.geteuid() == 0:
+        flags.append("--no-sandbox")
+    return timed(["chromium"] + flags + ["--dump-dom", "file://" + os.path.abspath(page)], scratch)
+
+
+def measure(tool, steps, scratch, browser):
+    path = os.path.join(scratch, f"s{steps}.json")
+    with open(path, "w") as f:
+        json.dump(scenario(steps), f)
+    out = os.path.join(scratch, f"out{steps}")
+    seconds, rss = timed([tool, path, "--out", out], scratch)
+    row = {
+        "steps": steps,
+        "scenario": os.path.getsize(path),
+        "seconds": seconds,
+        "rss": rss,
+        "trace": os.path.getsize(os.path.join(out, "trace.jsonl")),
+        "page": os.path.getsize(os.path.join(out, "index.html")),
+    }
+    if browser:
+        row["browser"] = browse(os.path.join(out, "index.html"), scratch)
+    return row
+
+
+def size(n):
+    for unit, scale in (("MB", 1 << 20), ("KB", 1 << 10)):
+        if n >= scale:
+            return f"{n / scale:.1f} {unit}"
+    return f"{n} B"
+
+
+def main():
+    args = sys.argv[1:]
+    browser = "--browser" in args
+    args = [a for a in args if a != "--browser"]
+    tool = args[0] if args else "build/default/tools/replay/tolvarin-replay"
+    counts = [int(a) for a in args[1:]] or [62, 125, 250, 500, 998]
+    with tempfile.TemporaryDirectory() as scratch:
+        rows = [measure(tool, n, scratch, browser) for n in counts]
+    extra = " page in Chromium |" if browser else ""
+    print("| steps | scenario | time | peak memory | trace.jsonl | index.html |" + extra)
+    print("|---|---|---|---|---|---|" + ("---|" if browser else ""))
+    for r in rows:
+        line = (f"| {r['steps']} | {size(r['scenario'])} | {r['seconds']:.2f} s | {size(r['rss'])} | "
+                f"{size(r['trace'])} | {size(r['page'])} |")
+        if browser:
+            line += f" {r['browser'][0]:.1f} s, {size(r['browser'][1])} |"
+        print(line)
+
+
+if __name__ == "__main__":
+    main()

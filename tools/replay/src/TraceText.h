@@ -1,0 +1,52 @@
+// trace.jsonl as text, and back.
+//
+// A preview that grows with the script (every setOrigin that adds a point)
+// would make each line repeat every point before it, and the trace grow with
+// the square of the steps. So when a step's preview starts with at least
+// kKeptPointsElided points that are those of the previous step's preview, the
+// line writes how many it kept and only what follows:
+//   "points": [...]                        becomes  "pointsKept": 997, "pointsAdded": [...]
+//   "orthoMode": [...]                     becomes  "orthoModeKept": 997, "orthoModeAdded": [...]
+// Shorter previews, the usual case, are written in full, so most lines stand
+// on their own; every line is one complete JSON object either way.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+#include "JsonText.h"
+#include "Trace.h"
+
+namespace replay {
+
+inline constexpr std::size_t kKeptPointsElided = 8;
+
+// A line that cannot be restored: it keeps points the previous line has not.
+class TraceFormatError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Elides, step after step, the preview points each line shares with the
+// line before. The replay applies it to each line as the step ends, so that
+// no more than one preview is ever held in full.
+class PreviewElision {
+ public:
+  // `line` is a step's line with its preview in full; the one before it is
+  // the last line given.
+  void Apply(OrderedJson& line);
+
+ private:
+  OrderedJson _previous;  // the last line's preview, in full
+};
+
+// trace.jsonl: the lines, one per step, each ending in a newline.
+std::string TraceJsonl(Trace const& trace);
+
+// Gives `line` its preview's full lists again, from `previous` (the restored
+// line before it, or null for the first). Throws TraceFormatError when the
+// line keeps more points than `previous` has.
+void RestoreLine(OrderedJson const* previous, OrderedJson& line);
+
+}  // namespace replay
