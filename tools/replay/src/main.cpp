@@ -4,13 +4,16 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "JsonText.h"
 #include "OutputDirectory.h"
 #include "Replay.h"
 #include "ScenarioError.h"
 #include "TolvarinVersion.h"
+#include "TraceDiff.h"
 
 namespace {
 
@@ -55,7 +58,8 @@ constexpr char const* kFooter =
     "Examples:\n"
     "  tolvarin-replay                              the demo, into ./replay-out\n"
     "  tolvarin-replay examples/diagram-global.json --out /tmp/global --journal\n"
-    "  generate-scenario | tolvarin-replay - --out /tmp/generated\n";
+    "  generate-scenario | tolvarin-replay - --out /tmp/generated\n"
+    "  tolvarin-replay diff A.jsonl B.jsonl         where two traces part (exit 0 same, 1 not)\n";
 
 // Where the format's documentation, its schema and the examples are: installed
 // beside the tool (<prefix>/share/tolvarin), or, for a tool that runs from its
@@ -128,6 +132,9 @@ int Run(int argc, char** argv) {
 // call to std::terminate.
 int main(int argc, char** argv) {
   try {
+    if (argc >= 2 && std::string_view(argv[1]) == "diff") {
+      return replay::RunTraceDiff(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
+    }
     return Run(argc, argv);
   } catch (std::exception const& error) {
     std::cerr << replay::kErrorPrefix << "error: " << replay::OneLine(error.what()) << "\n";

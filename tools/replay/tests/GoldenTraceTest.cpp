@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "QORTestFixture.h"
 #include "Replay.h"
 #include "ReplayTestSupport.h"
+#include "TraceDiff.h"
 
 namespace replay {
 namespace {
@@ -36,15 +38,17 @@ TEST_P(GoldenTraceTest, ReplaysToItsExpectedTrace) {
   fs::path const scenario = ExamplesDirectory() / (GetParam() + ".json");
   fs::path const expectedPath = ExamplesDirectory() / (GetParam() + ".expected.jsonl");
   ASSERT_TRUE(fs::exists(expectedPath)) << expectedPath << " is missing: run tools/replay/regenerate-expected.sh";
-  std::vector<std::string> const actual =
-      replay_test::Lines(ReplayScenarioText(replay_test::ReadText(scenario), ReplayOptions{}).trace);
-  std::vector<std::string> const expected = replay_test::Lines(replay_test::ReadText(expectedPath));
-  for (std::size_t i = 0; i < std::min(actual.size(), expected.size()); ++i) {
-    ASSERT_EQ(actual[i], expected[i]) << "line " << i + 1 << " of " << expectedPath
-                                      << " differs; if the change is deliberate, run "
-                                         "tools/replay/regenerate-expected.sh";
+  std::string const actual = ReplayScenarioText(replay_test::ReadText(scenario), ReplayOptions{}).trace;
+  std::string const expected = replay_test::ReadText(expectedPath);
+  std::optional<TraceDifference> const part = FirstDifference(ReadTrace(expected), ReadTrace(actual));
+  EXPECT_FALSE(part.has_value()) << (part ? DescribeDifference(*part, "the expected trace", "the replay") : "")
+                                 << "\nin " << expectedPath.string()
+                                 << "; if the change is deliberate, run tools/replay/regenerate-expected.sh";
+  // Equal values may still be written differently (1 and 1.0): the file is
+  // what the tool writes, byte for byte.
+  if (!part) {
+    EXPECT_EQ(actual, expected) << expectedPath << " is not as the tool writes it: regenerate it";
   }
-  EXPECT_EQ(actual.size(), expected.size()) << "number of steps in " << expectedPath;
 }
 
 TEST_P(GoldenTraceTest, GivesTheSameBytesTwice) {
