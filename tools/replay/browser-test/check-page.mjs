@@ -1,6 +1,10 @@
 // Opens the replay page of the built-in demo in headless Chromium and checks
-// that moving the slider and pressing the arrow keys change the step shown,
-// and that the page logs no error and asks for nothing over the network.
+// it as a user would: the slider and the arrow keys change the step shown,
+// the picture's box stays where it is, the wheel zooms, a drag pans, fit
+// restores, the pointer's coordinates and the object under it are shown, a
+// step can be linked (#step=N), decision records are told in words and
+// drawn, and an expected trace is compared; the page logs no error and asks
+// for nothing over the network.
 //
 // It speaks the DevTools protocol over Chromium's debugging pipe (file
 // descriptors 3 and 4, messages ending in a NUL byte), so it needs nothing
@@ -44,6 +48,46 @@ if (run.status !== 0) {
   process.exit(1);
 }
 const page = path.join(outDir, 'index.html');
+const demoTrace = fs.readFileSync(path.join(outDir, 'trace.jsonl'), 'utf8');
+
+// The same page with decision records put into one step by hand: the agent's
+// own records have the same shape (see docs/scenario-format.md, the trace).
+const WHY_STEP = 3; // the first pointer step of the demo
+const records = [
+  { rule: 'gridSnap', in: { x: 212, y: 118, space: 'sheet' }, out: { x: 210, y: 120 } },
+  { rule: 'boxSide', in: { left: 40.5, bottom: 20.25, right: 120.75, top: 80.5, x: 98, y: 49.9, margin: 4, extra: 7 },
+    out: { row: 'above the rising diagonal', side: 'DirectionUp' } },
+  { rule: 'heightSnap', in: { mode: 'SnapByDistance', originY: 75, tolerance: 6 }, out: { snapped: false },
+    note: '|dy| 45 > tolerance 6' },
+  { rule: 'nearestSegment', in: { x: 212, y: 118 },
+    out: { index: 2, distance: 3.5, x1: 150, y1: 110, x2: 250, y2: 110, footX: 212, footY: 110 } },
+  { rule: 'futureRule', in: { alpha: 1, beta: [2, 3] }, out: { gamma: 'DirectionLeft' } },
+];
+const expectedWords = [
+  'grid snap in the sheet space: (212, 118) to (210, 120)',
+  'pointer (98, 49.9) in the box (40.5, 20.25) to (120.75, 80.5): above the rising diagonal, side Up; ' +
+    '4 kept from the corner (extra=7)',
+  'height snap by SnapByDistance: origin height 75, tolerance 6: not snapped - |dy| 45 > tolerance 6',
+  'nearest segment 2 at distance 3.5, foot (212, 110) (from (212, 118))',
+  'futureRule: alpha=1 beta=(2, 3) -> gamma=Left',
+];
+const dataOpen = '<script type="application/json" id="trace-data">';
+const html = fs.readFileSync(page, 'utf8');
+const start = html.indexOf(dataOpen) + dataOpen.length;
+const end = html.indexOf('</script>', start);
+const lines = JSON.parse(html.slice(start, end));
+lines[WHY_STEP].why = records;
+const escaped = JSON.stringify(lines).replace(/</g, '\\u003c').replace(/>/g, '\\u003e').replace(/&/g, '\\u0026');
+const whyPage = path.join(scratch, 'why.html');
+fs.writeFileSync(whyPage, html.slice(0, start) + escaped + html.slice(end));
+
+// An expected trace that parts from the replayed one in step 4's current point.
+const parted = demoTrace.split('\n');
+const line4 = JSON.parse(parted[3]);
+line4.agent._CurrentPoint[0] = 211.5;
+parted[3] = JSON.stringify(line4);
+const partedTrace = path.join(scratch, 'parted.jsonl');
+fs.writeFileSync(partedTrace, parted.join('\n'));
 
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'replay-chromium-'));
 const flags = [
@@ -124,48 +168,44 @@ async function mouse(type, x, y) {
     clickCount: 1 }, session);
 }
 
-// The step the page says it shows, and whether the picture agrees.
+async function hover(x, y) {
+  await send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y, button: 'none', buttons: 0 }, session);
+}
+
+async function open(url) {
+  const loaded = waitFor('Page.loadEventFired', session);
+  await send('Page.navigate', { url }, session);
+  await loaded;
+}
+
+function check(condition, what, detail) {
+  if (!condition) fail(what + (detail === undefined ? '' : ': ' + JSON.stringify(detail)));
+  console.log('ok: ' + what);
+}
+
+// The step the page says it shows, and whether the picture and the URL agree.
 async function shown() {
-  return evaluate(`(() => {
-    const visible = Array.from(document.querySelectorAll('#picture .step'))
-      .filter((g) => g.getAttribute('display') !== 'none').map((g) => Number(g.getAttribute('data-step')));
-    return { step: Number(document.body.getAttribute('data-step')), slider: Number(document.getElementById('step-slider').value),
-             label: document.getElementById('step-label').textContent, visible,
-             sections: document.querySelectorAll('#state-body h2').length };
-  })()`);
+  return evaluate(`(() => ({
+    step: Number(document.body.getAttribute('data-step')), slider: Number(document.getElementById('step-slider').value),
+    drawn: Number(document.getElementById('step-layer').getAttribute('data-step')),
+    label: document.getElementById('step-label').textContent, hash: location.hash,
+    current: Array.from(document.querySelectorAll('#step-list li.current')).map((li) => Number(li.dataset.step)),
+    sections: document.querySelectorAll('#state-body h2').length }))()`);
 }
 
 function expectStep(state, expected, what) {
-  if (state.step !== expected || state.slider !== expected || state.visible.length !== 1 ||
-      state.visible[0] !== expected || state.sections === 0) {
+  if (state.step !== expected || state.slider !== expected || state.drawn !== expected || state.sections === 0 ||
+      state.current.length !== 1 || state.current[0] !== expected || state.hash !== '#step=' + (expected + 1)) {
     fail(what + ': expected step ' + expected + ' shown, got ' + JSON.stringify(state));
   }
   console.log('ok: ' + what + ' -> ' + state.label);
 }
 
-async function main() {
-  const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
-  ({ sessionId: session } = await send('Target.attachToTarget', { targetId, flatten: true }));
-  listeners.push((message) => {
-    if (message.sessionId !== session) return;
-    const p = message.params;
-    if (message.method === 'Runtime.exceptionThrown') problems.push('exception: ' + JSON.stringify(p.exceptionDetails));
-    if (message.method === 'Runtime.consoleAPICalled' && (p.type === 'error' || p.type === 'assert')) {
-      problems.push('console.' + p.type + ': ' + JSON.stringify(p.args));
-    }
-    if (message.method === 'Log.entryAdded' && p.entry.level === 'error') problems.push('log: ' + p.entry.text);
-    if (message.method === 'Network.requestWillBeSent' && !p.request.url.startsWith('file:')) {
-      problems.push('network request: ' + p.request.url);
-    }
-  });
-  await send('Runtime.enable', {}, session);
-  await send('Log.enable', {}, session);
-  await send('Network.enable', {}, session);
-  await send('Page.enable', {}, session);
-  const loaded = waitFor('Page.loadEventFired', session);
-  await send('Page.navigate', { url: 'file://' + path.resolve(page) }, session);
-  await loaded;
+const viewBox = () => evaluate(`document.getElementById('scene-picture').getAttribute('viewBox').split(' ').map(Number)`);
+const pictureBox = () => evaluate(`(() => { const r = document.getElementById('scene-picture').getBoundingClientRect();
+  return [r.left, r.top, r.width, r.height]; })()`);
 
+async function checkStepping() {
   const last = await evaluate('Number(document.getElementById("step-slider").max)');
   if (!(last >= 2)) fail('the demo should have at least three steps, the slider goes to ' + last);
   expectStep(await shown(), 0, 'page opened');
@@ -188,6 +228,133 @@ async function main() {
   expectStep(await shown(), 0, 'Home');
   await key('ArrowLeft', 37);
   expectStep(await shown(), 0, 'ArrowLeft at the first step stays');
+
+  // Every step, one after the other: the picture's box stays put.
+  const first = await pictureBox();
+  const moved = [];
+  for (let i = 1; i <= last; i++) {
+    await key('ArrowRight', 39);
+    const now = await pictureBox();
+    if (now.some((v, k) => Math.abs(v - first[k]) > 0.01)) moved.push({ step: i, box: now });
+  }
+  check(moved.length === 0 && first[2] > 200 && first[3] > 200, 'the picture keeps its box over every step',
+    { first, moved });
+  const list = await evaluate(`Array.from(document.querySelectorAll('#step-list li')).map((li) => li.textContent)`);
+  check(list.length === last + 1 && list[2].startsWith('3 setOrigin: origin (160, 75) Right on out'),
+    'the step list has a line per step', list.slice(0, 4));
+  return last;
+}
+
+async function checkPicture() {
+  const home = await viewBox();
+  const r = await pictureBox();
+  const cx = r[0] + r[2] / 2;
+  const cy = r[1] + r[3] / 2;
+  await send('Input.dispatchMouseEvent', { type: 'mouseWheel', x: cx, y: cy, deltaX: 0, deltaY: -400 }, session);
+  const zoomed = await viewBox();
+  check(zoomed[2] < home[2] * 0.8 && Math.abs(zoomed[2] / zoomed[3] - home[2] / home[3]) < 1e-6,
+    'the wheel zooms in (the view box narrows, keeping its shape)', { home, zoomed });
+  await mouse('mousePressed', cx, cy);
+  await mouse('mouseMoved', cx + 60, cy + 30);
+  await mouse('mouseReleased', cx + 60, cy + 30);
+  const panned = await viewBox();
+  check(panned[0] < zoomed[0] && panned[1] < zoomed[1] && panned[2] === zoomed[2], 'a drag pans the view', panned);
+  await evaluate(`document.getElementById('fit').click()`);
+  check(JSON.stringify(await viewBox()) === JSON.stringify(home), 'fit shows the whole scene again');
+
+  // The port "out" of the demo lies at (160, 75).
+  const port = await evaluate(`(() => { const r = document.querySelector('[data-name="out"] rect').getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 }; })()`);
+  await hover(port.x, port.y);
+  const readout = await evaluate(`({ readout: document.getElementById('readout').textContent,
+    tip: document.getElementById('tooltip').hidden ? null : document.getElementById('tooltip').textContent })`);
+  const m = /^x (-?[\d.]+) {2}y (-?[\d.]+)$/.exec(readout.readout);
+  check(m && Math.abs(Number(m[1]) - 160) < 2 && Math.abs(Number(m[2]) - 75) < 2,
+    'the readout gives the coordinates under the pointer', readout.readout);
+  check(readout.tip === 'out: port at (160, 75)', 'hovering an object names it', readout.tip);
+  const colours = await evaluate(`(() => { const s = document.querySelectorAll('#legend .swatch');
+    return Array.from(s).map((e) => e.parentNode.textContent + '=' + e.style.background); })()`);
+  const colourOf = (name) => (colours.find((c) => c.startsWith(name + '=')) || '').split('=')[1];
+  check(colourOf('pointer') && colourOf('pointer') !== colourOf('last rubber-band point'),
+    'the pointer and the last rubber-band point differ in colour', colours);
+}
+
+async function checkWhy() {
+  await open('file://' + path.resolve(whyPage) + '#step=' + (WHY_STEP + 1));
+  expectStep(await shown(), WHY_STEP, '#step= opens the step it names');
+  const why = await evaluate(`Array.from(document.querySelectorAll('#why-list li')).map((li) => li.textContent)`);
+  check(JSON.stringify(why) === JSON.stringify(expectedWords), 'the why panel tells each record in words', why);
+  const generic = await evaluate(`document.querySelectorAll('#why-list li.generic').length`);
+  check(generic === 1, 'only the unknown rule is shown generically', generic);
+  const overlays = await evaluate(`(() => { const n = (s) => document.querySelectorAll('#why-layer ' + s).length;
+    return { diagonals: n('[data-rule="boxSide"] .diagonal'), corners: n('[data-rule="boxSide"] .corner'),
+             band: n('[data-rule="heightSnap"] .band'), foot: n('[data-rule="nearestSegment"] .foot'),
+             segment: n('[data-rule="nearestSegment"] .segment'), snapped: n('[data-rule="gridSnap"] .snap-arrow') }; })()`);
+  check(JSON.stringify(overlays) === JSON.stringify({ diagonals: 2, corners: 4, band: 1, foot: 1, segment: 1, snapped: 1 }),
+    'the records are drawn over the picture', overlays);
+  const band = await evaluate(`(() => { const b = document.querySelector('#why-layer .band');
+    return [Number(b.getAttribute('y')), Number(b.getAttribute('height'))]; })()`);
+  check(band[0] === -81 && band[1] === 12, 'the height-snap band spans the tolerance around the origin', band);
+  await key('ArrowRight', 39);
+  const after = await evaluate(`({ overlays: document.querySelectorAll('#why-layer *').length,
+    why: document.querySelector('#why-list li').textContent })`);
+  check(after.overlays === 0 && after.why === 'The agent recorded no decisions for this step.',
+    'a step without records draws and says none', after);
+}
+
+async function checkCompare() {
+  await open('file://' + path.resolve(page) + '#step=2');
+  expectStep(await shown(), 1, '#step=2 opens the second step');
+  const { root } = await send('DOM.getDocument', {}, session);
+  const { nodeId } = await send('DOM.querySelector', { nodeId: root.nodeId, selector: '#expected-file' }, session);
+  async function compare(file) {
+    await send('DOM.setFileInputFiles', { nodeId, files: [file] }, session);
+    for (let i = 0; i < 100; i++) {
+      const status = await evaluate(`document.getElementById('compare-status').textContent`);
+      if (status.includes(path.basename(file)) || status.startsWith('first divergence')) return status;
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+    fail('no comparison shown for ' + file);
+  }
+  const same = await compare(path.join(outDir, 'trace.jsonl'));
+  check(same.endsWith('is the same as the replayed trace (' + demoTrace.trim().split('\n').length + ' steps)'),
+    'the page finds its own trace the same', same);
+  const status = await compare(partedTrace);
+  check(status === 'first divergence at step 4 (pointer), field /agent/_CurrentPoint/0: expected 211.5, replayed 210',
+    'the page names the first divergence', status);
+  const marked = await evaluate(`({ diverged: Array.from(document.querySelectorAll('#step-list li.diverged')).map((li) => Number(li.dataset.step)),
+    step: Number(document.body.getAttribute('data-step')), parted: document.querySelectorAll('#state-body tr.parted').length,
+    expected: document.querySelectorAll('#step-layer .expected').length })`);
+  check(JSON.stringify(marked) === JSON.stringify({ diverged: [3], step: 3, parted: 2, expected: 1 }),
+    'the step list marks it, the page goes there and shows both values and the expected band', marked);
+}
+
+async function main() {
+  const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
+  ({ sessionId: session } = await send('Target.attachToTarget', { targetId, flatten: true }));
+  listeners.push((message) => {
+    if (message.sessionId !== session) return;
+    const p = message.params;
+    if (message.method === 'Runtime.exceptionThrown') problems.push('exception: ' + JSON.stringify(p.exceptionDetails));
+    if (message.method === 'Runtime.consoleAPICalled' && (p.type === 'error' || p.type === 'assert')) {
+      problems.push('console.' + p.type + ': ' + JSON.stringify(p.args));
+    }
+    if (message.method === 'Log.entryAdded' && p.entry.level === 'error') problems.push('log: ' + p.entry.text);
+    if (message.method === 'Network.requestWillBeSent' && !p.request.url.startsWith('file:')) {
+      problems.push('network request: ' + p.request.url);
+    }
+  });
+  await send('Runtime.enable', {}, session);
+  await send('Log.enable', {}, session);
+  await send('Network.enable', {}, session);
+  await send('Page.enable', {}, session);
+  await send('DOM.enable', {}, session);
+  await open('file://' + path.resolve(page));
+
+  await checkStepping();
+  await checkPicture();
+  await checkWhy();
+  await checkCompare();
 
   if (problems.length > 0) fail('the page reported problems:\n  ' + problems.join('\n  '));
   console.log('browser test: every check passed');

@@ -1,6 +1,7 @@
-// The replay page: one self-contained HTML file (no network, no other files)
-// that steps through the trace with a slider and the arrow keys, showing the
-// scene, the rubber band and the agent's state at each step.
+// The replay page: one self-contained HTML file (no network, no other files).
+// It carries the scene's picture once, the trace as trace.jsonl holds it and
+// where each step's pointer was; its script (page.js) draws the step shown
+// from those, so that the page grows with the steps, not with their square.
 #pragma once
 
 #include <string>

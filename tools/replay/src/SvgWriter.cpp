@@ -16,6 +16,9 @@ namespace {
 
 constexpr double kFar = 1e12;  // beyond this a point is not drawn
 constexpr int kMaxGridLines = 100;
+// The pointer and the last rubber-band point (magenta) often lie close
+// together: far apart in hue, so that neither is taken for the other.
+constexpr char const* kPointerColour = "#00897b";
 
 bool Drawable(Point const& point) {
   return std::isfinite(point.x) && std::isfinite(point.y) && std::fabs(point.x) <= kFar && std::fabs(point.y) <= kFar;
@@ -157,7 +160,7 @@ std::optional<Point> DirectionVector(std::uint32_t direction) {
 // Writes SVG elements in the agent's coordinates: Y is flipped on output.
 class Canvas {
  public:
-  explicit Canvas(Bounds bounds) {
+  Canvas(Bounds bounds, bool legendStrip) {
     if (bounds.Empty()) bounds = Bounds{-100.0, -100.0, 100.0, 100.0};
     double const span = std::max({bounds.maxX - bounds.minX, bounds.maxY - bounds.minY, 20.0});
     double const margin = span * 0.08;
@@ -170,7 +173,7 @@ class Canvas {
     _unit = std::max(halfW, halfH) / 250.0;
     // A strip on the right for the legend, clear of the scene.
     _legendX = _max.x;
-    _max.x += 150.0 * _unit;
+    if (legendStrip) _max.x += 150.0 * _unit;
   }
 
   double LegendX() const { return _legendX; }
@@ -276,37 +279,55 @@ std::string GridSvg(Canvas const& canvas, DrawingSpace const& space) {
          canvas.U(0.8) + "\"/></g>\n";
 }
 
+std::string At(Point const& p) { return "(" + Fmt(p.x) + ", " + Fmt(p.y) + ")"; }
+
+// A group that names the object it holds, for the page's hover readout.
+std::string Named(std::string const& name, std::string const& info, std::string const& body) {
+  if (body.empty()) return body;
+  return "<g data-name=\"" + EscapeXml(name) + "\" data-info=\"" + EscapeXml(info) + "\">\n" + body + "</g>\n";
+}
+
+std::string RouteInfo(std::vector<Point> const& points) {
+  std::string info = "route of " + std::to_string(points.size()) + " points";
+  if (!points.empty()) info += ", from " + At(points.front()) + " to " + At(points.back());
+  return info;
+}
+
 std::string ShapesSvg(Canvas const& canvas, Shapes const& shapes) {
   std::string out = "<g id=\"scene\">\n";
   for (auto const& box : shapes.boxes) {
-    out += canvas.Rect(box.min, box.max,
-                       std::string("fill=\"#f4f1e8\" stroke=\"#6b5e3c\" stroke-width=\"") + canvas.U(1.5) + "\"" +
-                           (box.dashed ? " stroke-dasharray=\"" + canvas.U(4) + "\" fill-opacity=\"0.4\"" : ""));
-    out += canvas.Text({box.min.x, box.max.y + canvas.Unit() * 4.0}, box.label, 11, "fill=\"#6b5e3c\"");
+    std::string body =
+        canvas.Rect(box.min, box.max,
+                    std::string("fill=\"#f4f1e8\" stroke=\"#6b5e3c\" stroke-width=\"") + canvas.U(1.5) + "\"" +
+                        (box.dashed ? " stroke-dasharray=\"" + canvas.U(4) + "\" fill-opacity=\"0.4\"" : ""));
+    body += canvas.Text({box.min.x, box.max.y + canvas.Unit() * 4.0}, box.label, 11, "fill=\"#6b5e3c\"");
+    out += Named(box.label, "box from " + At(box.min) + " to " + At(box.max), body);
   }
   for (auto const& route : shapes.routes) {
-    out += canvas.Polyline(route.points, "stroke=\"#8a8f98\" stroke-width=\"" + canvas.U(4) +
-                                             "\" stroke-linejoin=\"round\" stroke-linecap=\"round\"");
+    std::string body = canvas.Polyline(route.points, "stroke=\"#8a8f98\" stroke-width=\"" + canvas.U(4) +
+                                                         "\" stroke-linejoin=\"round\" stroke-linecap=\"round\"");
     if (!route.points.empty()) {
       Point const& first = route.points.front();
-      out += canvas.Text({first.x + canvas.Unit() * 4.0, first.y + canvas.Unit() * 4.0}, route.label, 11,
-                         "fill=\"#5d626b\"");
+      body += canvas.Text({first.x + canvas.Unit() * 4.0, first.y + canvas.Unit() * 4.0}, route.label, 11,
+                          "fill=\"#5d626b\"");
     }
+    out += Named(route.label, RouteInfo(route.points), body);
   }
   for (auto const& port : shapes.ports) {
     double const u = canvas.Unit();
-    out += canvas.Rect({port.at.x - 4.0 * u, port.at.y - 4.0 * u}, {port.at.x + 4.0 * u, port.at.y + 4.0 * u},
-                       "fill=\"#2b5797\"");
+    std::string body = canvas.Rect({port.at.x - 4.0 * u, port.at.y - 4.0 * u},
+                                   {port.at.x + 4.0 * u, port.at.y + 4.0 * u}, "fill=\"#2b5797\"");
     double const length = std::hypot(port.orientation.x, port.orientation.y);
     if (std::isfinite(length) && length > 0.0) {
       Point const tip{port.at.x + port.orientation.x / length * 14.0 * u,
                       port.at.y + port.orientation.y / length * 14.0 * u};
-      out += canvas.Polyline({port.at, tip}, "stroke=\"#2b5797\" stroke-width=\"" + canvas.U(2) + "\"");
+      body += canvas.Polyline({port.at, tip}, "stroke=\"#2b5797\" stroke-width=\"" + canvas.U(2) + "\"");
     }
-    out += canvas.Text({port.at.x + 6.0 * u, port.at.y - 12.0 * u}, port.label, 11, "fill=\"#2b5797\"");
+    body += canvas.Text({port.at.x + 6.0 * u, port.at.y - 12.0 * u}, port.label, 11, "fill=\"#2b5797\"");
+    out += Named(port.label, "port at " + At(port.at), body);
   }
   for (auto const& anchor : shapes.anchors) {
-    out += canvas.Circle(anchor.at, 3.0, "fill=\"#6b5e3c\"");
+    out += Named(anchor.label, "anchor at " + At(anchor.at), canvas.Circle(anchor.at, 3.0, "fill=\"#6b5e3c\""));
   }
   return out + "</g>\n";
 }
@@ -352,8 +373,8 @@ std::string StepSvg(Canvas const& canvas, Frame const& frame) {
   }
   if (frame.pointer) {
     out += canvas.Circle(*frame.pointer, 6.0,
-                         "fill=\"none\" stroke=\"#d32f2f\" stroke-width=\"" + canvas.U(1.2) + "\" stroke-dasharray=\"" +
-                             canvas.U(2) + "\"");
+                         std::string("fill=\"none\" stroke=\"") + kPointerColour + "\" stroke-width=\"" +
+                             canvas.U(1.5) + "\" stroke-dasharray=\"" + canvas.U(2) + "\"");
   }
   return out;
 }
@@ -367,7 +388,7 @@ std::string Legend(Canvas const& canvas) {
   };
   static Entry const entries[] = {
       {"#1565c0", "rubber band"},         {"#7fb0e0", "orthogonal-mode path"},   {"#2e7d32", "origin and its side"},
-      {"#ef6c00", "target side"},         {"#c2185b", "last rubber-band point"}, {"#d32f2f", "pointer"},
+      {"#ef6c00", "target side"},         {"#c2185b", "last rubber-band point"}, {kPointerColour, "pointer"},
       {"#8e24aa", "auto-routing preview"}};
   std::string out = "<g id=\"legend\">\n";
   for (Entry const& entry : entries) {
@@ -383,11 +404,12 @@ struct Picture {
   std::string background;
 };
 
-Picture Draw(Scenario const& scenario, Trace const& trace) {
+// The page draws its legend beside the picture, where zooming leaves it be.
+Picture Draw(Scenario const& scenario, Trace const& trace, bool legend) {
   Shapes const shapes = CollectShapes(scenario.scene, trace.space);
-  Canvas canvas(MeasureAll(shapes, trace));
+  Canvas canvas(MeasureAll(shapes, trace), legend);
   std::string background = canvas.Rect(canvas.Min(), canvas.Max(), "fill=\"#ffffff\"") + GridSvg(canvas, trace.space) +
-                           ShapesSvg(canvas, shapes) + Legend(canvas);
+                           ShapesSvg(canvas, shapes) + (legend ? Legend(canvas) : std::string());
   return Picture{canvas, std::move(background)};
 }
 
@@ -429,7 +451,7 @@ std::string EscapeXml(std::string const& text) {
 }
 
 std::string SceneSvg(Scenario const& scenario, Trace const& trace) {
-  Picture const picture = Draw(scenario, trace);
+  Picture const picture = Draw(scenario, trace, true);
   std::string title = scenario.name.empty() ? "tolvarin-replay" : scenario.name;
   // The rubber band as the agent last held it: the steps after its
   // destruction have none to show.
@@ -451,14 +473,11 @@ std::string SceneSvg(Scenario const& scenario, Trace const& trace) {
          "</title>\n" + picture.background + overlay + "</svg>\n";
 }
 
-std::string SceneSvgWithSteps(Scenario const& scenario, Trace const& trace) {
-  Picture const picture = Draw(scenario, trace);
-  std::string out = OpenSvg(picture.canvas, " id=\"scene-picture\"") + picture.background;
-  for (std::size_t i = 0; i < trace.steps.size(); ++i) {
-    out += "<g class=\"step\" data-step=\"" + std::to_string(i) + "\" display=\"none\">\n" +
-           StepSvg(picture.canvas, trace.steps[i].frame) + "</g>\n";
-  }
-  return out + "</svg>\n";
+PagePicture ScenePictureForPage(Scenario const& scenario, Trace const& trace) {
+  Picture const picture = Draw(scenario, trace, false);
+  std::string svg = OpenSvg(picture.canvas, " id=\"scene-picture\" preserveAspectRatio=\"xMidYMid meet\"") +
+                    picture.background + "<g id=\"why-layer\"></g>\n<g id=\"step-layer\"></g>\n</svg>\n";
+  return PagePicture{std::move(svg), picture.canvas.Unit()};
 }
 
 }  // namespace replay

@@ -75,6 +75,15 @@ void ExpectFiniteNumbers(std::string const& svg) {
   EXPECT_GT(numbers, 20);
 }
 
+// The JSON held by the page's <script type="application/json" id="...">.
+nlohmann::json Embedded(std::string const& page, std::string const& id) {
+  std::string const open = "<script type=\"application/json\" id=\"" + id + "\">";
+  std::size_t const begin = page.find(open);
+  if (begin == std::string::npos) return nullptr;
+  std::size_t const end = page.find("</script>", begin);
+  return nlohmann::json::parse(page.substr(begin + open.size(), end - begin - open.size()));
+}
+
 class PicturesTest : public QORHostTest {
  protected:
   // Writes the SVG of `scenario` and checks it with xmllint and rsvg-convert;
@@ -125,19 +134,43 @@ TEST_F(PicturesTest, PageIsSelfContainedAndCarriesTheTrace) {
   for (char const* outside : {"src=", "href=", "<link", "url(", "@import", "https:"}) {
     EXPECT_EQ(page.find(outside), std::string::npos) << outside;
   }
-  std::regex const http("http://[^\"]*");
+  std::regex const http("http://[^\"'\\s]*");
   for (std::sregex_iterator it(page.begin(), page.end(), http), end; it != end; ++it) {
     EXPECT_EQ(it->str(), "http://www.w3.org/2000/svg");
   }
-  std::string const open = "<script type=\"application/json\" id=\"trace-data\">";
-  std::size_t const begin = page.find(open);
-  ASSERT_NE(begin, std::string::npos);
-  std::size_t const end = page.find("</script>", begin);
-  nlohmann::json const embedded = nlohmann::json::parse(page.substr(begin + open.size(), end - begin - open.size()));
+  nlohmann::json const embedded = Embedded(page, "trace-data");
   std::vector<std::string> const lines = replay_test::Lines(output.trace);
   ASSERT_EQ(embedded.size(), lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(embedded[i], nlohmann::json::parse(lines[i]));
-  EXPECT_NE(page.find("data-step=\"" + std::to_string(lines.size() - 1) + "\""), std::string::npos);
+  nlohmann::json const data = Embedded(page, "page-data");
+  ASSERT_EQ(data["pointers"].size(), lines.size()) << "a pointer, or null, for every step";
+  // The demo's first pointer step (the fourth) reads its indication at (212, 118).
+  EXPECT_EQ(data["pointers"][3], nlohmann::json({212.0, 118.0}));
+  EXPECT_TRUE(data["pointers"][0].is_null());
+  EXPECT_GT(data["unit"].get<double>(), 0.0);
+  for (char const* part : {"id=\"step-layer\"", "id=\"why-layer\"", "id=\"why-list\"", "id=\"expected-file\""}) {
+    EXPECT_NE(page.find(part), std::string::npos) << part;
+  }
+}
+
+// When the rubber band grows with the steps, a picture per step in the page,
+// or every point repeated on every trace line, grows with their square.
+TEST_F(PicturesTest, OutputGrowsWithTheStepsNotTheirSquare) {
+  std::size_t pages[2] = {0, 0};
+  std::size_t traces[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) {
+    std::string script = R"({"op": "construct"})";
+    for (int i = 0; i < 120 * (k + 1); ++i) {
+      script += R"(, {"op": "setOrigin", "x": )" + std::to_string(10.25 + 3.5 * i) + R"(, "y": )" +
+                std::to_string(i % 7) + R"(, "viewMode": 0, "firstPoint": 0, "object": null, "add": 1})";
+    }
+    ReplayOutput const output =
+        ReplayScenarioText(R"({"host": {"window": "schematic"}, "script": [)" + script + "]}", ReplayOptions{});
+    pages[k] = output.html.size();
+    traces[k] = output.trace.size();
+  }
+  EXPECT_LT(static_cast<double>(pages[1]), 2.3 * static_cast<double>(pages[0])) << pages[0] << " then " << pages[1];
+  EXPECT_LT(static_cast<double>(traces[1]), 2.3 * static_cast<double>(traces[0])) << traces[0] << " then " << traces[1];
 }
 
 TEST_F(PicturesTest, TextFromTheScenarioIsEscaped) {
