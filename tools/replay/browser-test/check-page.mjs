@@ -50,26 +50,43 @@ if (run.status !== 0) {
 const page = path.join(outDir, 'index.html');
 const demoTrace = fs.readFileSync(path.join(outDir, 'trace.jsonl'), 'utf8');
 
-// The same page with decision records put into one step by hand: the agent's
-// own records have the same shape (see docs/scenario-format.md, the trace).
+// The same page with decision records put into one step by hand: records of
+// the shapes the agent writes (docs/decision-records.md), one with a field
+// no version knows, a rule no version knows, and a record that is not one.
 const WHY_STEP = 3; // the first pointer step of the demo
 const records = [
-  { rule: 'gridSnap', in: { x: 212, y: 118, space: 'sheet' }, out: { x: 210, y: 120 } },
-  { rule: 'boxSide', in: { left: 40.5, bottom: 20.25, right: 120.75, top: 80.5, x: 98, y: 49.9, margin: 4, extra: 7 },
-    out: { row: 'above the rising diagonal', side: 'DirectionUp' } },
-  { rule: 'heightSnap', in: { mode: 'SnapByDistance', originY: 75, tolerance: 6 }, out: { snapped: false },
-    note: '|dy| 45 > tolerance 6' },
-  { rule: 'nearestSegment', in: { x: 212, y: 118 },
-    out: { index: 2, distance: 3.5, x1: 150, y1: 110, x2: 250, y2: 110, footX: 212, footY: 110 } },
+  { rule: 'target', in: { viewMode: 1, x: 311, y: 127, holdsViewOffsets: false },
+    out: { kind: 'diagram box: the position chooses the side', x: 310, y: 120, targetSide: 'DirectionUp' } },
+  { rule: 'boxSide', in: { x: 11, y: 7, width: 30, height: 30, rising: 11, falling: 19, margin: 4, extra: 7 },
+    out: { row: 'on or below both diagonals', side: 'DirectionDown', anchorX: 11, anchorY: 0, shortSide: false,
+      snappedX: 10, snappedY: 0 } },
+  { rule: 'heightSnap', in: { mode: 'SnapByDistance', originY: 75, dx: 50, guard: 1e-6, upperTolerance: 6,
+    lowerTolerance: 4.5 }, out: { distance: 45, snapped: false, y: 120 }, note: 'outside the tolerance on its side' },
+  { rule: 'nearestSegment', in: { x: 212, y: 118, points: 3 },
+    out: { index: 2, footX: 212, footY: 110, distance: 8, x1: 150, y1: 110, x2: 250, y2: 110 } },
+  { rule: 'gridSnap', in: { x: 212, y: 118, snapToGrid: true, space: 'active view' }, out: { x: 210, y: 120 } },
   { rule: 'futureRule', in: { alpha: 1, beta: [2, 3] }, out: { gamma: 'DirectionLeft' } },
+  null,
 ];
 const expectedWords = [
-  'grid snap in the sheet space: (212, 118) to (210, 120)',
-  'pointer (98, 49.9) in the box (40.5, 20.25) to (120.75, 80.5): above the rising diagonal, side Up; ' +
-    '4 kept from the corner (extra=7)',
-  'height snap by SnapByDistance: origin height 75, tolerance 6: not snapped - |dy| 45 > tolerance 6',
-  'nearest segment 2 at distance 3.5, foot (212, 110) (from (212, 118))',
+  'target: diagram box: the position chooses the side; (311, 127) to (310, 120), side Up',
+  'pointer (11, 7) in the 30 by 30 box, diagonals at 11 and 19: on or below both diagonals: side Down, anchor (11, 0); ' +
+    '4 kept from the corner; on the grid (10, 0) (extra=7)',
+  'height snap by distance: |dy| 45 against +6 / -4.5 around height 75, dx 50 (guard 0.000001): not snapped - ' +
+    'outside the tolerance on its side',
+  'nearest segment 2 of a route of 3 points, (150, 110) to (250, 110): foot (212, 110), 8 from (212, 118)',
+  'grid snap in the active view: (212, 118) to (210, 120)',
   'futureRule: alpha=1 beta=(2, 3) -> gamma=Left',
+  'record: null',
+];
+// What the page says of the demo's own records for the same step.
+const demoWords = [
+  'position from the 2D indication at (212, 118), view offsets added (view mode 0)',
+  'grid snap in the active view: (212, 118) to (210, 120)',
+  "direction Right from the route's orientation at the origin port (1, 0)",
+  'orthogonal sides by the port rule: origin Right, target Left, from (160, 75) to (210, 120); origin on an object',
+  'height snap by distance: |dy| 45 against +6 / -6 around height 75, dx 50 (guard 0.000001): not snapped - ' +
+    'outside the tolerance on its side',
 ];
 const dataOpen = '<script type="application/json" id="trace-data">';
 const html = fs.readFileSync(page, 'utf8');
@@ -172,10 +189,14 @@ async function hover(x, y) {
   await send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y, button: 'none', buttons: 0 }, session);
 }
 
+// A fresh load each time: from the same page, a URL that differs only in its
+// #fragment would not load the page again.
 async function open(url) {
-  const loaded = waitFor('Page.loadEventFired', session);
-  await send('Page.navigate', { url }, session);
-  await loaded;
+  for (const next of ['about:blank', url]) {
+    const loaded = waitFor('Page.loadEventFired', session);
+    await send('Page.navigate', { url: next }, session);
+    await loaded;
+  }
 }
 
 function check(condition, what, detail) {
@@ -279,27 +300,47 @@ async function checkPicture() {
     'the pointer and the last rubber-band point differ in colour', colours);
 }
 
+const whyTexts = () => evaluate(`Array.from(document.querySelectorAll('#why-list li')).map((li) => li.textContent)`);
+const overlayCounts = () => evaluate(`(() => { const n = (s) => document.querySelectorAll('#why-layer ' + s).length;
+  return { diagonals: n('[data-rule="boxSide"] .diagonal'), corners: n('[data-rule="boxSide"] .corner'),
+           anchor: n('[data-rule="boxSide"] .anchor'), band: n('[data-rule="heightSnap"] .band'),
+           foot: n('[data-rule="nearestSegment"] .foot'), segment: n('[data-rule="nearestSegment"] .segment'),
+           snapped: n('[data-rule="gridSnap"] .snap-arrow'), anchored: n('[data-rule="target"] .snap-arrow') }; })()`);
+
+async function checkDemoWhy() {
+  await open('file://' + path.resolve(page) + '#step=' + (WHY_STEP + 1));
+  expectStep(await shown(), WHY_STEP, '#step= opens the step it names');
+  const why = await whyTexts();
+  check(JSON.stringify(why) === JSON.stringify(demoWords), "the why panel tells the demo's records in words", why);
+  await key('Home', 36);
+  const none = await evaluate(`({ overlays: document.querySelectorAll('#why-layer *').length,
+    why: document.querySelector('#why-list li').textContent })`);
+  check(none.overlays === 0 && none.why === 'The agent recorded no decisions for this step.',
+    'a step without records draws and says none', none);
+  // The eighth step ends on the route: its nearest segment and foot are drawn.
+  await open('file://' + path.resolve(page) + '#step=8');
+  const onRoute = await overlayCounts();
+  const segmentWords = (await whyTexts()).find((t) => t.startsWith('nearest segment'));
+  check(onRoute.foot === 1 && onRoute.segment === 1 &&
+    segmentWords === 'nearest segment 1 of a route of 3 points, (200, 170) to (300, 170): foot (250, 170), 0 from (250, 170)',
+  'the step onto the route draws its nearest segment', { onRoute, segmentWords });
+}
+
 async function checkWhy() {
   await open('file://' + path.resolve(whyPage) + '#step=' + (WHY_STEP + 1));
-  expectStep(await shown(), WHY_STEP, '#step= opens the step it names');
-  const why = await evaluate(`Array.from(document.querySelectorAll('#why-list li')).map((li) => li.textContent)`);
+  expectStep(await shown(), WHY_STEP, 'the page with hand-made records opens at their step');
+  const why = await whyTexts();
   check(JSON.stringify(why) === JSON.stringify(expectedWords), 'the why panel tells each record in words', why);
   const generic = await evaluate(`document.querySelectorAll('#why-list li.generic').length`);
-  check(generic === 1, 'only the unknown rule is shown generically', generic);
-  const overlays = await evaluate(`(() => { const n = (s) => document.querySelectorAll('#why-layer ' + s).length;
-    return { diagonals: n('[data-rule="boxSide"] .diagonal'), corners: n('[data-rule="boxSide"] .corner'),
-             band: n('[data-rule="heightSnap"] .band'), foot: n('[data-rule="nearestSegment"] .foot'),
-             segment: n('[data-rule="nearestSegment"] .segment'), snapped: n('[data-rule="gridSnap"] .snap-arrow') }; })()`);
-  check(JSON.stringify(overlays) === JSON.stringify({ diagonals: 2, corners: 4, band: 1, foot: 1, segment: 1, snapped: 1 }),
-    'the records are drawn over the picture', overlays);
-  const band = await evaluate(`(() => { const b = document.querySelector('#why-layer .band');
-    return [Number(b.getAttribute('y')), Number(b.getAttribute('height'))]; })()`);
-  check(band[0] === -81 && band[1] === 12, 'the height-snap band spans the tolerance around the origin', band);
-  await key('ArrowRight', 39);
-  const after = await evaluate(`({ overlays: document.querySelectorAll('#why-layer *').length,
-    why: document.querySelector('#why-list li').textContent })`);
-  check(after.overlays === 0 && after.why === 'The agent recorded no decisions for this step.',
-    'a step without records draws and says none', after);
+  check(generic === 2, 'only the unknown rule and the non-record are shown generically', generic);
+  const overlays = await overlayCounts();
+  check(JSON.stringify(overlays) === JSON.stringify({ diagonals: 2, corners: 4, anchor: 1, band: 1, foot: 1, segment: 1,
+    snapped: 1, anchored: 1 }), 'the records are drawn over the picture', overlays);
+  const placed = await evaluate(`(() => { const b = document.querySelector('#why-layer .band');
+    return { band: [Number(b.getAttribute('y')), Number(b.getAttribute('height'))],
+             rising: document.querySelector('#why-layer .diagonal').getAttribute('d') }; })()`);
+  check(placed.band[0] === -81 && placed.band[1] === 10.5 && placed.rising === 'M300,-120 L330,-150',
+    "the band spans the tolerances about the origin's height; the box stands where the target's pointer puts it", placed);
 }
 
 async function checkCompare() {
@@ -353,6 +394,7 @@ async function main() {
 
   await checkStepping();
   await checkPicture();
+  await checkDemoWhy();
   await checkWhy();
   await checkCompare();
 

@@ -224,138 +224,188 @@
 
   // --- why: the agent's decision records, in words and on the picture ---
 
+  // A sentence per rule, from the fields the agent records (see
+  // docs/decision-records.md); each takes only what it says, and the rest of
+  // the record is added after it, so a new field is shown, never lost.
+  function side(v) { return words(v); }
+  function pair(get, part, x, y) {
+    var a = get[part](x);
+    var b = get[part](y);
+    return a === undefined || b === undefined ? null : { x: num(a), y: num(b) };
+  }
   var RULES = {
     acquire: function (get) {
-      var text = 'position acquired';
-      var how = get.out('how') || get.in('event') || get.in('source');
-      if (how) text += ' from the ' + words(how);
-      var raw = pointIn(get, 'in');
-      var got = pointIn(get, 'out');
-      if (raw) text += ' at ' + fmtPoint(raw);
-      if (got && (!raw || got.x !== raw.x || got.y !== raw.y)) text += ', giving ' + fmtPoint(got);
-      var added = get.in('offsetsAdded');
-      if (added === undefined) added = get.out('offsetsAdded');
-      var ox = get.in('offsetX');
-      var oy = get.in('offsetY');
-      if (added !== undefined) {
-        text += added ? '; view offsets' + (ox !== undefined ? ' ' + fmtPoint({ x: num(ox), y: num(oy) }) : '') + ' added' : '; view offsets not added';
-      }
+      var found = get.out('found');
+      var way = get.out('way');
+      var at = pointIn(get, 'out');
+      var text = found === false ? 'no position' + (way !== undefined ? ' from the ' + words(way) : '')
+        : 'position' + (way !== undefined ? ' from the ' + words(way) : '') + (at ? ' at ' + fmtPoint(at) : '');
+      var added = get.out('offsetsAdded');
+      if (added !== undefined) text += added ? ', view offsets added' : ', view offsets not added';
+      var mode = get.in('viewMode');
+      var threeD = get.in('use3DViewpoint');
+      if (mode !== undefined) text += ' (view mode ' + fmt(mode) + (threeD ? ', 3D viewpoint' : '') + ')';
       return text;
     },
     gridSnap: function (get) {
       var raw = pointIn(get, 'in');
       var snapped = pointIn(get, 'out');
-      var space = get.in('space') || get.out('space');
-      var pitch = get.in('pitch');
-      var text = 'grid snap' + (space ? ' in the ' + words(space) + ' space' : '') + (pitch !== undefined ? ' (pitch ' + fmt(pitch) + ')' : '');
-      if (raw && snapped) return text + ': ' + fmtPoint(raw) + ' to ' + fmtPoint(snapped);
-      if (raw) return text + ': ' + fmtPoint(raw) + ' not snapped';
+      var on = get.in('snapToGrid');
+      var space = get.in('space');
+      var text = (on === false ? 'no grid snap' : 'grid snap') + (space !== undefined ? ' in the ' + words(space) : '');
+      if (raw && snapped && (raw.x !== snapped.x || raw.y !== snapped.y)) return text + ': ' + fmtPoint(raw) + ' to ' + fmtPoint(snapped);
+      if (raw) return text + ': ' + fmtPoint(raw) + ' stays';
       return text;
     },
     boxSide: function (get) {
       var at = pointIn(get, 'in');
-      var box = ['left', 'bottom', 'right', 'top'].map(function (k) { return get.in(k); });
       var text = at ? 'pointer ' + fmtPoint(at) : 'pointer';
+      var box = ['left', 'bottom', 'right', 'top'].map(function (k) { return get.in(k); });
+      var w = get.in('width');
+      var h = get.in('height');
       if (box.every(function (v) { return v !== undefined; })) {
         text += ' in the box ' + fmtPoint({ x: num(box[0]), y: num(box[1]) }) + ' to ' + fmtPoint({ x: num(box[2]), y: num(box[3]) });
+      } else if (w !== undefined && h !== undefined) {
+        text += ' in the ' + fmt(w) + ' by ' + fmt(h) + ' box';
       }
       var rising = get.in('rising');
       var falling = get.in('falling');
-      if (rising !== undefined) text += ', rising diagonal ' + fmt(rising);
-      if (falling !== undefined) text += ', falling diagonal ' + fmt(falling);
+      if (rising !== undefined && falling !== undefined) text += ', diagonals at ' + fmt(rising) + ' and ' + fmt(falling);
       var row = get.out('row');
       if (row !== undefined) text += ': ' + words(row);
-      var side = get.out('side');
-      if (side !== undefined) text += (row !== undefined ? ', ' : ': ') + 'side ' + words(side);
+      var found = get.out('side');
+      if (found !== undefined) text += ': side ' + side(found);
+      var anchor = pair(get, 'out', 'anchorX', 'anchorY');
+      if (anchor) text += ', anchor ' + fmtPoint(anchor);
       var margin = get.in('margin');
-      if (margin !== undefined) text += '; ' + fmt(margin) + ' kept from the corner';
-      var mended = get.out('mended');
-      if (mended !== undefined) text += '; short side mended: ' + words(mended);
+      var short = get.out('shortSide');
+      if (short) text += '; the side is no longer than the margin ' + fmt(margin) + ': the anchor sits at its start';
+      else if (margin !== undefined) text += '; ' + fmt(margin) + ' kept from the corner';
+      var snapped = pair(get, 'out', 'snappedX', 'snappedY');
+      if (snapped && (!anchor || snapped.x !== anchor.x || snapped.y !== anchor.y)) text += '; on the grid ' + fmtPoint(snapped);
       return text;
     },
-    portDirection: function (get) {
-      var orientation = pointOf(get.in('orientation'));
-      var text = 'port' + (get.in('port') !== undefined ? ' ' + words(get.in('port')) : '');
-      if (orientation) text += ' oriented ' + fmtPoint(orientation);
+    endDirection: function (get) {
+      var found = get.out('side');
       var direction = get.out('direction');
-      if (direction !== undefined) text += ': the link goes ' + words(direction);
+      if (found === undefined || direction === undefined) return null;
+      get.note();
+      return 'the link crosses side ' + side(found) + ', so its end points ' + side(direction);
+    },
+    portDirection: function (get) {
+      var direction = get.out('direction');
+      var orientation = pair(get, 'in', 'orientationX', 'orientationY') || pointOf(get.in('orientation'));
+      var source = get.in('source');
+      var text = 'direction ' + (direction !== undefined ? side(direction) : 'unknown');
+      if (source !== undefined) text += ' from ' + words(source);
+      if (orientation) text += ' ' + fmtPoint(orientation);
       return text;
     },
     nearestSegment: function (get) {
       var index = get.out('index');
+      var at = pointIn(get, 'in');
+      var points = get.in('points');
       var text = index !== undefined ? 'nearest segment ' + fmt(index) : 'no nearest segment';
+      if (points !== undefined) text += ' of a route of ' + fmt(points) + ' points';
+      var a = pair(get, 'out', 'x1', 'y1');
+      var b = pair(get, 'out', 'x2', 'y2');
+      if (a && b) text += ', ' + fmtPoint(a) + ' to ' + fmtPoint(b);
+      var foot = pair(get, 'out', 'footX', 'footY');
+      if (foot) text += ': foot ' + fmtPoint(foot);
       var distance = get.out('distance');
-      if (distance !== undefined) text += ' at distance ' + fmt(distance);
-      var foot = pointOf({ x: get.out('footX'), y: get.out('footY') });
-      if (foot && finite(foot.x)) text += ', foot ' + fmtPoint(foot);
+      if (distance !== undefined) text += ', ' + fmt(distance) + ' from ' + (at ? fmtPoint(at) : 'the point');
       var ties = get.out('ties');
       if (ties !== undefined) text += ', ' + fmt(ties) + ' tied';
-      ['x1', 'y1', 'x2', 'y2'].forEach(function (k) { get.out(k); });
-      var at = pointIn(get, 'in');
-      if (at) text += ' (from ' + fmtPoint(at) + ')';
       return text;
     },
     segmentMarks: function (get) {
-      var h = get.out('horizontal');
-      var v = get.out('vertical');
-      var text = 'segment marks';
-      if (h !== undefined) text += ': horizontal ' + words(h);
-      if (v !== undefined) text += (h !== undefined ? ', ' : ': ') + 'vertical ' + words(v);
+      var index = get.in('index');
+      var axis = get.out('axis');
+      var text = 'segment' + (index !== undefined ? ' ' + fmt(index) : '') + (axis !== undefined ? ' is ' + words(axis) : ' marks');
+      var direction = get.out('direction');
+      if (direction !== undefined) text += ': direction ' + side(direction);
       return text;
     },
     heightSnap: function (get) {
       var mode = get.in('mode');
-      var text = 'height snap' + (mode !== undefined ? ' by ' + words(mode) : '');
-      var originY = get.in('originY');
-      if (originY !== undefined) text += ': origin height ' + fmt(originY);
-      get.in('originX');
-      var tolerance = get.in('tolerance');
+      var byAngle = mode === 'SnapByAngle';
+      var text = 'height snap' + (mode === 'SnapByAngle' ? ' by angle' : mode === 'SnapByDistance' ? ' by distance' : mode !== undefined ? ' (' + words(mode) + ')' : '');
+      var measured = get.out(byAngle ? 'angle' : 'distance');
       var upper = get.in('upperTolerance');
       var lower = get.in('lowerTolerance');
-      var angle = get.in('angle');
-      if (tolerance !== undefined) text += ', tolerance ' + fmt(tolerance);
-      if (upper !== undefined || lower !== undefined) text += ', tolerance +' + fmt(upper) + ' / -' + fmt(lower);
-      if (angle !== undefined) text += ', within ' + fmt(angle) + ' degrees';
-      ['ratio', 'distance'].forEach(function (k) {
-        var v = get.in(k) !== undefined ? get.in(k) : get.out(k);
-        if (v !== undefined) text += ', ' + k + ' ' + fmt(v);
-      });
+      var tolerance = get.in('tolerance');
+      var originY = get.in('originY');
+      if (measured !== undefined) text += ': ' + (byAngle ? 'angle ' + fmt(measured) + ' rad' : '|dy| ' + fmt(measured));
+      if (upper !== undefined || lower !== undefined) text += ' against +' + fmt(upper) + ' / -' + fmt(lower);
+      else if (tolerance !== undefined) text += ' against ' + fmt(tolerance);
+      if (originY !== undefined) text += ' around height ' + fmt(originY);
+      var dx = get.in('dx');
+      var guard = get.in('guard');
+      if (dx !== undefined) text += ', dx ' + fmt(dx) + (guard !== undefined ? ' (guard ' + fmt(guard) + ')' : '');
+      get.in('originX');
       var snapped = get.out('snapped');
       var y = get.out('y');
-      if (snapped === true || (snapped === undefined && y !== undefined)) text += ': snapped' + (y !== undefined ? ' to height ' + fmt(y) : '');
+      if (snapped === true || snapped === 1) text += ': snapped' + (y !== undefined ? ' to ' + fmt(y) : '');
       else if (snapped === false || snapped === 0) text += ': not snapped';
       return text;
     },
     angled: function (get) {
-      var on = get.out('angled');
-      var text = 'angled mode' + (on !== undefined ? (on ? ' detected' : ' not detected') : '');
-      var angle = get.in('angle');
-      if (angle !== undefined) text += ' (route angle ' + fmt(angle) + ')';
-      var projected = pointIn(get, 'out');
-      if (projected) text += ', projected to ' + fmtPoint(projected);
-      return text;
+      var stage = get.in('stage');
+      if (stage === 'detection') {
+        var setting = get.in('setting');
+        var mode = get.out('angledMode');
+        var angle = get.out('routeAngle');
+        return 'angled mode ' + (mode ? 'on' : 'off') + (setting !== undefined ? ' from the route setting ' + fmt(setting) : '') +
+          (angle !== undefined ? ', route angle ' + fmt(angle) : '');
+      }
+      if (stage === 'projection') {
+        var from = pointIn(get, 'in');
+        var to = pointIn(get, 'out');
+        var previous = pair(get, 'in', 'previousX', 'previousY');
+        var routeAngle = get.in('routeAngle');
+        var onGrid = get.out('onGrid');
+        return 'angled projection' + (routeAngle !== undefined ? ' at ' + fmt(routeAngle) + ' degrees' : '') +
+          (previous ? ' from ' + fmtPoint(previous) : '') + (from && to ? ': ' + fmtPoint(from) + ' to ' + fmtPoint(to) : '') +
+          (onGrid !== undefined ? (onGrid ? ', on the grid' : ', off the grid') : '');
+      }
+      return null;
     },
     orthogonalSide: function (get) {
-      var dx = get.in('dx');
-      var dy = get.in('dy');
-      var text = 'orthogonal side';
-      if (dx !== undefined || dy !== undefined) text += ' for dx ' + fmt(dx) + ', dy ' + fmt(dy);
-      var side = get.out('side');
-      if (side !== undefined) text += ': side ' + words(side);
+      var rule = get.out('rule');
+      var origin = get.out('originSide');
+      var target = get.out('targetSide');
+      var text = 'orthogonal sides' + (rule !== undefined ? ' by the ' + words(rule) : '');
+      if (origin !== undefined) text += ': origin ' + side(origin);
+      if (target !== undefined) text += (origin !== undefined ? ', ' : ': ') + 'target ' + side(target);
+      var from = pair(get, 'in', 'originX', 'originY');
+      var to = pointIn(get, 'in');
+      if (from && to) text += ', from ' + fmtPoint(from) + ' to ' + fmtPoint(to);
+      if (get.in('originObject')) text += '; origin on an object';
+      if (num(get.in('originOnHorizontalSegment'))) text += '; origin on a horizontal segment';
+      if (num(get.in('originOnVerticalSegment'))) text += '; origin on a vertical segment';
       return text;
     },
     target: function (get) {
-      var object = get.in('object');
       var kind = get.out('kind');
-      if (kind === undefined) kind = get.out('classification');
-      return 'target' + (object !== undefined ? ' ' + words(object) : '') + (kind !== undefined ? ' is ' + words(kind) : '');
+      var at = pointIn(get, 'in');
+      var anchor = pointIn(get, 'out');
+      var targetSide = get.out('targetSide');
+      var text = 'target' + (kind !== undefined ? ': ' + words(kind) : '');
+      if (at && anchor) text += '; ' + fmtPoint(at) + ' to ' + fmtPoint(anchor);
+      if (targetSide !== undefined) text += ', side ' + side(targetSide);
+      var holds = get.in('holdsViewOffsets');
+      if (holds !== undefined) text += holds ? ' (the position holds the view offsets)' : '';
+      get.in('viewMode');
+      return text;
     },
     autoRouteFeed: function (get) {
-      var origin = pointOf(get.out('originPoint'));
-      var target = pointOf(get.out('targetPoint'));
+      var origin = pair(get, 'out', 'originX', 'originY');
+      var target = pair(get, 'out', 'targetX', 'targetY');
+      var originSide = get.out('originSide');
+      var targetSide = get.out('targetSide');
       var text = 'auto-routing preview fed';
-      if (origin) text += ' from ' + fmtPoint(origin) + (get.out('originSide') !== undefined ? ' ' + words(get.out('originSide')) : '');
-      if (target) text += ' to ' + fmtPoint(target) + (get.out('targetSide') !== undefined ? ' ' + words(get.out('targetSide')) : '');
+      if (origin) text += ' from ' + fmtPoint(origin) + (originSide !== undefined ? ' ' + side(originSide) : '');
+      if (target) text += ' to ' + fmtPoint(target) + (targetSide !== undefined ? ' ' + side(targetSide) : '');
       return text;
     }
   };
@@ -379,14 +429,16 @@
     var rule = typeof record.rule === 'string' ? record.rule : 'record';
     var input = isObject(record.in) ? record.in : {};
     var output = isObject(record.out) ? record.out : {};
-    var used = { in: {}, out: {} };
+    var used = { in: {}, out: {}, note: false };
     var get = {
       in: function (k) { if (has(input, k)) { used.in[k] = true; return input[k]; } return undefined; },
-      out: function (k) { if (has(output, k)) { used.out[k] = true; return output[k]; } return undefined; }
+      out: function (k) { if (has(output, k)) { used.out[k] = true; return output[k]; } return undefined; },
+      note: function () { used.note = true; return record.note; }
     };
     var sentence = null;
     if (has(RULES, rule)) {
-      try { sentence = RULES[rule](get); } catch (error) { sentence = null; used = { in: {}, out: {} }; }
+      try { sentence = RULES[rule](get); } catch (error) { sentence = null; }
+      if (sentence === null) used = { in: {}, out: {}, note: false };
     }
     var rest = pairs(input, used.in);
     var outcome = pairs(output, used.out);
@@ -399,11 +451,27 @@
       var others = rest.concat(outcome, extra);
       text = sentence + (others.length ? ' (' + others.join(', ') + ')' : '');
     }
-    if (typeof record.note === 'string' && record.note !== '') text += ' - ' + record.note;
+    if (typeof record.note === 'string' && record.note !== '' && !used.note) text += ' - ' + record.note;
     return { text: text, generic: sentence === null, refused: output.snapped === false || output.snapped === 0 };
   }
 
   function overlayLabel(rule, name, info) { return { name: rule + ': ' + name, info: info }; }
+
+  // Where a box-side record's box lies in the picture: given outright, or in
+  // the box's own frame (from (0, 0) to width by height, the pointer at x, y),
+  // placed by the pointer the step's target record holds in the picture's
+  // coordinates. The frame is taken as a translation of the picture's.
+  function boxOf(input, output, records) {
+    if (['left', 'bottom', 'right', 'top'].every(function (k) { return finite(input[k]); })) {
+      return { left: num(input.left), bottom: num(input.bottom), right: num(input.right), top: num(input.top), offset: null };
+    }
+    if (!finite(input.width) || !finite(input.height) || !finite(input.x) || !finite(input.y)) return null;
+    var target = records.filter(function (r) { return isObject(r) && r.rule === 'target' && isObject(r.in); })[0];
+    var at = target ? pointOf(target.in) : null;
+    if (!drawable(at)) return null;
+    var offset = { x: at.x - num(input.x), y: at.y - num(input.y) };
+    return { left: offset.x, bottom: offset.y, right: offset.x + num(input.width), top: offset.y + num(input.height), offset: offset };
+  }
 
   function drawWhy(records, line, pointer) {
     var home = homeView;
@@ -414,11 +482,12 @@
       var input = isObject(record.in) ? record.in : {};
       var output = isObject(record.out) ? record.out : {};
       var group = add(whyLayer, 'g', { 'class': 'why', 'data-rule': rule });
-      if (rule === 'boxSide' && ['left', 'bottom', 'right', 'top'].every(function (k) { return finite(input[k]); })) {
-        var l = num(input.left), b = num(input.bottom), r = num(input.right), t = num(input.top);
-        var box = fmtPoint({ x: l, y: b }) + ' to ' + fmtPoint({ x: r, y: t });
+      var box = boxOf(input, output, records);
+      if (rule === 'boxSide' && box) {
+        var l = box.left, b = box.bottom, r = box.right, t = box.top;
         polyline(group, [{ x: l, y: b }, { x: r, y: b }, { x: r, y: t }, { x: l, y: t }, { x: l, y: b }],
-          { stroke: COLOURS.why, 'stroke-width': U(1), 'stroke-dasharray': U(3) + ' ' + U(2) }, overlayLabel(rule, 'box', box));
+          { stroke: COLOURS.why, 'stroke-width': U(1), 'stroke-dasharray': U(3) + ' ' + U(2) },
+          overlayLabel(rule, 'box', fmtPoint({ x: l, y: b }) + ' to ' + fmtPoint({ x: r, y: t })));
         polyline(group, [{ x: l, y: b }, { x: r, y: t }], { 'class': 'diagonal', stroke: COLOURS.why, 'stroke-width': U(1) },
           overlayLabel(rule, 'rising diagonal', fmtPoint({ x: l, y: b }) + ' to ' + fmtPoint({ x: r, y: t })));
         polyline(group, [{ x: l, y: t }, { x: r, y: b }], { 'class': 'diagonal', stroke: COLOURS.why, 'stroke-width': U(1) },
@@ -432,28 +501,35 @@
               fill: COLOURS.why, 'fill-opacity': '0.2' }, overlayLabel(rule, 'corner margin', fmt(m)));
           });
         }
+        var anchor = pointOf({ x: output.anchorX, y: output.anchorY });
+        if (anchor && box.offset) {
+          circle(group, { x: anchor.x + box.offset.x, y: anchor.y + box.offset.y }, 3, { 'class': 'anchor', fill: COLOURS.why },
+            overlayLabel(rule, 'anchor on the side', fmtPoint({ x: anchor.x + box.offset.x, y: anchor.y + box.offset.y })));
+        }
       }
       if (rule === 'heightSnap' && finite(input.originY)) {
         var y = num(input.originY);
         var upper = finite(input.upperTolerance) ? num(input.upperTolerance) : num(input.tolerance);
         var lower = finite(input.lowerTolerance) ? num(input.lowerTolerance) : num(input.tolerance);
         var cx = home.x + home.w / 2;
-        if (isFinite(upper) && isFinite(lower)) {
+        // By angle the tolerances are angles (radians) about the origin; a
+        // record may also give one angle in degrees.
+        var byAngle = input.mode === 'SnapByAngle' || finite(input.angle);
+        if (byAngle) {
+          if (finite(input.angle)) upper = lower = num(input.angle) * Math.PI / 180;
+          var agent = isObject(line.agent) ? line.agent : {};
+          var ox = finite(input.originX) ? num(input.originX) : (pointOf(agent._OriginPoint) || { x: cx }).x;
+          var up = Math.min(Math.max(upper, 0), 1.55);
+          var down = Math.min(Math.max(lower, 0), 1.55);
+          [1, -1].forEach(function (s) {
+            add(group, 'path', { 'class': 'cone', d: 'M' + xy({ x: ox, y: y }) + ' L' + xy({ x: ox + s * far, y: y + Math.tan(up) * far }) +
+              ' L' + xy({ x: ox + s * far, y: y - Math.tan(down) * far }) + ' Z', fill: COLOURS.snapBand, 'fill-opacity': '0.22' },
+              overlayLabel(rule, 'snap cone', 'from ' + fmtPoint({ x: ox, y: y }) + ', +' + fmt(upper) + ' / -' + fmt(lower) + ' rad'));
+          });
+        } else if (isFinite(upper) && isFinite(lower)) {
           add(group, 'rect', { 'class': 'band', x: String(cx - far), y: String(-(y + upper)), width: String(2 * far),
             height: String(Math.max(0, upper + lower)), fill: COLOURS.snapBand, 'fill-opacity': '0.22' },
             overlayLabel(rule, 'tolerance band', 'height ' + fmt(y) + ', +' + fmt(upper) + ' / -' + fmt(lower)));
-        }
-        if (finite(input.angle)) {
-          var agent = isObject(line.agent) ? line.agent : {};
-          var ox = finite(input.originX) ? num(input.originX) : (pointOf(agent._OriginPoint) || { x: cx }).x;
-          var a = num(input.angle) * Math.PI / 180;
-          var dx = Math.cos(a) * far;
-          var dy = Math.sin(a) * far;
-          [1, -1].forEach(function (s) {
-            add(group, 'path', { 'class': 'cone', d: 'M' + xy({ x: ox, y: y }) + ' L' + xy({ x: ox + s * dx, y: y + dy }) +
-              ' L' + xy({ x: ox + s * dx, y: y - dy }) + ' Z', fill: COLOURS.snapBand, 'fill-opacity': '0.22' },
-              overlayLabel(rule, 'snap cone', 'from ' + fmtPoint({ x: ox, y: y }) + ', ' + fmt(num(input.angle)) + ' degrees'));
-          });
         }
         polyline(group, [{ x: cx - far, y: y }, { x: cx + far, y: y }],
           { stroke: COLOURS.snapBand, 'stroke-width': U(1), 'stroke-dasharray': U(4) + ' ' + U(3) },
@@ -479,7 +555,7 @@
       // From the raw point to the one the rule made of it.
       var raw = pointOf(input);
       var made = pointOf(output);
-      if (drawable(raw) && drawable(made) && (raw.x !== made.x || raw.y !== made.y)) {
+      if (rule !== 'boxSide' && drawable(raw) && drawable(made) && (raw.x !== made.x || raw.y !== made.y)) {
         var snap = arrow(group, raw, made, COLOURS.snap, 1.5, overlayLabel(rule, 'raw to snapped', fmtPoint(raw) + ' to ' + fmtPoint(made)));
         if (snap) snap.setAttribute('class', 'snap-arrow');
       }
