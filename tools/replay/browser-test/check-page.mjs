@@ -41,6 +41,8 @@ function fail(message) {
 // The demo's page, made by the tool itself.
 fs.mkdirSync(scratch, { recursive: true });
 const outDir = path.join(scratch, 'replay-out');
+// Its own output of an earlier run, whatever the tool made of it since.
+fs.rmSync(outDir, { recursive: true, force: true });
 const run = spawnSync(tool, ['--out', outDir], { encoding: 'utf8' });
 if (run.status !== 0) {
   console.error(run.stdout + run.stderr);
