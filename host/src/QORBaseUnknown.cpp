@@ -8,6 +8,7 @@
 
 #include "QORMetaClass.h"
 #include "qorsim/QORSimFaults.h"
+#include "qorsim/QORSimJournal.h"
 #include "qorsim/QORSimLedger.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -70,6 +71,7 @@ QORBaseUnknown::~QORBaseUnknown() {
   // Through a volatile: a plain store into a dying object may be optimised away.
   *static_cast<unsigned volatile*>(&_aliveMark) = kDeadMark;
   --g_liveObjects;
+  QORSimJournal::Forget(this);
 }
 
 void QORBaseUnknown::CheckAlive(char const* operation) const noexcept {

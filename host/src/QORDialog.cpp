@@ -4,6 +4,7 @@
 
 #include "QORMetaClass.h"
 #include "qorsim/QORSimFaults.h"
+#include "qorsim/QORSimJournal.h"
 
 QOR_IMPLEMENT_CLASS(QORNotification, QORBaseUnknown, "qorhost")
 QOR_IMPLEMENT_CLASS(QORCommand, QORBaseUnknown, "qorhost")
@@ -12,6 +13,7 @@ QOR_IMPLEMENT_CLASS(QORDialogAgent, QORBaseUnknown, "qorhost")
 QOR_IMPLEMENT_CLASS(QORPathElementAgent, QORDialogAgent, "qorhost")
 
 QORBaseUnknown* QORCommand::SendObject(char const* className, QORNotification* notification) {
+  QORSimJournal::Call("SendObject", className);
   return QORSimAnsweredObject("SendObject", [&]() -> QORBaseUnknown* {
     if (className == nullptr || notification == nullptr) return nullptr;
     for (QORBaseUnknown_var const& event : notification->GetEvents()) {
@@ -36,6 +38,7 @@ QORBaseUnknown* QORPathElement::NextFatherElement() {
 }
 
 QORPathElement* QORPathElement::GetSubPath(char const* className) {
+  QORSimJournal::Call("GetSubPath", this, className);
   return QORSimAnsweredObject("GetSubPath", [&]() -> QORPathElement* {
     for (std::size_t i = _elements.size(); i-- > 0;) {
       QORBaseUnknown_var const& element = _elements[i];
@@ -65,6 +68,7 @@ QORPathElementAgent::QORPathElementAgent(QORString const& identifier, char const
 QORPathElementAgent::~QORPathElementAgent() = default;
 
 QORPathElement* QORPathElementAgent::PrecheckPath(QORPathElement* path) {
+  QORSimJournal::Call("PrecheckPath", path);
   ++_precheckCount;
   return QORSimAnsweredObject("PrecheckPath", [&] { return _acceptPaths ? path : nullptr; });
 }

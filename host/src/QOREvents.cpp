@@ -4,6 +4,7 @@
 #include "QORAutoRoutePreview.h"
 #include "QORMetaClass.h"
 #include "qorsim/QORSimFaults.h"
+#include "qorsim/QORSimJournal.h"
 
 QOR_IMPLEMENT_CLASS(QOR2DIndication, QORBaseUnknown, "qorhost")
 QOR_IMPLEMENT_CLASS(QORGraphicElementIntersection, QORBaseUnknown, "qorhost")
@@ -14,5 +15,6 @@ QOR_IMPLEMENT_CLASS(QORAutoRoutePreview, QORBaseUnknown, "qorhost")
 HRESULT QORAutoRoutePreview::UpdatePreview(QORBaseUnknown_var const& /*origin*/, float /*originX*/, float /*originY*/,
                                            unsigned /*originSide*/, QORBaseUnknown_var const& /*target*/,
                                            float /*targetX*/, float /*targetY*/, unsigned /*targetSide*/) {
+  QORSimJournal::Call("UpdatePreview", this);
   return QORSimAnswered("UpdatePreview", [] { return S_OK; });
 }

@@ -2,8 +2,10 @@
 #include "QORMath.h"
 
 #include "qorsim/QORSimFaults.h"
+#include "qorsim/QORSimJournal.h"
 
 HRESULT QORMathLine2D::Set(QORMathPoint2D const& a, QORMathPoint2D const& b) noexcept {
+  QORSimJournal::Call("QORMathLine2D::Set", a.GetX(), a.GetY(), b.GetX(), b.GetY());
   return QORSimAnswered("QORMathLine2D::Set", [&] {
     double const dx = b.GetX() - a.GetX();
     double const dy = b.GetY() - a.GetY();

@@ -4,6 +4,7 @@
 
 #include "QORMetaClass.h"
 #include "qorsim/QORSimFaults.h"
+#include "qorsim/QORSimJournal.h"
 
 QOR_IMPLEMENT_CLASS(QORPolylinePreviewWrapper, QORBaseUnknown, "qorhost")
 
@@ -88,6 +89,7 @@ void QORPolylinePreviewWrapper::operator delete(void* block, std::nothrow_t cons
 }
 
 HRESULT QORPolylinePreviewWrapper::GetPoint(int position, QORMathPoint2D& point, int& direction) const noexcept {
+  QORSimJournal::Call("GetPoint", this, position);
   auto const work = [&] {
     if (position < 1 || position > GetNumberOfPoints()) return E_INVALIDARG;
     Point const& found = _points[static_cast<std::size_t>(position - 1)];
@@ -103,6 +105,7 @@ void QORPolylinePreviewWrapper::AddPoint(QORMathPoint2D const& point, int direct
 }
 
 int QORPolylinePreviewWrapper::ModifyPoint(int position, QORMathPoint2D const& point, int direction) noexcept {
+  QORSimJournal::Call("ModifyPoint", this, position, point.GetX(), point.GetY(), direction);
   return QORSimAnsweredCode("ModifyPoint", -1, [&] {
     if (position < 1 || position > GetNumberOfPoints()) return -1;
     _points[static_cast<std::size_t>(position - 1)] = Point{point, direction};
@@ -111,6 +114,7 @@ int QORPolylinePreviewWrapper::ModifyPoint(int position, QORMathPoint2D const& p
 }
 
 int QORPolylinePreviewWrapper::ModifyLastPoint(QORMathPoint2D const& point, int direction) noexcept {
+  QORSimJournal::Call("ModifyLastPoint", this, point.GetX(), point.GetY(), direction);
   return QORSimAnsweredCode("ModifyLastPoint", -1, [&] {
     if (_points.empty()) return -1;
     _points.back() = Point{point, direction};

@@ -11,6 +11,7 @@
 #include "QORRFLPLMInstanceOccurrence.h"
 #include "QORRFLPLMPortOccurrence.h"
 #include "qorsim/QORSimFaults.h"
+#include "qorsim/QORSimJournal.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ bool IsOccurrence(QORBaseUnknown_var const& element) {
 }  // namespace
 
 QORBaseUnknown_var QORRFLPLMBaseViewServices::GiveOccurenceFromPLMObject(QORPathElement* path) {
+  QORSimJournal::Call("GiveOccurenceFromPLMObject", path);
   return QORSimAnsweredObject("GiveOccurenceFromPLMObject", [path] {
     if (path == nullptr) return QORBaseUnknown_var();
     std::vector<QORBaseUnknown_var> const& elements = path->GetElements();

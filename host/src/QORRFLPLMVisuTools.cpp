@@ -15,6 +15,7 @@ QORSimGphObject* Occurrence(QORBaseUnknown_var const& object) {
 }  // namespace
 
 int QORRFLPLMVisuTools::GetMinimizeStatus(QORBaseUnknown_var object) {
+  QORSimJournal::Call("GetMinimizeStatus", object);
   return QORSimAnsweredValue("GetMinimizeStatus", 0, [&] {
     QORSimGphObject const* occurrence = Occurrence(object);
     return occurrence != nullptr && occurrence->minimized ? 1 : 0;
@@ -22,6 +23,7 @@ int QORRFLPLMVisuTools::GetMinimizeStatus(QORBaseUnknown_var object) {
 }
 
 HRESULT QORRFLPLMVisuTools::GetScalingInstanceReference(QORBaseUnknown_var object, float& scaleX, float& scaleY) {
+  QORSimJournal::Call("GetScalingInstanceReference", object);
   auto const work = [&] {
     QORSimGphObject const* occurrence = Occurrence(object);
     if (occurrence == nullptr) return E_FAIL;

@@ -57,6 +57,7 @@ double Cross(double ax, double ay, double bx, double by) { return ax * by - ay *
 
 HRESULT QORSchematic2DGraphTools::GetPortPositionInCtx(QORHandle<QORIDifPort> const& port, double& x, double& y,
                                                        unsigned char /*flag*/) {
+  QORSimJournal::Call("GetPortPositionInCtx", port);
   auto const work = [&] {
     auto const* simPort = dynamic_cast<QORSimDifPort const*>(port.GetPointer());
     if (simPort == nullptr) return E_FAIL;
@@ -69,6 +70,7 @@ HRESULT QORSchematic2DGraphTools::GetPortPositionInCtx(QORHandle<QORIDifPort> co
 
 HRESULT QORSchematic2DGraphTools::GetPortOrientationInCtx(QORHandle<QORIDifPort> const& port, double& x, double& y,
                                                           unsigned char /*flag*/) {
+  QORSimJournal::Call("GetPortOrientationInCtx", port);
   auto const work = [&] {
     auto const* simPort = dynamic_cast<QORSimDifPort const*>(port.GetPointer());
     if (simPort == nullptr) return E_FAIL;
@@ -122,6 +124,7 @@ HRESULT QORSchematic2DGraphTools::GetDefaultOrientationInSymbol(QORHandle<QORIDi
 
 HRESULT QORSchematic2DGraphTools::GetSnappedProjectedPointOnDifRoute(QORHandle<QORIDifRoute> route,
                                                                      QORMathPoint2D& point) {
+  QORSimJournal::Call("GetSnappedProjectedPointOnDifRoute", route, point.GetX(), point.GetY());
   QORSimCall const call("GetSnappedProjectedPointOnDifRoute");
   if (call.Fails()) return call.Fail(point);
   auto const* simRoute = dynamic_cast<QORSimDifRoute const*>(route.GetPointer());

@@ -35,6 +35,8 @@ void TakeIfNearer(QORMathPoint2D const& candidate, QORMathPoint2D const& point, 
 }  // namespace
 
 HRESULT QORSchematic2DGraphTools::ConvertCoordinatesFromActiveSheetToActiveView(QORMathPoint2D* point) {
+  QORSimJournal::Call("ConvertCoordinatesFromActiveSheetToActiveView", point != nullptr ? point->GetX() : 0.0,
+                      point != nullptr ? point->GetY() : 0.0);
   auto const work = [point] {
     if (point == nullptr) return E_INVALIDARG;
     QORSimSheetToView const& t = QORSimHost::State().sheetToView;
@@ -45,6 +47,8 @@ HRESULT QORSchematic2DGraphTools::ConvertCoordinatesFromActiveSheetToActiveView(
 }
 
 HRESULT QORSchematic2DGraphTools::ConvertCoordinatesFromActiveViewToActiveSheet(QORMathPoint2D* point) {
+  QORSimJournal::Call("ConvertCoordinatesFromActiveViewToActiveSheet", point != nullptr ? point->GetX() : 0.0,
+                      point != nullptr ? point->GetY() : 0.0);
   auto const work = [point] {
     if (point == nullptr) return E_INVALIDARG;
     QORSimSheetToView const& t = QORSimHost::State().sheetToView;

@@ -3,10 +3,12 @@
 
 #include "QORIDifSymbol.h"
 #include "qorsim/QORSimFaults.h"
+#include "qorsim/QORSimJournal.h"
 #include "qorsim/QORSimSchematic.h"
 
 HRESULT QORSchematic2DSymbolTools::GetSymbolBoundingBox(QORHandle<QORIDifSymbol> const& symbol, double& minX,
                                                         double& maxX, double& minY, double& maxY) {
+  QORSimJournal::Call("GetSymbolBoundingBox", symbol);
   auto const work = [&] {
     auto const* box = dynamic_cast<QORSimDifSymbol const*>(symbol.GetPointer());
     if (box == nullptr) return E_FAIL;

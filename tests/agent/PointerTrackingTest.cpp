@@ -357,7 +357,7 @@ TEST_F(PortRuleTest, TheOrientationIsAskedInTheActiveViewWithNoOtherPort) {
   EXPECT_EQ(managed[0].args[1], "1");  // the port's connections
   auto const asked = QORSimJournal::EntriesOf("GetOrientationAtRouteExtremityJunction");
   ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0].args, (Args{"1", "QORBaseUnknown", "null", "20", "10"}));
+  EXPECT_EQ(asked[0].args, (Args{"1", "QORBaseUnknown#2", "null", "20", "10"}));
 }
 
 TEST_F(PortRuleTest, WithoutAnOrientationToManageTheOriginKeepsItsSide) {

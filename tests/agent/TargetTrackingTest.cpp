@@ -112,7 +112,7 @@ TEST_F(TargetTrackingTest, BoxTargetInGlobalCoordinatesIsResolvedInItsOwnFrameAn
     link.gesture.Move(PathTo(target).GetPointer(), c.event().GetPointer());
     std::vector<QORSimJournalEntry> const toReference = QORSimJournal::EntriesOf("ConvertPointGlobalToReference");
     ASSERT_EQ(toReference.size(), 1u);
-    EXPECT_EQ(toReference[0].args, (std::vector<std::string>{"QORRFLPLMInstanceOccurrence", "308", "113", "0"}));
+    EXPECT_EQ(toReference[0].args, (std::vector<std::string>{"QORRFLPLMInstanceOccurrence#1", "308", "113", "0"}));
     // (5, 13) in the box's frame: nearest the left side, at (0, 10) on the
     // grid, entered going right; (303, 110) globally, (300, 110) on the grid.
     EXPECT_EQ(link.gesture.Preview(), (Points{{140, 110, DirectionLeft}, {300, 110, DirectionRight}}));

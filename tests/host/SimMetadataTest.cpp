@@ -66,7 +66,7 @@ TEST_F(SimMetadataTest, SetAttributesWritesEachValueByNameAndJournalsTheNames) {
   EXPECT_EQ(object->attributes.at("Mass"), "12 kg");
   auto const entries = QORSimJournal::EntriesOf("SetAttributes");
   ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].args, (std::vector<std::string>{"QORSimVrmObject", "Title,Mass"}));
+  EXPECT_EQ(entries[0].args, (std::vector<std::string>{"QORSimVrmObject#1", "Title,Mass"}));
 
   EXPECT_STATUS(QORPLMEditorServices::SetAttributes(QORMake<QORSimMetaDataFrameModel>(), parameters), E_INVALIDARG);
   QORSimFaults::FailCall("SetAttributes", 1);

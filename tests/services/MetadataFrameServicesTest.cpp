@@ -262,8 +262,8 @@ TEST_F(SetModifiedAttributesTest, WritesGetTheObjectPassedInNotItsKnowledgeInter
   EXPECT_S_OK(QORRFLMetadataFrameServices::SetModifiedAttributes(object, frame.GetPointer()));
   std::vector<QORSimJournalEntry> const writes = QORSimJournal::EntriesOf("SetAttributes");
   ASSERT_EQ(writes.size(), 2u);
-  EXPECT_EQ(writes[0].args[0], "KnowledgeThroughAnother");
-  EXPECT_EQ(writes[1].args[0], "KnowledgeThroughAnother");
+  EXPECT_EQ(writes[0].args[0], "KnowledgeThroughAnother#1");
+  EXPECT_EQ(writes[1].args[0], "KnowledgeThroughAnother#1");
   EXPECT_EQ(object->knowledge->attributes.size(), 2u);
 }
 

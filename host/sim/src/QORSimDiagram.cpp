@@ -17,6 +17,7 @@ HRESULT QORSimGphObject::QueryInterface(QORGuid const& iid, void** out) {
 }
 
 HRESULT QORSimGphObject::GetExtent(float& xMin, float& xMax, float& yMin, float& yMax) {
+  QORSimJournal::Call("GetExtent", this);
   auto const work = [&] {
     if (QORFailed(extentStatus)) return extentStatus;
     xMin = extentXMin;
@@ -47,6 +48,7 @@ HRESULT QORSimGphObject::GetAnchorPoint(int connector, int which, float& x, floa
 }
 
 HRESULT QORSimGphObject::GetAnchorDirection(int connector, std::uint32_t& direction) {
+  QORSimJournal::Call("GetAnchorDirection", this, connector);
   auto const work = [&] {
     if (connector != 0) return E_INVALIDARG;
     direction = anchorDirection;
@@ -56,6 +58,7 @@ HRESULT QORSimGphObject::GetAnchorDirection(int connector, std::uint32_t& direct
 }
 
 HRESULT QORSimInstanceOccurrence::GetSymbol(QORBaseUnknown_var& out) {
+  QORSimJournal::Call("GetSymbol", this);
   return QORSimAnswered("GetSymbol", [&] {
     out = symbol;
     return !symbol ? E_FAIL : S_OK;

@@ -26,6 +26,7 @@ void QORSimHost::Reset() {
   State() = QORSimHostState{};
   QORSimJournal::Enable(false);
   QORSimJournal::Clear();
+  QORSimJournal::ForgetObjects();
   QORSimFaults::Reset();
   // What dropping the state kept alive goes last; releasing one may keep more.
   while (!Kept().empty()) {

@@ -2,6 +2,8 @@
 #include "qorsim/QORSimJournal.h"
 
 #include <cstdio>
+#include <cstring>
+#include <map>
 
 #include "QORBaseUnknown.h"
 
@@ -9,6 +11,17 @@ namespace {
 std::vector<QORSimJournalEntry>& Storage() {
   static std::vector<QORSimJournalEntry> entries;
   return entries;
+}
+
+struct Known {
+  std::map<QORBaseUnknown const*, std::string> names;
+  std::map<QORBaseUnknown const*, long> numbers;
+  std::map<std::string, long> lastNumberOfClass;
+};
+
+Known& Objects() {
+  static Known known;
+  return known;
 }
 
 std::string Format(int digits, double value) {
@@ -19,7 +32,35 @@ std::string Format(int digits, double value) {
 }  // namespace
 
 void QORSimJournal::Enable(bool on) noexcept { enabled_ = on; }
-void QORSimJournal::Clear() { Storage().clear(); }
+void QORSimJournal::Clear() {
+  Storage().clear();
+  recorded_ = nullptr;
+}
+
+void QORSimJournal::RecordAnswering(char const* service) {
+  char const* const recorded = recorded_;
+  recorded_ = nullptr;
+  if (recorded != nullptr && std::strcmp(recorded, service) == 0) return;
+  if (std::strcmp(service, "QueryInterface") == 0) return;
+  Append(QORSimJournalEntry{service, {}});
+}
+
+void QORSimJournal::Name(QORBaseUnknown const* object, std::string name) {
+  if (object == nullptr) return;
+  Objects().names[object] = std::move(name);
+  knowsObjects_ = true;
+}
+
+void QORSimJournal::ForgetKnown(QORBaseUnknown const* object) {
+  Known& known = Objects();
+  known.names.erase(object);
+  known.numbers.erase(object);
+}
+
+void QORSimJournal::ForgetObjects() {
+  Objects() = Known{};
+  knowsObjects_ = false;
+}
 std::vector<QORSimJournalEntry> const& QORSimJournal::Entries() { return Storage(); }
 
 std::vector<QORSimJournalEntry> QORSimJournal::EntriesOf(char const* service) {
@@ -42,5 +83,15 @@ std::string QORSimJournal::Text(char const* value) { return value != nullptr ? v
 std::string QORSimJournal::Text(std::string const& value) { return value; }
 std::string QORSimJournal::Text(std::nullptr_t) { return "null"; }
 std::string QORSimJournal::Text(QORBaseUnknown const* object) {
-  return object != nullptr ? std::string(object->IsA()) : std::string("null");
+  if (object == nullptr) return "null";
+  Known& known = Objects();
+  knowsObjects_ = true;
+  auto const named = known.names.find(object);
+  if (named != known.names.end()) return named->second;
+  std::string const className = object->IsA();
+  auto numbered = known.numbers.find(object);
+  if (numbered == known.numbers.end()) {
+    numbered = known.numbers.emplace(object, ++known.lastNumberOfClass[className]).first;
+  }
+  return className + "#" + std::to_string(numbered->second);
 }

@@ -3,6 +3,7 @@
 
 #include "QORMetaClass.h"
 #include "qorsim/QORSimFaults.h"
+#include "qorsim/QORSimJournal.h"
 
 QOR_IMPLEMENT_CLASS(QORSimVrmParm, QORBaseUnknown, "qorhost")
 QOR_IMPLEMENT_CLASS(QORSimMetaDataFrameModel, QORPLMMetaDataFrameModel, "qorhost")
@@ -24,14 +25,17 @@ HRESULT QORSimVrmParm::QueryInterface(QORGuid const& iid, void** out) {
 }
 
 HRESULT QORSimMetaDataFrameModel::GetListOfAttributes(QORListValQORString& names) const {
+  QORSimJournal::Call("GetListOfAttributes", this);
   return QORSimAnswered("GetListOfAttributes", [&] { return AppendNames(attributes, names, attributesStatus); });
 }
 
 HRESULT QORSimMetaDataFrameModel::GetListOfModifiedAttributes(QORListValQORString& names) const {
+  QORSimJournal::Call("GetListOfModifiedAttributes", this);
   return QORSimAnswered("GetListOfModifiedAttributes", [&] { return AppendNames(modified, names, modifiedStatus); });
 }
 
 HRESULT QORSimMetaDataFrameModel::GetParameter(QORString const& name, QORIVrmParm_var& parameter) const {
+  QORSimJournal::Call("GetParameter", this, name.Str());
   return QORSimAnswered("GetParameter", [&] {
     auto const found = parameters.find(name.Str());
     if (found != parameters.end()) parameter = found->second;

@@ -3,8 +3,10 @@
 
 #include "qorsim/QORSimFaults.h"
 #include "qorsim/QORSimHost.h"
+#include "qorsim/QORSimJournal.h"
 
 HRESULT QORSimDifPort::GetConnections(QORListValQORBaseUnknown_var& list) {
+  QORSimJournal::Call("GetConnections", this);
   return QORSimAnswered("GetConnections", [&] {
     for (QORBaseUnknown_var const& connection : connections) list.Append(connection);
     return S_OK;
@@ -12,6 +14,7 @@ HRESULT QORSimDifPort::GetConnections(QORListValQORBaseUnknown_var& list) {
 }
 
 HRESULT QORSimSchPort::GetDifPort(QORIDifPort** port) {
+  QORSimJournal::Call("GetDifPort", this);
   if (port == nullptr) return E_INVALIDARG;
   auto const work = [&] {
     *port = difPort.GetPointer();
@@ -23,6 +26,7 @@ HRESULT QORSimSchPort::GetDifPort(QORIDifPort** port) {
 }
 
 HRESULT QORSimSchComponent::GetDifSymbol(QORIDifSymbol** out) {
+  QORSimJournal::Call("GetDifSymbol", this);
   if (out == nullptr) return E_INVALIDARG;
   auto const work = [&] {
     *out = symbol.GetPointer();
@@ -42,6 +46,7 @@ HRESULT QORSimDifRoute::QueryInterface(QORGuid const& iid, void** out) {
 }
 
 HRESULT QORSimDifRoute::GetCoordinates(QORRawColldouble& coordinates) {
+  QORSimJournal::Call("GetCoordinates", this);
   return QORSimAnswered("GetCoordinates", [&] {
     QORSimHostState const& host = QORSimHost::State();
     coordinates.Reserve(coordinates.Size() + 2 * static_cast<int>(points.size()));
@@ -54,6 +59,7 @@ HRESULT QORSimDifRoute::GetCoordinates(QORRawColldouble& coordinates) {
 }
 
 HRESULT QORSimSchRoute::GetDifRoute(QORIDifRoute** route) {
+  QORSimJournal::Call("GetDifRoute", this);
   if (route == nullptr) return E_INVALIDARG;
   *route = nullptr;
   auto const work = [&] {

@@ -3,6 +3,7 @@
 
 #include "QORMetaClass.h"
 #include "qorsim/QORSimFaults.h"
+#include "qorsim/QORSimJournal.h"
 
 QOR_IMPLEMENT_CLASS(QORSimDifView, QORBaseUnknown, "qorhost")
 QOR_IMPLEMENT_CLASS(QORSimDifViewInstance, QORBaseUnknown, "qorhost")
@@ -19,6 +20,7 @@ HRESULT QORSimDifView::QueryInterface(QORGuid const& iid, void** out) {
 }
 
 HRESULT QORSimDifView::GetPresentedObject(QORIDifPresentedObject_var& out) {
+  QORSimJournal::Call("GetPresentedObject", this);
   return QORSimAnswered("GetPresentedObject", [&] {
     out = presented;
     return presentedStatus;
@@ -26,6 +28,7 @@ HRESULT QORSimDifView::GetPresentedObject(QORIDifPresentedObject_var& out) {
 }
 
 HRESULT QORSimDifPresentation::GetPresentedObject(QORIDifPresentedObject_var& out) {
+  QORSimJournal::Call("GetPresentedObject", this);
   return QORSimAnswered("GetPresentedObject", [&] {
     out = presented;
     return presentedStatus;
@@ -33,6 +36,7 @@ HRESULT QORSimDifPresentation::GetPresentedObject(QORIDifPresentedObject_var& ou
 }
 
 HRESULT QORSimPresentedObject::GetComponent(void** out, QORGuid const& clsid) {
+  QORSimJournal::Call("GetComponent", this);
   if (out == nullptr) return E_INVALIDARG;
   *out = nullptr;
   QORSimCall const call("GetComponent");

@@ -12,6 +12,7 @@ QOR_IMPLEMENT_CLASS_NAMED(QORSimFLEditorWindow, "QORFLEditorWindow", QORFrmWindo
 QOR_IMPLEMENT_CLASS_NAMED(QORSimOtherWindow, "QORSimOtherWindow", QORFrmWindow, "qorhost")
 
 HRESULT QORSimSchematicWindow::GetViewObject(QORViewObject** out) {
+  QORSimJournal::Call("GetViewObject", this);
   if (out == nullptr) return E_INVALIDARG;
   // The view object is the window's, handed out without a reference.
   QORSimCall const call("GetViewObject");

@@ -5,6 +5,7 @@
 #include "qorsim/QORSimAutoRoutePreview.h"
 #include "qorsim/QORSimFaults.h"
 #include "qorsim/QORSimHost.h"
+#include "qorsim/QORSimJournal.h"
 #include "qorsim/QORSimScenes.h"
 #include "qorsim/QORSimSchematic.h"
 #include "qorsim/QORSimViewer.h"
@@ -59,7 +60,10 @@ Scene::~Scene() {
   for (auto const& unlink : _unlinks) unlink();
 }
 
-void Scene::Name(QORBaseUnknown_var const& object, std::string const& name) { _names[object.GetPointer()] = name; }
+void Scene::Name(QORBaseUnknown_var const& object, std::string const& name) {
+  _names[object.GetPointer()] = name;
+  QORSimJournal::Name(object.GetPointer(), name);  // the journal names scene objects by their ids too
+}
 
 void Scene::Add(std::string const& id, QORBaseUnknown_var object) {
   Name(object, id);

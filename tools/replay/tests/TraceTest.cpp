@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -81,6 +82,21 @@ TEST_F(TraceTest, JournalOnlyWhenAsked) {
   services.clear();
   for (json const& entry : journaled[1]["journal"]) services.push_back(entry["service"]);
   EXPECT_NE(std::find(services.begin(), services.end(), "UnregisterAutoRoutingPreview"), services.end());
+}
+
+// The journal names scene objects by their scenario ids.
+TEST_F(TraceTest, TheJournalNamesSceneObjectsByTheirIds) {
+  std::vector<json> const trace = Trace(R"({"scene": {"occurrences": [{"id": "tank", "kind": "instance",
+      "anchor": {"at": [5, 5], "direction": "DirectionUp"}}]},
+      "script": [{"op": "construct"}, {"op": "pointer", "event": "indication", "at": [41, 19], "over": ["tank"]}]})",
+                                        true);
+  ASSERT_GE(trace.size(), 2u);
+  std::map<std::string, std::string> firstArgs;
+  for (json const& entry : trace[1]["journal"])
+    firstArgs[entry["service"]] = entry["args"].empty() ? "" : entry["args"][0];
+  EXPECT_EQ(firstArgs["GetAnchorDirection"], "tank");
+  EXPECT_EQ(firstArgs["ConvertPointGlobalToReference"], "tank");
+  EXPECT_EQ(firstArgs["PrecheckPath"], "QORPathElement#1");  // no id: its class and number
 }
 
 // Scene objects that refer to each other in rings (handlers that select each

@@ -36,6 +36,7 @@
 #include "QORBaseUnknown.h"
 #include "QORMath.h"
 #include "QORStatus.h"
+#include "qorsim/QORSimJournal.h"
 
 // How a registered service answers.
 enum class QORSimAnswerKind {
@@ -75,21 +76,32 @@ class QORSimFaults {
   static void Reset();
   static bool IsActive() noexcept { return active_; }
 
-  // While one lives, services answer themselves and count nothing: for a
-  // test's checker or a tool's recorder that reads what the library made
-  // through the host's own calls.
+  // While one lives, services answer themselves, count nothing and journal
+  // nothing: for a test's checker or a tool's recorder that reads what the
+  // library made through the host's own calls.
   class Unarmed {
    public:
-    Unarmed() noexcept { ++unarmed_; }
-    ~Unarmed() { --unarmed_; }
+    Unarmed() noexcept : _journal(QORSimJournal::IsEnabled()) {
+      ++unarmed_;
+      QORSimJournal::Enable(false);
+    }
+    ~Unarmed() {
+      --unarmed_;
+      QORSimJournal::Enable(_journal);
+    }
     Unarmed(Unarmed const&) = delete;
     Unarmed& operator=(Unarmed const&) = delete;
+
+   private:
+    bool _journal;
   };
 
   // For service bodies: the answer armed for this call of `service`, if any.
   // Counts the call while armed or counting.
   static std::optional<QORSimArmedAnswer> Ask(char const* service) {
-    if (!active_ || unarmed_ > 0) return std::nullopt;
+    if (unarmed_ > 0) return std::nullopt;
+    QORSimJournal::Answering(service);
+    if (!active_) return std::nullopt;
     return AskSlow(service);
   }
   // True when this call of `service` is armed to fail.

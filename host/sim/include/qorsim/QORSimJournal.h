@@ -1,6 +1,11 @@
 // The journal of host calls: a record of which host services were called,
 // in order, with their arguments as text.
 //
+// Every registered host service (QORSimFaults) is journaled: a service body
+// records its call with its arguments; one that records nothing is recorded
+// by name when it asks for its answer. QueryInterface is not journaled:
+// every handle conversion makes one.
+//
 // Off unless a test turns it on; when off, recording costs one test of a flag
 // and formats nothing.
 //
@@ -36,10 +41,28 @@ class QORSimJournal {
     QORSimJournalEntry entry{service, {}};
     (entry.args.push_back(Text(args)), ...);
     Append(std::move(entry));
+    recorded_ = service;
   }
 
+  // For the answer switch: `service` is answering; recorded by name unless
+  // its body has just recorded it.
+  static void Answering(char const* service) {
+    if (enabled_) RecordAnswering(service);
+  }
+
+  // The name the journal gives `object` from now on (a scene's id, say).
+  static void Name(QORBaseUnknown const* object, std::string name);
+  // Forgets what the journal knows of an object that goes away.
+  static void Forget(QORBaseUnknown const* object) {
+    if (knowsObjects_) ForgetKnown(object);
+  }
+  // Forgets every name and number; the host's Reset does.
+  static void ForgetObjects();
+
   // How arguments are written: numbers in full precision ("%.9g" for floats,
-  // "%.17g" for doubles), pointers and handles as "null" or the class name.
+  // "%.17g" for doubles), objects by their name (Name) or else by their class
+  // and the number of their first appearance in the journal
+  // ("QORSimGphObject#2"), a null object as "null".
   static std::string Text(float value);
   static std::string Text(double value);
   static std::string Text(int value);
@@ -61,5 +84,9 @@ class QORSimJournal {
 
  private:
   static void Append(QORSimJournalEntry entry);
+  static void ForgetKnown(QORBaseUnknown const* object);
+  static void RecordAnswering(char const* service);
   static inline bool enabled_ = false;
+  static inline bool knowsObjects_ = false;
+  static inline char const* recorded_ = nullptr;  // the service recorded last, until it answers
 };
