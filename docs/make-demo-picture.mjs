@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { openChromium } from '../playground/browser-test/chromium.mjs';
+import { openChromium } from '../tools/replay/browser-test/chromium.mjs';
 
 const tool = process.argv[2];
 if (!tool) {

@@ -12,10 +12,10 @@
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { SKIP, openChromium } from './chromium.mjs';
+import { SKIP, openChromium } from '../../tools/replay/browser-test/chromium.mjs';
 
-const [playground, tool, scratch] = process.argv.slice(2);
-if (!playground || !tool || !scratch) {
+const [playground, toolArgument, scratch] = process.argv.slice(2);
+if (!playground || !toolArgument || !scratch) {
   console.error('usage: node check-playground.mjs <playground directory> <tolvarin-replay> <scratch directory>');
   process.exit(2);
 }
@@ -23,6 +23,9 @@ if (!fs.existsSync(path.join(playground, 'tolvarin-playground.js'))) {
   console.log('SKIP: no playground built in ' + playground + ' (cmake --preset wasm && cmake --build --preset wasm)');
   process.exit(SKIP);
 }
+
+// The tool runs in the scratch directory, so that it names the files as the page does.
+const tool = path.resolve(toolArgument);
 
 class Failure extends Error {}
 function check(condition, what, detail = '') {

@@ -6,28 +6,25 @@
 // drawn, and an expected trace is compared; the page logs no error and asks
 // for nothing over the network.
 //
-// It speaks the DevTools protocol over Chromium's debugging pipe (file
-// descriptors 3 and 4, messages ending in a NUL byte), so it needs nothing
-// but node and the system Chromium.
+// It drives Chromium with chromium.mjs, so it needs nothing but node and the
+// system Chromium.
 //
 //   node check-page.mjs <tolvarin-replay> <scratch directory>
 //
 // Exit status: 0 when every check passed, 1 on a failure, 77 (skipped) when
 // there is no Chromium.
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
+import { SKIP, findChromium, openChromium } from './chromium.mjs';
 
-const SKIP = 77;
 const [tool, scratch] = process.argv.slice(2);
 if (!tool || !scratch) {
   console.error('usage: node check-page.mjs <tolvarin-replay> <scratch directory>');
   process.exit(2);
 }
 
-const chromium = ['/usr/bin/chromium', '/usr/bin/chromium-browser'].find((p) => fs.existsSync(p));
-if (!chromium) {
+if (!findChromium()) {
   console.log('SKIP: no Chromium at /usr/bin/chromium');
   process.exit(SKIP);
 }
@@ -108,95 +105,38 @@ parted[3] = JSON.stringify(line4);
 const partedTrace = path.join(scratch, 'parted.jsonl');
 fs.writeFileSync(partedTrace, parted.join('\n'));
 
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'replay-chromium-'));
-const flags = [
-  '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync', '--disable-dev-shm-usage', '--user-data-dir=' + profile,
-  '--remote-debugging-pipe', '--window-size=1400,1000',
-];
-if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
-// In a process group of its own, so that its helpers (renderers, crash
-// handler) go with it at the end.
-const browser = spawn(chromium, [...flags, 'about:blank'],
-  { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], detached: true });
-let browserLog = '';
-browser.stderr.on('data', (chunk) => { browserLog = (browserLog + chunk).slice(-4000); });
-
-// --- the protocol ---
-const toBrowser = browser.stdio[3];
-const fromBrowser = browser.stdio[4];
-let nextId = 1;
-const pending = new Map();
-const listeners = [];
-let buffered = Buffer.alloc(0);
-fromBrowser.on('data', (chunk) => {
-  buffered = Buffer.concat([buffered, chunk]);
-  let end;
-  while ((end = buffered.indexOf(0)) >= 0) {
-    const message = JSON.parse(buffered.subarray(0, end).toString('utf8'));
-    buffered = buffered.subarray(end + 1);
-    if (message.id !== undefined && pending.has(message.id)) {
-      const { resolve, reject } = pending.get(message.id);
-      pending.delete(message.id);
-      if (message.error) reject(new Error(JSON.stringify(message.error)));
-      else resolve(message.result);
-    } else if (message.method) {
-      for (const listener of listeners) listener(message);
-    }
-  }
-});
-
-function send(method, params = {}, sessionId = undefined) {
-  const id = nextId++;
-  const message = { id, method, params };
-  if (sessionId) message.sessionId = sessionId;
-  toBrowser.write(JSON.stringify(message) + '\0');
-  return new Promise((resolve, reject) => pending.set(id, { resolve, reject }));
-}
-
-function waitFor(method, sessionId) {
-  return new Promise((resolve) => {
-    const listener = (message) => {
-      if (message.method === method && message.sessionId === sessionId) {
-        listeners.splice(listeners.indexOf(listener), 1);
-        resolve(message.params);
-      }
-    };
-    listeners.push(listener);
-  });
-}
+let browser;
+const send = (method, params = {}) => browser.send(method, params);
+const waitFor = (method) => browser.waitFor(method);
 
 // --- the checks ---
-const problems = [];
-let session;
-
 async function evaluate(expression) {
-  const reply = await send('Runtime.evaluate', { expression, returnByValue: true }, session);
+  const reply = await send('Runtime.evaluate', { expression, returnByValue: true });
   if (reply.exceptionDetails) fail('evaluating ' + expression + ': ' + JSON.stringify(reply.exceptionDetails));
   return reply.result.value;
 }
 
 async function key(name, code) {
   const base = { key: name, code: name, windowsVirtualKeyCode: code, nativeVirtualKeyCode: code };
-  await send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...base }, session);
-  await send('Input.dispatchKeyEvent', { type: 'keyUp', ...base }, session);
+  await send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...base });
+  await send('Input.dispatchKeyEvent', { type: 'keyUp', ...base });
 }
 
 async function mouse(type, x, y) {
   await send('Input.dispatchMouseEvent', { type, x, y, button: 'left', buttons: type === 'mouseReleased' ? 0 : 1,
-    clickCount: 1 }, session);
+    clickCount: 1 });
 }
 
 async function hover(x, y) {
-  await send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y, button: 'none', buttons: 0 }, session);
+  await send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y, button: 'none', buttons: 0 });
 }
 
 // A fresh load each time: from the same page, a URL that differs only in its
 // #fragment would not load the page again.
 async function open(url) {
   for (const next of ['about:blank', url]) {
-    const loaded = waitFor('Page.loadEventFired', session);
-    await send('Page.navigate', { url: next }, session);
+    const loaded = waitFor('Page.loadEventFired');
+    await send('Page.navigate', { url: next });
     await loaded;
   }
 }
@@ -273,7 +213,7 @@ async function checkPicture() {
   const r = await pictureBox();
   const cx = r[0] + r[2] / 2;
   const cy = r[1] + r[3] / 2;
-  await send('Input.dispatchMouseEvent', { type: 'mouseWheel', x: cx, y: cy, deltaX: 0, deltaY: -400 }, session);
+  await send('Input.dispatchMouseEvent', { type: 'mouseWheel', x: cx, y: cy, deltaX: 0, deltaY: -400 });
   const zoomed = await viewBox();
   check(zoomed[2] < home[2] * 0.8 && Math.abs(zoomed[2] / zoomed[3] - home[2] / home[3]) < 1e-6,
     'the wheel zooms in (the view box narrows, keeping its shape)', { home, zoomed });
@@ -348,10 +288,10 @@ async function checkWhy() {
 async function checkCompare() {
   await open('file://' + path.resolve(page) + '#step=2');
   expectStep(await shown(), 1, '#step=2 opens the second step');
-  const { root } = await send('DOM.getDocument', {}, session);
-  const { nodeId } = await send('DOM.querySelector', { nodeId: root.nodeId, selector: '#expected-file' }, session);
+  const { root } = await send('DOM.getDocument', {});
+  const { nodeId } = await send('DOM.querySelector', { nodeId: root.nodeId, selector: '#expected-file' });
   async function compare(file) {
-    await send('DOM.setFileInputFiles', { nodeId, files: [file] }, session);
+    await send('DOM.setFileInputFiles', { nodeId, files: [file] });
     for (let i = 0; i < 100; i++) {
       const status = await evaluate(`document.getElementById('compare-status').textContent`);
       if (status.includes(path.basename(file)) || status.startsWith('first divergence')) return status;
@@ -373,25 +313,8 @@ async function checkCompare() {
 }
 
 async function main() {
-  const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
-  ({ sessionId: session } = await send('Target.attachToTarget', { targetId, flatten: true }));
-  listeners.push((message) => {
-    if (message.sessionId !== session) return;
-    const p = message.params;
-    if (message.method === 'Runtime.exceptionThrown') problems.push('exception: ' + JSON.stringify(p.exceptionDetails));
-    if (message.method === 'Runtime.consoleAPICalled' && (p.type === 'error' || p.type === 'assert')) {
-      problems.push('console.' + p.type + ': ' + JSON.stringify(p.args));
-    }
-    if (message.method === 'Log.entryAdded' && p.entry.level === 'error') problems.push('log: ' + p.entry.text);
-    if (message.method === 'Network.requestWillBeSent' && !p.request.url.startsWith('file:')) {
-      problems.push('network request: ' + p.request.url);
-    }
-  });
-  await send('Runtime.enable', {}, session);
-  await send('Log.enable', {}, session);
-  await send('Network.enable', {}, session);
-  await send('Page.enable', {}, session);
-  await send('DOM.enable', {}, session);
+  browser = await openChromium();
+  await send('DOM.enable', {});
   await open('file://' + path.resolve(page));
 
   await checkStepping();
@@ -400,49 +323,11 @@ async function main() {
   await checkWhy();
   await checkCompare();
 
-  if (problems.length > 0) fail('the page reported problems:\n  ' + problems.join('\n  '));
+  if (browser.problems.length > 0) fail('the page reported problems:\n  ' + browser.problems.join('\n  '));
   console.log('browser test: every check passed');
 }
 
-const watchdog = setTimeout(() => {
-  console.error('browser test: FAILED: no answer from Chromium within 90 s\n' + browserLog);
-  process.exitCode = 1;
-  finish();
-}, 90000);
-
-// Chromium's helpers may still write into the profile for a moment after
-// the browser has gone; a profile that cannot be removed is no test failure.
-function finish() {
-  clearTimeout(watchdog);
-  const removeProfile = () => {
-    try {
-      fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
-    } catch (error) {
-      console.log('note: could not remove ' + profile + ': ' + error.message);
-    }
-  };
-  try {
-    process.kill(-browser.pid, 'SIGKILL');
-  } catch (error) {
-    // already gone
-  }
-  if (browser.exitCode !== null || browser.signalCode !== null) {
-    removeProfile();
-    return;
-  }
-  browser.once('exit', removeProfile);
-}
-
-browser.on('exit', (code) => {
-  if (pending.size > 0) {
-    console.error('browser test: FAILED: Chromium exited (' + code + ') early\n' + browserLog);
-    process.exitCode = 1;
-    finish();
-    process.exit(1);
-  }
-});
-
 main().catch((error) => {
-  if (!process.exitCode) console.error('browser test: FAILED: ' + error.message + '\n' + browserLog);
+  if (!process.exitCode) console.error('browser test: FAILED: ' + error.message + (browser ? '\n' + browser.log() : ''));
   process.exitCode = 1;
-}).finally(finish);
+}).finally(() => (browser ? browser.close() : undefined));
