@@ -1,8 +1,8 @@
 // The route search as the agent runs it, from the host's route object: the
-// agent's GetIntersectingSegmentOfRoute, and the plain loop and Boost.Geometry
-// each fed the way the agent is fed (the description's coordinates and the
-// view position), so that the three do the same work from the same input.
-// HostFetch is that feeding alone.
+// agent's GetIntersectingSegmentOfRoute (the static form, which fills a list
+// of its own on every call), and Boost.Geometry fed the way the agent is fed
+// (the description's coordinates and the view position), so that both do the
+// same work from the same input. HostFetch is that feeding alone.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -10,7 +10,6 @@
 
 #include "BenchSupport.h"
 #include "BoostNearestSegment.h"
-#include "NearestSegment.h"
 #include "QORIDifRoute.h"
 #include "QORIDifRouteDescription.h"
 #include "QORRFLPLMBaseUIServices.h"
@@ -84,7 +83,8 @@ void MoveOntoSegment(double const* ends, double offsetX, double offsetY, float& 
 template <class Search>
 void RunSearches(benchmark::State& state, RouteShape shape, Search&& search) {
   HostRoute const host(shape, static_cast<std::size_t>(state.range(0)));
-  std::vector<PointerPosition> const& positions = CachedPointerPositions();
+  std::vector<PointerPosition> const& positions =
+      CachedPointerPositions(shape, static_cast<std::size_t>(state.range(0)));
   std::size_t next = 0;
   AllocationProbe probe;
   for ([[maybe_unused]] auto _ : state) {
@@ -104,15 +104,6 @@ void RunSearches(benchmark::State& state, RouteShape shape, Search&& search) {
 void AgentSearch(benchmark::State& state, RouteShape shape) {
   RunSearches(state, shape, [](QORIDifRoute_var const& route, float& x, float& y) {
     return QORRFLPLMLinkAgentProbe::GetIntersectingSegmentOfRoute(route, x, y);
-  });
-}
-
-void PlainLoopFromHost(benchmark::State& state, RouteShape shape) {
-  RunSearches(state, shape, [](QORIDifRoute_var const& route, float& x, float& y) {
-    Fetched fetched;
-    Fetch(route, fetched);
-    return NearestSegmentOfPolyline(fetched.coordinates.begin(), static_cast<std::size_t>(fetched.coordinates.Size()),
-                                    fetched.offsetX, fetched.offsetY, x, y);
   });
 }
 
@@ -143,7 +134,6 @@ void HostFetch(benchmark::State& state, RouteShape shape) {
 }  // namespace
 
 TOLVARIN_ROUTE_SEARCH_BENCHMARK(AgentSearch);
-TOLVARIN_ROUTE_SEARCH_BENCHMARK(PlainLoopFromHost);
 TOLVARIN_ROUTE_SEARCH_BENCHMARK(BoostFromHost);
 TOLVARIN_ROUTE_SEARCH_BENCHMARK(HostFetch);
 

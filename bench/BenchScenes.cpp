@@ -76,6 +76,14 @@ void EventScene::SpreadPointer(double x0, double y0, double size) {
   _next = 0;
 }
 
+void EventScene::FollowPointer(std::vector<PointerPosition> const& positions) {
+  _notifications.clear();
+  for (PointerPosition const& at : positions) {
+    _notifications.push_back(IndicationAt(static_cast<double>(at.x), static_cast<double>(at.y)));
+  }
+  _next = 0;
+}
+
 QORBaseUnknown_var MakeSchematicPortAt(double x, double y) {
   return qorsim::MakeSchematicPort(QORMathPoint2D(x, y), QORMathVector2D(0.0, 1.0));
 }

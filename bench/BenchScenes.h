@@ -52,6 +52,8 @@ class EventScene {
   // Spreads the pointer over the square (x0, y0) to (x0 + size, y0 + size)
   // (at first, (10, 10) to (410, 410)).
   void SpreadPointer(double x0, double y0, double size);
+  // Moves the pointer through `positions`, one per event, round and round.
+  void FollowPointer(std::vector<PointerPosition> const& positions);
 
   // One pointer event, the next notification of the ring.
   void* Event() {

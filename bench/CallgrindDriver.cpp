@@ -8,7 +8,7 @@
 // Cases: floor_schematic, floor_diagram, floor_symbol, free_schematic,
 // free_diagram, free_symbol,
 // port, component, box_global, box_symbol, route_<N>, search_agent_<N>,
-// search_plain_<N>, search_boost_<N> (N points; the orthogonal route shape for
+// search_scalar_<N>, search_boost_<N> (N points; the orthogonal route shape for
 // events, the random one for searches).
 #include <cstdio>
 #include <cstdlib>
@@ -20,11 +20,11 @@
 #include "BenchScenes.h"
 #include "BoostNearestSegment.h"
 #include "Floor.h"
-#include "NearestSegment.h"
 #include "QORIDifRouteDescription.h"
 #include "QORRFLPLMBaseUIServices.h"
 #include "QORRFLPLMLinkAgentProbe.h"
 #include "RouteGenerators.h"
+#include "RouteSegmentSearch.h"
 #include "qorsim/QORSimHost.h"
 #include "qorsim/QORSimScenes.h"
 #include "qorsim/QORSimSchematic.h"
@@ -99,7 +99,7 @@ bool Floor(std::string const& name, long count) {
 }
 
 bool Search(std::string const& name, long count) {
-  std::string const kinds[] = {"search_agent_", "search_plain_", "search_boost_"};
+  std::string const kinds[] = {"search_agent_", "search_scalar_", "search_boost_"};
   int kind = -1;
   for (int i = 0; i < 3; ++i) {
     if (name.rfind(kinds[i], 0) == 0) kind = i;
@@ -131,7 +131,8 @@ bool Search(std::string const& name, long count) {
           static_cast<void>(QORRFLPLMBaseUIServices::GetViewPosition(QORBaseUnknown_var(), vx, vy));
           auto const values = static_cast<std::size_t>(coordinates.Size());
           if (kind == 1) {
-            static_cast<void>(NearestSegmentOfPolyline(coordinates.begin(), values, vx, vy, x, y));
+            static_cast<void>(tolvarin_route_search::NearestSegment(coordinates.begin(), coordinates.Size(), vx, vy, x,
+                                                                    y, tolvarin_route_search::Scan::Scalar));
           } else {
             static_cast<void>(BoostNearestSegmentOfCoordinates(coordinates.begin(), values, vx, vy, BoostPoint(x, y)));
           }

@@ -35,9 +35,17 @@ inline std::vector<BoostPoint> const& CachedBoostRoute(RouteShape shape, std::si
   return where->second;
 }
 
-inline std::vector<PointerPosition> const& CachedPointerPositions() {
-  static std::vector<PointerPosition> const positions = MakePointerPositions(kPointerPositions, kPointerSeed);
-  return positions;
+// The pointer positions for a route: jumping at random over the square for
+// the stress shapes, moving smoothly along the route for schematic routes.
+inline std::vector<PointerPosition> const& CachedPointerPositions(RouteShape shape, std::size_t points) {
+  static std::map<std::pair<RouteShape, std::size_t>, std::vector<PointerPosition>> paths;
+  if (shape != RouteShape::Schematic) {
+    static std::vector<PointerPosition> const positions = MakePointerPositions(kPointerPositions, kPointerSeed);
+    return positions;
+  }
+  auto [where, made] = paths.try_emplace({shape, points});
+  if (made) where->second = MakePointerPath(CachedRoute(shape, points), kPointerPositions);
+  return where->second;
 }
 
 // Segments searched per second, and N for the complexity fit.
@@ -47,8 +55,9 @@ inline void ReportSegments(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * (points - 1));
 }
 
-// Registers `function` for both route shapes over N = 2 ... 100,000 points,
-// with the complexity in N fitted per shape.
+// Registers `function` for the stress shapes over N = 2 ... 100,000 points,
+// with the complexity in N fitted per shape, and for schematic routes of 5,
+// 10, 20 and 50 points.
 #define TOLVARIN_ROUTE_SEARCH_BENCHMARK(function)                                   \
   BENCHMARK_CAPTURE(function, random, ::tolvarin_bench::RouteShape::Random)         \
       ->RangeMultiplier(8)                                                          \
@@ -57,6 +66,7 @@ inline void ReportSegments(benchmark::State& state) {
   BENCHMARK_CAPTURE(function, orthogonal, ::tolvarin_bench::RouteShape::Orthogonal) \
       ->RangeMultiplier(8)                                                          \
       ->Range(2, 100000)                                                            \
-      ->Complexity(benchmark::oN)
+      ->Complexity(benchmark::oN);                                                  \
+  BENCHMARK_CAPTURE(function, schematic, ::tolvarin_bench::RouteShape::Schematic)->Arg(5)->Arg(10)->Arg(20)->Arg(50)
 
 }  // namespace tolvarin_bench

@@ -18,10 +18,10 @@ trap 'rm -rf "$out"' EXIT
 cases=(floor_schematic:2000 free_schematic:2000 floor_diagram:2000 free_diagram:2000
        floor_symbol:2000 free_symbol:2000 port:2000 component:2000 box_global:2000 box_symbol:2000
        route_2:2000 route_64:1000 route_4096:50 route_100000:4
-       search_agent_2:2000 search_plain_2:2000 search_boost_2:2000
-       search_agent_64:1000 search_plain_64:1000 search_boost_64:1000
-       search_agent_4096:50 search_plain_4096:50 search_boost_4096:50
-       search_agent_100000:4 search_plain_100000:4 search_boost_100000:4)
+       search_agent_2:2000 search_scalar_2:2000 search_boost_2:2000
+       search_agent_64:1000 search_scalar_64:1000 search_boost_64:1000
+       search_agent_4096:50 search_scalar_4096:50 search_boost_4096:50
+       search_agent_100000:4 search_scalar_100000:4 search_boost_100000:4)
 printf "%-22s %14s %14s\n" case "Ir/event" "allocs/event"
 for entry in "${cases[@]}"; do
   name=${entry%%:*}

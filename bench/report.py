@@ -1,69 +1,312 @@
 #!/usr/bin/env python3
-"""Ratios from a tolvarin_bench run in JSON (--benchmark_format=json or
---benchmark_out=FILE): the agent's free-space events over their floors, the
-agent's route search over the plain loop and over Boost.Geometry per N, and
-the allocations per event. With repetitions, medians are used.
+"""Tables and plots from one tolvarin_bench run in JSON (--benchmark_out=FILE
+--benchmark_out_format=json). With repetitions, medians are used.
 
-    python3 bench/report.py run.json
+    python3 bench/report.py run.json                      # tables on stdout
+    python3 bench/report.py run.json --readme bench/README.md --svg bench/figures
+
+With --readme, the tables replace what stands between the two report markers
+of that file; with --svg, the plots are written into that directory (time per
+event over N, and time per segment over N for each scan, the memory floor and
+Boost). Every figure of that README section comes from the one JSON file.
 """
+import argparse
 import json
+import math
+import os
 import re
 import sys
 from collections import defaultdict
+
+BEGIN = "<!-- report.py: begin -->"
+END = "<!-- report.py: end -->"
+
+SHAPES = ("random", "orthogonal", "schematic")
+SCANS = (("EarlyExits", "scalar, early exits"), ("ScalarReference", "scalar reference"),
+         ("Sse2", "SSE2, two-wide"), ("Avx", "AVX, four-wide"))
 
 
 def load(path):
     with open(path) as f:
         data = json.load(f)
     times = defaultdict(list)
-    allocs = {}
+    counters = {}
     for b in data["benchmarks"]:
         name = b.get("run_name", b["name"])
-        kind = b.get("aggregate_name", "")
-        if b.get("run_type") == "aggregate" and kind != "median":
+        if b.get("error_occurred"):
+            continue
+        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
             continue
         if name.endswith("_BigO") or name.endswith("_RMS"):
             continue
-        times[name].append(b["cpu_time"] if b.get("time_unit") == "ns" else b["cpu_time"])
-        if "allocs/iter" in b:
-            allocs[name] = b["allocs/iter"]
+        scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
+        times[name].append(b["cpu_time"] * scale)
+        counters[name] = {k: b[k] for k in ("allocs/iter", "faults/iter") if k in b}
     median = {n: sorted(v)[len(v) // 2] for n, v in times.items()}
-    return median, allocs
+    return data.get("context", {}), median, counters
 
 
-def main(path):
-    t, allocs = load(path)
-    print("Free-space event over its floor (ns, ratio)")
-    for case in ("schematic", "diagram_global", "diagram_symbol"):
+def sizes(t, family, shape):
+    found = set()
+    for n in t:
+        m = re.match(rf"{family}/{shape}/(\d+)$", n)
+        if m:
+            found.add(int(m.group(1)))
+    return sorted(found)
+
+
+def ns(value):
+    if value is None:
+        return "-"
+    if value >= 1e6:
+        return f"{value / 1e6:.2f} ms"
+    if value >= 1e4:
+        return f"{value / 1e3:.0f} µs"
+    if value >= 1e3:
+        return f"{value / 1e3:.2f} µs"
+    return f"{value:.3g} ns" if value < 100 else f"{value:.0f} ns"
+
+
+def count(value):
+    if value is None:
+        return "-"
+    return "0" if value == 0 else f"{value:.3g}"
+
+
+def table(header, rows):
+    out = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
+    out += ["| " + " | ".join(str(c) for c in row) + " |" for row in rows]
+    return "\n".join(out)
+
+
+def per_segment(t, name, n):
+    v = t.get(name)
+    return v / (n - 1) if v is not None and n > 1 else None
+
+
+def ratio(a, b):
+    return f"{a / b:.2f}" if a is not None and b else "-"
+
+
+def report(context, t, c):
+    out = []
+    cpu = context.get("cpu_scaling_enabled")
+    out.append(f"Run of {context.get('date', '?')} on {context.get('host_name', '?')}: "
+               f"{context.get('num_cpus', '?')} CPUs at {context.get('mhz_per_cpu', '?')} MHz"
+               + (", frequency scaling on" if cpu else "") + f", {context.get('library_build_type', '?')} "
+               "Google Benchmark; medians of the repetitions.")
+    out.append("")
+
+    out.append("### Free-space event over its floor\n")
+    rows = []
+    for case, what in (("schematic", "0, schematic"), ("diagram_global", "1, diagram, global"),
+                       ("diagram_symbol", "2, diagram, symbol")):
         a, f = t.get(f"FreeSpace/{case}"), t.get(f"Floor/{case}")
         if a and f:
-            print(f"  {case:16s} agent {a:8.1f}  floor {f:8.1f}  ratio {a / f:.2f}")
-    print()
-    print("Route search from the host's route (ns; agent over plain loop, over Boost)")
-    sizes = sorted({int(m.group(2)) for n in t for m in [re.match(r"AgentSearch/(\w+)/(\d+)$", n)] if m})
+            rows.append([what, ns(a), ns(f), ratio(a, f)])
+    out.append(table(["view mode", "agent", "floor", "agent / floor"], rows))
+    out.append("")
+
+    out.append("### An event onto a route\n")
+    out.append("`OntoRoute` is the whole event; `RouteHostWork` the host calls of that event that depend on "
+               "the route (the snapped projection, the two coordinate copies, the view position), of which "
+               "`HostSnap` is the snapped projection alone. The agent's share is the event less the host's "
+               "route work: the agent's search and everything per event that does not depend on the route "
+               "(about one event onto an object). Allocations and minor page faults are per event, after "
+               "the first event on the route.\n")
+    rows = []
+    for shape in SHAPES:
+        for n in sizes(t, "OntoRoute", shape):
+            e = t.get(f"OntoRoute/{shape}/{n}")
+            h = t.get(f"RouteHostWork/{shape}/{n}")
+            s = t.get(f"HostSnap/{shape}/{n}")
+            cc = c.get(f"OntoRoute/{shape}/{n}", {})
+            rows.append([shape, n, ns(e), ns(h), ns(s), ns(e - h if e and h else None),
+                         f"{100 * s / e:.0f} %" if e and s else "-", count(cc.get("allocs/iter")),
+                         count(cc.get("faults/iter"))])
+    out.append(table(["route", "N", "event", "host route work", "of it, snap", "agent's share", "snap / event",
+                      "allocations", "page faults"], rows))
+    out.append("")
+
+    out.append("### The search, per segment, over the memory floor\n")
+    out.append("On points already in memory. `MemoryFloor` only reads the coordinates (the physical limit); "
+               "each scan's time per segment is given, and its multiple of the floor in brackets. Boost "
+               "answers a slightly different question (see above).\n")
+    for shape in SHAPES:
+        rows = []
+        for n in sizes(t, "MemoryFloor", shape):
+            floor = per_segment(t, f"MemoryFloor/{shape}/{n}", n)
+            row = [n, f"{floor:.3g}" if floor else "-"]
+            for family, _ in SCANS + (("BoostGeometry", ""),):
+                v = per_segment(t, f"{family}/{shape}/{n}", n)
+                row.append(f"{v:.3g} ({v / floor:.1f})" if v and floor else "-")
+            rows.append(row)
+        if rows:
+            out.append(f"{shape} routes, ns per segment (multiple of the floor):\n")
+            out.append(table(["N", "floor"] + [w for _, w in SCANS] + ["Boost"], rows))
+            out.append("")
+
+    out.append("### Speed-up over the scalar reference\n")
+    out.append("The scalar reference is the branch-free scalar loop, which the agent ran on every route "
+               "above the short-route threshold before the vector scans. Up to the threshold the agent "
+               "runs the early-exit scan, as before.\n")
+    rows = []
+    for shape in SHAPES:
+        for n in sizes(t, "ScalarReference", shape):
+            ref = t.get(f"ScalarReference/{shape}/{n}")
+            rows.append([shape, n, ns(ref)] + [ratio(ref, t.get(f"{f}/{shape}/{n}")) for f, _ in SCANS if
+                                               f != "ScalarReference"])
+    out.append(table(["route", "N", "scalar reference"] + [f"{w}" for f, w in SCANS if f != "ScalarReference"],
+                     rows))
+    out.append("")
+
+    out.append("### The search from the host's route\n")
+    out.append("`AgentSearch` is `GetIntersectingSegmentOfRoute` (the static form, which makes its own "
+               "coordinate list); `HostFetch` its fetch of the coordinates alone; `BoostFromHost` the same "
+               "fetch, Boost, and the nearest point of the segment found.\n")
+    rows = []
+    for shape in SHAPES:
+        for n in sizes(t, "AgentSearch", shape):
+            a, f, b = (t.get(f"{x}/{shape}/{n}") for x in ("AgentSearch", "HostFetch", "BoostFromHost"))
+            rows.append([shape, n, ns(a), ns(f), ns(b), ratio(a, b),
+                         count(c.get(f"AgentSearch/{shape}/{n}", {}).get("allocs/iter"))])
+    out.append(table(["route", "N", "agent", "fetch alone", "Boost", "agent / Boost", "allocations"], rows))
+    out.append("")
+
+    out.append("### Targets\n")
+    rows = []
+    frees = [t[f"FreeSpace/{k}"] / t[f"Floor/{k}"] for k in ("schematic", "diagram_global", "diagram_symbol")
+             if f"FreeSpace/{k}" in t and f"Floor/{k}" in t]
+    if frees:
+        rows.append(["free-space event at most 1.5 times its floor", f"{min(frees):.2f} to {max(frees):.2f}",
+                     "met" if max(frees) <= 1.5 else "not met"])
+    events = [v for n, v in c.items() if re.match(r"(FreeSpace|OntoObject|OntoRoute)/", n)]
+    allocs = max((v.get("allocs/iter", 0) for v in events), default=None)
+    faults = max((v.get("faults/iter", 0) for v in events), default=None)
+    if allocs is not None:
+        rows.append(["0 allocations per event, every event and N", f"at most {count(allocs)}",
+                     "met" if allocs == 0 else "not met"])
+        rows.append(["0 page faults per event, every event and N", f"at most {count(faults)}",
+                     "met" if faults == 0 else "not met"])
+    for family, goal in (("Sse2", 1.5), ("Avx", 2.5)):
+        ups = [t[f"ScalarReference/{sh}/{n}"] / t[f"{family}/{sh}/{n}"] for sh in ("random", "orthogonal")
+               for n in sizes(t, family, sh) if n >= 512 and f"ScalarReference/{sh}/{n}" in t]
+        if ups:
+            rows.append([f"{family} at N >= 512 at least {goal} times faster than the scalar reference",
+                         f"{min(ups):.2f} to {max(ups):.2f}", "met" if min(ups) >= goal else "not met"])
+    out.append(table(["target", "this run", ""], rows))
+    out.append("")
+
+    out.append("### Allocations and page faults per event\n")
+    rows = []
+    for name in sorted(c):
+        if re.match(r"(FreeSpace|OntoObject|OntoRoute|PointForm|PathForm)/", name):
+            rows.append([f"`{name}`", count(c[name].get("allocs/iter")), count(c[name].get("faults/iter"))])
+    out.append(table(["benchmark", "allocations", "minor page faults"], rows))
+    return "\n".join(out) + "\n"
+
+
+COLOURS = ["#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e", "#8c564b", "#17becf", "#7f7f7f"]
+
+
+def svg_plot(title, ylabel, series, path):
+    """A log-log line plot; series: [(label, [(x, y), ...])]."""
+    series = [(label, [(x, y) for x, y in pts if y and y > 0]) for label, pts in series]
+    series = [(label, pts) for label, pts in series if pts]
+    if not series:
+        return
+    xs = [x for _, pts in series for x, _ in pts]
+    ys = [y for _, pts in series for _, y in pts]
+    x0, x1 = math.log10(min(xs)), math.log10(max(xs))
+    y0, y1 = math.floor(math.log10(min(ys))), math.ceil(math.log10(max(ys)))
+    if x1 == x0:
+        x1 = x0 + 1
+    if y1 == y0:
+        y1 = y0 + 1
+    w, h, left, right, top, bottom = 640, 400, 70, 190, 30, 45
+
+    def px(x):
+        return left + (math.log10(x) - x0) / (x1 - x0) * (w - left - right)
+
+    def py(y):
+        return h - bottom - (math.log10(y) - y0) / (y1 - y0) * (h - top - bottom)
+
+    e = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" font-family="sans-serif" '
+         f'font-size="11">', f'<rect width="{w}" height="{h}" fill="white"/>',
+         f'<text x="{left}" y="18" font-size="13">{title}</text>']
+    for p in range(int(y0), int(y1) + 1):
+        y = py(10 ** p)
+        e.append(f'<line x1="{left}" y1="{y:.1f}" x2="{w - right}" y2="{y:.1f}" stroke="#ddd"/>')
+        e.append(f'<text x="{left - 6}" y="{y + 4:.1f}" text-anchor="end">1e{p}</text>')
+    for x in sorted(set(xs)):
+        e.append(f'<line x1="{px(x):.1f}" y1="{top}" x2="{px(x):.1f}" y2="{h - bottom}" stroke="#eee"/>')
+        e.append(f'<text x="{px(x):.1f}" y="{h - bottom + 14}" text-anchor="middle">{x}</text>')
+    e.append(f'<text x="{(left + w - right) / 2}" y="{h - 8}" text-anchor="middle">N, points</text>')
+    e.append(f'<text x="14" y="{(top + h - bottom) / 2}" transform="rotate(-90 14 {(top + h - bottom) / 2})" '
+             f'text-anchor="middle">{ylabel}</text>')
+    for i, (label, pts) in enumerate(series):
+        colour = COLOURS[i % len(COLOURS)]
+        line = " ".join(f"{px(x):.1f},{py(y):.1f}" for x, y in sorted(pts))
+        e.append(f'<polyline points="{line}" fill="none" stroke="{colour}" stroke-width="2"/>')
+        for x, y in pts:
+            e.append(f'<circle cx="{px(x):.1f}" cy="{py(y):.1f}" r="2.5" fill="{colour}"/>')
+        ly = top + 10 + 16 * i
+        e.append(f'<line x1="{w - right + 10}" y1="{ly}" x2="{w - right + 30}" y2="{ly}" stroke="{colour}" '
+                 f'stroke-width="2"/>')
+        e.append(f'<text x="{w - right + 35}" y="{ly + 4}">{label}</text>')
+    e.append("</svg>")
+    with open(path, "w") as f:
+        f.write("\n".join(e) + "\n")
+
+
+def plots(t, directory):
+    os.makedirs(directory, exist_ok=True)
+    written = []
+    series = []
+    for shape in SHAPES:
+        series.append((f"event, {shape}", [(n, t.get(f"OntoRoute/{shape}/{n}"))
+                                          for n in sizes(t, "OntoRoute", shape)]))
+        series.append((f"host route work, {shape}", [(n, t.get(f"RouteHostWork/{shape}/{n}"))
+                                                    for n in sizes(t, "RouteHostWork", shape)]))
+    path = os.path.join(directory, "event-onto-route.svg")
+    svg_plot("An event onto a route of N points", "ns per event", series, path)
+    written.append(path)
     for shape in ("random", "orthogonal"):
-        for n in sizes:
-            a = t.get(f"AgentSearch/{shape}/{n}")
-            p = t.get(f"PlainLoopFromHost/{shape}/{n}")
-            b = t.get(f"BoostFromHost/{shape}/{n}")
-            fetch = t.get(f"HostFetch/{shape}/{n}")
-            if not (a and p and b):
-                continue
-            print(f"  {shape:10s} N={n:6d}  agent {a:11.1f}  plain {p:11.1f}  boost {b:11.1f}  "
-                  f"fetch {fetch or 0:10.1f}  a/plain {a / p:.2f}  a/boost {a / b:.2f}")
-    print()
-    print("Search loops alone, points in memory (ns; plain over Boost)")
-    for shape in ("random", "orthogonal"):
-        for n in sizes:
-            p, b = t.get(f"PlainLoop/{shape}/{n}"), t.get(f"BoostGeometry/{shape}/{n}")
-            if p and b:
-                print(f"  {shape:10s} N={n:6d}  plain {p:11.1f}  boost {b:11.1f}  plain/boost {p / b:.2f}")
-    print()
-    print("Allocations per iteration")
-    for name in sorted(allocs):
-        if re.match(r"(FreeSpace|OntoObject|OntoRoute|PointForm|PathForm|Floor|AgentSearch)", name):
-            print(f"  {name:34s} {allocs[name]:.3f}")
+        series = []
+        for family, label in (("MemoryFloor", "memory floor"),) + SCANS + (("BoostGeometry", "Boost"),):
+            series.append((label, [(n, per_segment(t, f"{family}/{shape}/{n}", n))
+                                   for n in sizes(t, family, shape) if n > 2]))
+        path = os.path.join(directory, f"search-per-segment-{shape}.svg")
+        svg_plot(f"The search on {shape} routes, points in memory", "ns per segment", series, path)
+        written.append(path)
+    return written
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("json")
+    parser.add_argument("--readme", help="replace the section between the report markers of this file")
+    parser.add_argument("--svg", help="write the plots into this directory")
+    args = parser.parse_args()
+    context, t, c = load(args.json)
+    text = report(context, t, c)
+    if args.svg:
+        for path in plots(t, args.svg):
+            name = os.path.basename(path)
+            rel = os.path.relpath(path, os.path.dirname(args.readme)) if args.readme else path
+            text += f"\n![{name}]({rel})\n"
+    if args.readme:
+        with open(args.readme) as f:
+            readme = f.read()
+        if BEGIN not in readme or END not in readme:
+            sys.exit(f"{args.readme}: the markers {BEGIN} and {END} are missing")
+        head, rest = readme.split(BEGIN, 1)
+        _, tail = rest.split(END, 1)
+        with open(args.readme, "w") as f:
+            f.write(head + BEGIN + "\n" + text + END + tail)
+    else:
+        sys.stdout.write(text)
 
 
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else "/dev/stdin")
+    main()

@@ -16,11 +16,6 @@
 
 namespace {
 
-QORMathPoint2D SheetToView(QORMathPoint2D const& point) {
-  QORSimSheetToView const& t = QORSimHost::State().sheetToView;
-  return {point.GetX() * t.scaleX + t.offsetX, point.GetY() * t.scaleY + t.offsetY};
-}
-
 using qorhost_grid::SnapWithin;
 
 // The point of segment AB nearest to `point`, and its squared distance.
@@ -130,23 +125,34 @@ HRESULT QORSchematic2DGraphTools::GetSnappedProjectedPointOnDifRoute(QORHandle<Q
   auto const* simRoute = dynamic_cast<QORSimDifRoute const*>(route.GetPointer());
   if (simRoute == nullptr || simRoute->points.empty()) return call.Answer(E_FAIL, point);
   std::vector<QORMathPoint2D> const& points = simRoute->points;
+  // One pass: each point converted to the view once, the conversion read
+  // once, as a host holding its route would do it.
+  QORSimSheetToView const t = QORSimHost::State().sheetToView;
+  auto const toView = [&t](QORMathPoint2D const& p) {
+    return QORMathPoint2D(p.GetX() * t.scaleX + t.offsetX, p.GetY() * t.scaleY + t.offsetY);
+  };
+  QORMathPoint2D a = toView(points.front());
   if (points.size() == 1) {
-    point = SheetToView(points.front());
+    point = a;
     return call.Answer(S_OK, point);
   }
   QORMathPoint2D nearest;
-  std::size_t segment = 0;
+  QORMathPoint2D nearestA;
+  QORMathPoint2D nearestB;
   double best = 0.0;
-  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    QORMathPoint2D const b = toView(points[i]);
     double squared = 0.0;
-    QORMathPoint2D const foot = NearestOnSegment(SheetToView(points[i]), SheetToView(points[i + 1]), point, squared);
-    if (i == 0 || squared < best) {
+    QORMathPoint2D const foot = NearestOnSegment(a, b, point, squared);
+    if (i == 1 || squared < best) {
       nearest = foot;
-      segment = i;
+      nearestA = a;
+      nearestB = b;
       best = squared;
     }
+    a = b;
   }
-  point = SnapAlongSegment(SheetToView(points[segment]), SheetToView(points[segment + 1]), nearest);
+  point = SnapAlongSegment(nearestA, nearestB, nearest);
   return call.Answer(S_OK, point);
 }
 
