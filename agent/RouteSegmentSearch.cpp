@@ -145,46 +145,67 @@ void OfferLanes(int mask, int first, int const (&lanes)[kWidth], double const (&
 }
 
 #if TOLVARIN_X86_SCANS
-// Two segments at a time; the last one, if any, scalar.
+// Two segments from a to b and from b to c, points shifted already: the
+// feet, their squared distances and whether each segment may win (bit 0 the
+// first, bit 1 the second).
+struct TwoFeet {
+  __m128d qx, qy, squared;
+  int mask;
+};
+
+[[gnu::always_inline]] inline TwoFeet FeetOfTwo(__m128d a, __m128d b, __m128d c, __m128d px, __m128d py,
+                                                __m128d pruneAbove) noexcept {
+  __m128d const zero = _mm_setzero_pd();
+  __m128d const one = _mm_set1_pd(1.0);
+  __m128d const ax = _mm_unpacklo_pd(a, b);
+  __m128d const ay = _mm_unpackhi_pd(a, b);
+  __m128d const dx = _mm_sub_pd(_mm_unpacklo_pd(b, c), ax);
+  __m128d const dy = _mm_sub_pd(_mm_unpackhi_pd(b, c), ay);
+  __m128d const length = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
+  __m128d const inverse = _mm_div_pd(one, length);
+  __m128d const t =
+      _mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(px, ax), dx), _mm_mul_pd(_mm_sub_pd(py, ay), dy)), inverse);
+  TwoFeet f;
+  f.qx = _mm_add_pd(ax, _mm_mul_pd(t, dx));
+  f.qy = _mm_add_pd(ay, _mm_mul_pd(t, dy));
+  __m128d const ex = _mm_sub_pd(f.qx, px);
+  __m128d const ey = _mm_sub_pd(f.qy, py);
+  f.squared = _mm_add_pd(_mm_mul_pd(ex, ex), _mm_mul_pd(ey, ey));
+  __m128d const isLine = _mm_and_pd(_mm_cmpgt_pd(length, zero), _mm_cmplt_pd(length, _mm_set1_pd(kInfinity)));
+  __m128d const onSegment = _mm_and_pd(_mm_cmpge_pd(t, zero), _mm_cmple_pd(t, one));
+  f.mask = _mm_movemask_pd(_mm_and_pd(_mm_and_pd(isLine, onSegment), _mm_cmpngt_pd(f.squared, pruneAbove)));
+  return f;
+}
+
+// Four segments at a time, as two independent pairs; the last three or
+// fewer scalar.
 void ScanSse2(double const* xy, int points, double ox, double oy, NearestSoFar& nearest) noexcept {
   __m128d const px = _mm_set1_pd(nearest.Point().GetX());
   __m128d const py = _mm_set1_pd(nearest.Point().GetY());
   __m128d const offset = _mm_setr_pd(ox, oy);
-  __m128d const zero = _mm_setzero_pd();
-  __m128d const one = _mm_set1_pd(1.0);
-  __m128d const infinity = _mm_set1_pd(kInfinity);
-  static constexpr int kLanes[2] = {0, 1};
+  static constexpr int kLanes[4] = {0, 1, 2, 3};
   __m128d a = _mm_add_pd(_mm_loadu_pd(xy), offset);  // point 1 as (X, Y)
   int k = 1;
-  for (; k + 1 < points; k += 2) {
-    // Segments k and k + 1 join points k, k + 1 and k + 2 (a, b, c).
+  for (; k + 3 < points; k += 4) {
+    // Segments k to k + 3 join points k to k + 4 (a to e).
     __m128d const b = _mm_add_pd(_mm_loadu_pd(xy + 2 * k), offset);
     __m128d const c = _mm_add_pd(_mm_loadu_pd(xy + 2 * k + 2), offset);
-    __m128d const ax = _mm_unpacklo_pd(a, b);
-    __m128d const ay = _mm_unpackhi_pd(a, b);
-    __m128d const dx = _mm_sub_pd(_mm_unpacklo_pd(b, c), ax);
-    __m128d const dy = _mm_sub_pd(_mm_unpackhi_pd(b, c), ay);
-    a = c;
-    __m128d const length = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
-    __m128d const inverse = _mm_div_pd(one, length);
-    __m128d const t =
-        _mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(px, ax), dx), _mm_mul_pd(_mm_sub_pd(py, ay), dy)), inverse);
-    __m128d const qx = _mm_add_pd(ax, _mm_mul_pd(t, dx));
-    __m128d const qy = _mm_add_pd(ay, _mm_mul_pd(t, dy));
-    __m128d const ex = _mm_sub_pd(qx, px);
-    __m128d const ey = _mm_sub_pd(qy, py);
-    __m128d const squared = _mm_add_pd(_mm_mul_pd(ex, ex), _mm_mul_pd(ey, ey));
-    __m128d const isLine = _mm_and_pd(_mm_cmpgt_pd(length, zero), _mm_cmplt_pd(length, infinity));
-    __m128d const onSegment = _mm_and_pd(_mm_cmpge_pd(t, zero), _mm_cmple_pd(t, one));
-    __m128d const mayWin =
-        _mm_and_pd(_mm_and_pd(isLine, onSegment), _mm_cmpngt_pd(squared, _mm_set1_pd(nearest.PruneAbove())));
-    int const mask = _mm_movemask_pd(mayWin);
+    __m128d const d = _mm_add_pd(_mm_loadu_pd(xy + 2 * k + 4), offset);
+    __m128d const e = _mm_add_pd(_mm_loadu_pd(xy + 2 * k + 6), offset);
+    __m128d const pruneAbove = _mm_set1_pd(nearest.PruneAbove());
+    TwoFeet const first = FeetOfTwo(a, b, c, px, py, pruneAbove);
+    TwoFeet const second = FeetOfTwo(c, d, e, px, py, pruneAbove);
+    a = e;
+    int const mask = first.mask | second.mask << 2;
     if (__builtin_expect(mask != 0, 0)) {
-      double foot[2][2];
-      double distance[2];
-      _mm_storeu_pd(foot[0], qx);
-      _mm_storeu_pd(foot[1], qy);
-      _mm_storeu_pd(distance, squared);
+      double foot[2][4];
+      double distance[4];
+      _mm_storeu_pd(foot[0], first.qx);
+      _mm_storeu_pd(foot[0] + 2, second.qx);
+      _mm_storeu_pd(foot[1], first.qy);
+      _mm_storeu_pd(foot[1] + 2, second.qy);
+      _mm_storeu_pd(distance, first.squared);
+      _mm_storeu_pd(distance + 2, second.squared);
       OfferLanes(mask, k, kLanes, foot[0], foot[1], distance, nearest);
     }
   }
@@ -251,33 +272,47 @@ bool AvxAvailable() noexcept { return __builtin_cpu_supports("avx") != 0; }
 bool AvxAvailable() noexcept { return false; }
 #endif
 
-int NearestSegment(double const* xy, int values, double ox, double oy, float& x, float& y, Scan scan) noexcept {
-  int const points = values / 2;
-  if (points < 2) return 1;
-  NearestSoFar nearest(QORMathPoint2D(static_cast<double>(x), static_cast<double>(y)));
-  if (scan == Scan::Automatic) {
-    scan = points <= kShortRoute ? Scan::EarlyExits : Scan::Avx;
-  }
-  if (scan == Scan::Avx && !AvxAvailable()) scan = Scan::Sse2;
-#if TOLVARIN_X86_SCANS
-  switch (scan) {
-    case Scan::EarlyExits: ScanScalar<true>(xy, 1, points, ox, oy, nearest); break;
-    case Scan::Scalar: ScanScalar<false>(xy, 1, points, ox, oy, nearest); break;
-    case Scan::Sse2: ScanSse2(xy, points, ox, oy, nearest); break;
-    case Scan::Automatic:
-    case Scan::Avx: ScanAvx(xy, points, ox, oy, nearest); break;
-  }
-#else
-  if (scan == Scan::EarlyExits) {
-    ScanScalar<true>(xy, 1, points, ox, oy, nearest);
-  } else {
-    ScanScalar<false>(xy, 1, points, ox, oy, nearest);
-  }
-#endif
+namespace {
+
+// The answer of a finished search: (x, y) moved onto the nearest segment.
+int Answer(NearestSoFar const& nearest, float& x, float& y) noexcept {
   if (!nearest.Found()) return 1;
   x = static_cast<float>(nearest.Foot().GetX());
   y = static_cast<float>(nearest.Foot().GetY());
   return nearest.Segment();
+}
+
+// The scans that call out of line, each with its own state. Kept apart from
+// the early-exit scan, whose state then never leaves registers.
+[[gnu::noinline]] int ScanOutOfLine(double const* xy, int points, double ox, double oy, float& x, float& y,
+                                    Scan scan) noexcept {
+  NearestSoFar nearest(QORMathPoint2D(static_cast<double>(x), static_cast<double>(y)));
+  if (scan == Scan::Avx && !AvxAvailable()) scan = Scan::Sse2;
+  switch (scan) {
+#if TOLVARIN_X86_SCANS
+    case Scan::Sse2: ScanSse2(xy, points, ox, oy, nearest); break;
+    case Scan::Avx: ScanAvx(xy, points, ox, oy, nearest); break;
+#else
+    case Scan::Sse2:
+    case Scan::Avx:
+#endif
+    case Scan::Automatic:
+    case Scan::EarlyExits:
+    case Scan::Scalar: ScanScalar<false>(xy, 1, points, ox, oy, nearest); break;
+  }
+  return Answer(nearest, x, y);
+}
+
+}  // namespace
+
+int NearestSegment(double const* xy, int values, double ox, double oy, float& x, float& y, Scan scan) noexcept {
+  int const points = values / 2;
+  if (points < 2) return 1;
+  if (scan == Scan::Automatic) scan = points <= kShortRoute ? Scan::EarlyExits : Scan::Avx;
+  if (scan != Scan::EarlyExits) return ScanOutOfLine(xy, points, ox, oy, x, y, scan);
+  NearestSoFar nearest(QORMathPoint2D(static_cast<double>(x), static_cast<double>(y)));
+  ScanScalar<true>(xy, 1, points, ox, oy, nearest);
+  return Answer(nearest, x, y);
 }
 
 }  // namespace tolvarin_route_search
