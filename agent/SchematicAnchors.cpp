@@ -209,7 +209,8 @@ void ProjectForAngledRoute(QORPolylinePreviewWrapper const& preview, QORRawColld
 // The nearest segment of `route`, with (x, y) moved onto it; 0 for a null
 // route. `coordinates` is emptied and then holds the description's
 // coordinates: an agent passes a list it keeps, so that its buffer is reused.
-int NearestSegmentOfRoute(QORIDifRoute_var const& route, QORRawColldouble& coordinates, float& x, float& y) {
+[[gnu::always_inline]] inline int NearestSegmentOfRoute(QORIDifRoute_var const& route, QORRawColldouble& coordinates,
+                                                        float& x, float& y) {
   if (!route) return 0;
   coordinates.RemoveAll();
   if (QORIDifRouteDescription_var const description(route); description) {

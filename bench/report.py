@@ -93,8 +93,9 @@ def report(context, t, c):
     cpu = context.get("cpu_scaling_enabled")
     out.append(f"Run of {context.get('date', '?')} on {context.get('host_name', '?')}: "
                f"{context.get('num_cpus', '?')} CPUs at {context.get('mhz_per_cpu', '?')} MHz"
-               + (", frequency scaling on" if cpu else "") + f", {context.get('library_build_type', '?')} "
-               "Google Benchmark; medians of the repetitions.")
+               + (", frequency scaling on" if cpu else "")
+               + f"; Google Benchmark library built as {context.get('library_build_type', '?')}; "
+               "medians of the repetitions, one pinned core.")
     out.append("")
 
     out.append("### Free-space event over its floor\n")
@@ -238,9 +239,12 @@ def svg_plot(title, ylabel, series, path):
         y = py(10 ** p)
         e.append(f'<line x1="{left}" y1="{y:.1f}" x2="{w - right}" y2="{y:.1f}" stroke="#ddd"/>')
         e.append(f'<text x="{left - 6}" y="{y + 4:.1f}" text-anchor="end">1e{p}</text>')
+    labelled = -1e9
     for x in sorted(set(xs)):
         e.append(f'<line x1="{px(x):.1f}" y1="{top}" x2="{px(x):.1f}" y2="{h - bottom}" stroke="#eee"/>')
-        e.append(f'<text x="{px(x):.1f}" y="{h - bottom + 14}" text-anchor="middle">{x}</text>')
+        if px(x) - labelled >= 48:
+            labelled = px(x)
+            e.append(f'<text x="{px(x):.1f}" y="{h - bottom + 14}" text-anchor="middle">{x}</text>')
     e.append(f'<text x="{(left + w - right) / 2}" y="{h - 8}" text-anchor="middle">N, points</text>')
     e.append(f'<text x="14" y="{(top + h - bottom) / 2}" transform="rotate(-90 14 {(top + h - bottom) / 2})" '
              f'text-anchor="middle">{ylabel}</text>')
@@ -266,10 +270,14 @@ def plots(t, directory):
     for shape in SHAPES:
         series.append((f"event, {shape}", [(n, t.get(f"OntoRoute/{shape}/{n}"))
                                           for n in sizes(t, "OntoRoute", shape)]))
-        series.append((f"host route work, {shape}", [(n, t.get(f"RouteHostWork/{shape}/{n}"))
-                                                    for n in sizes(t, "RouteHostWork", shape)]))
+    for shape in SHAPES:
+        share = []
+        for n in sizes(t, "OntoRoute", shape):
+            e, h = t.get(f"OntoRoute/{shape}/{n}"), t.get(f"RouteHostWork/{shape}/{n}")
+            share.append((n, e - h if e and h else None))
+        series.append((f"agent's share, {shape}", share))
     path = os.path.join(directory, "event-onto-route.svg")
-    svg_plot("An event onto a route of N points", "ns per event", series, path)
+    svg_plot("An event onto a route of N points, and the agent's share", "ns per event", series, path)
     written.append(path)
     for shape in ("random", "orthogonal"):
         series = []
