@@ -18,15 +18,32 @@ namespace {
 
 using qorhost_grid::SnapWithin;
 
+// 0 and 1, read at run time: given literals, the compiler turns the clamp
+// of t into branches, given values into one max and one min instruction. A
+// branch there is mispredicted about every other segment of a long route,
+// where the foot falls before, on or after a segment at random.
+double volatile const kZero = 0.0;
+double volatile const kOne = 1.0;
+
+// The bounds of t, kZero and kOne.
+struct Clamp {
+  double zero;
+  double one;
+};
+
 // The point of segment AB nearest to `point`, and its squared distance.
-QORMathPoint2D NearestOnSegment(QORMathPoint2D const& a, QORMathPoint2D const& b, QORMathPoint2D const& point,
-                                double& squared) {
+[[gnu::always_inline]] inline QORMathPoint2D NearestOnSegment(QORMathPoint2D const& a, QORMathPoint2D const& b,
+                                                              QORMathPoint2D const& point, double& squared,
+                                                              Clamp clamp) {
   double const dx = b.GetX() - a.GetX();
   double const dy = b.GetY() - a.GetY();
   double const length = dx * dx + dy * dy;
+  // t is 0 for a segment of no length, clamped to [0, 1] otherwise (NaN
+  // stays NaN), by masks rather than branches.
   double t = 0.0;
   if (length > 0.0) t = ((point.GetX() - a.GetX()) * dx + (point.GetY() - a.GetY()) * dy) / length;
-  t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+  t = clamp.zero > t ? clamp.zero : t;
+  t = clamp.one < t ? clamp.one : t;
   QORMathPoint2D const foot(a.GetX() + t * dx, a.GetY() + t * dy);
   double const ex = point.GetX() - foot.GetX();
   double const ey = point.GetY() - foot.GetY();
@@ -96,7 +113,7 @@ HRESULT DefaultOrientation(QORHandle<QORIDifSymbol> const& symbol, float x, floa
   double best = 0.0;
   for (Side const& side : sides) {
     double squared = 0.0;
-    NearestOnSegment(side.a, side.b, point, squared);
+    NearestOnSegment(side.a, side.b, point, squared, {kZero, kOne});
     if (nearest == nullptr || squared < best) {
       nearest = &side;
       best = squared;
@@ -136,6 +153,7 @@ HRESULT QORSchematic2DGraphTools::GetSnappedProjectedPointOnDifRoute(QORHandle<Q
     point = a;
     return call.Answer(S_OK, point);
   }
+  Clamp const clamp{kZero, kOne};
   QORMathPoint2D nearest;
   QORMathPoint2D nearestA;
   QORMathPoint2D nearestB;
@@ -143,7 +161,7 @@ HRESULT QORSchematic2DGraphTools::GetSnappedProjectedPointOnDifRoute(QORHandle<Q
   for (std::size_t i = 1; i < points.size(); ++i) {
     QORMathPoint2D const b = toView(points[i]);
     double squared = 0.0;
-    QORMathPoint2D const foot = NearestOnSegment(a, b, point, squared);
+    QORMathPoint2D const foot = NearestOnSegment(a, b, point, squared, clamp);
     if (i == 1 || squared < best) {
       nearest = foot;
       nearestA = a;
