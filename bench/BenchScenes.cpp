@@ -79,7 +79,7 @@ void EventScene::SpreadPointer(double x0, double y0, double size) {
 void EventScene::FollowPointer(std::vector<PointerPosition> const& positions) {
   _notifications.clear();
   for (PointerPosition const& at : positions) {
-    _notifications.push_back(IndicationAt(static_cast<double>(at.x), static_cast<double>(at.y)));
+    _notifications.push_back(qorsim::MakeIndicationNotification(static_cast<double>(at.x), static_cast<double>(at.y)));
   }
   _next = 0;
 }
