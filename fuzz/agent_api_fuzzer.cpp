@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -77,12 +78,23 @@ float WildFloat(FuzzedDataProvider& in) {
   }
 }
 
+// Codes a host should never give but might: the one past the last, the top
+// bit, all bits. The agent passes a node's direction on as it is.
+constexpr std::uint32_t kOddDirections[] = {DirectionUnresolved + 1, 0x80000000u, 0xffffffffu};
+
+// The seven codes, and the odd ones.
 std::uint32_t Direction(FuzzedDataProvider& in) {
-  return in.PickValueInArray<std::uint32_t>(
-      {DirectionFree, DirectionNone, DirectionLeft, DirectionUp, DirectionRight, DirectionDown, DirectionUnresolved});
+  return in.PickValueInArray<std::uint32_t>({DirectionFree, DirectionNone, DirectionLeft, DirectionUp, DirectionRight,
+                                             DirectionDown, DirectionUnresolved, kOddDirections[0], kOddDirections[1],
+                                             kOddDirections[2]});
 }
 
-HRESULT Status(FuzzedDataProvider& in) { return in.PickValueInArray<HRESULT>({S_OK, S_OK, S_FALSE, E_FAIL}); }
+// The answers a host gives most, and the other ones it may: failures other
+// than E_FAIL and a success other than S_OK and S_FALSE.
+HRESULT Status(FuzzedDataProvider& in) {
+  return in.PickValueInArray<HRESULT>(
+      {S_OK, S_OK, S_FALSE, E_FAIL, S_OK, E_INVALIDARG, E_NOINTERFACE, E_NOTIMPL, E_OUTOFMEMORY, 2});
+}
 
 // The fuzzed session: host, scene and agent, torn down in that order's
 // reverse. Objects refer only to objects made before them, so the scene
@@ -97,6 +109,7 @@ class Session {
     for (int i = 0; i < objects; ++i) _pool.push_back(MakeObject());
     _agent = std::make_unique<QORCheckedAgent>(_violations);
     for (int step = 0; step < kMaxSteps && _in.remaining_bytes() > 0 && _violations.empty(); ++step) Step();
+    _second.reset();
     _agent.reset();
   }
 
@@ -261,8 +274,9 @@ class Session {
   QORHandle<QORSimDifRoute> MakeDifRoute() {
     QORHandle<QORSimDifRoute> route = QORMake<QORSimDifRoute>();
     if (_in.ConsumeIntegralInRange<int>(0, 9) == 0) {
-      // A long zigzag, past the length where the route search changes its loop.
-      int const points = _in.ConsumeIntegralInRange<int>(129, 400);
+      // A long zigzag, past the length where the route search changes its
+      // loop, up to routes of thousands of points.
+      int const points = _in.ConsumeIntegralInRange<int>(129, 4800);
       double const x0 = WildDouble(_in);
       double const y0 = WildDouble(_in);
       double const step = WildDouble(_in);
@@ -461,7 +475,7 @@ class Session {
   unsigned char Flag() { return _in.PickValueInArray<unsigned char>({0, 0, 1, 1, 2}); }
 
   void Step() {
-    QORCheckedAgent& agent = *_agent;
+    QORCheckedAgent& agent = _second && _in.ConsumeBool() ? *_second : *_agent;
     switch (_in.ConsumeIntegralInRange<int>(0, 21)) {
       case 0:
       case 1:
@@ -523,9 +537,16 @@ class Session {
       case 15: ChangeHost(); break;
       case 16: ArmFault(); break;
       case 17:
-        // A new agent, as the next link-drawing command makes one.
-        _agent.reset();
-        _agent = std::make_unique<QORCheckedAgent>(_violations);
+        if (_in.ConsumeIntegralInRange<int>(0, 2) != 0) {
+          // A new agent, as the next link-drawing command makes one.
+          _agent.reset();
+          _agent = std::make_unique<QORCheckedAgent>(_violations);
+        } else if (_second) {
+          _second.reset();
+        } else {
+          // A second agent beside the first, as two commands in two windows.
+          _second = std::make_unique<QORCheckedAgent>(_violations);
+        }
         break;
       case 18: CallViewServices(); break;
       default: CallMetadataServices(); break;
@@ -551,7 +572,9 @@ class Session {
   void ArmFault() {
     std::vector<std::string> const& services = QORInjectableServices();
     std::string const& service = services[_in.ConsumeIntegralInRange<std::size_t>(0, services.size() - 1)];
-    long const nth = _in.ConsumeIntegralInRange<long>(1, 6);
+    // Mostly one of the next few calls; now and then one thousands ahead.
+    long nth = _in.ConsumeIntegralInRange<long>(1, 6);
+    if (nth == 6) nth = _in.ConsumeIntegralInRange<long>(6, 5000);
     QORSimFaults::FailCall(service.c_str(), nth,
                            _in.ConsumeBool() ? QORSimFaults::Mode::Once : QORSimFaults::Mode::FromThenOn);
   }
@@ -628,6 +651,7 @@ class Session {
   std::vector<QORBaseUnknown_var> _pool;
   std::vector<std::string> _violations;
   std::unique_ptr<QORCheckedAgent> _agent;
+  std::unique_ptr<QORCheckedAgent> _second;  // when two agents are alive at once
 };
 
 [[noreturn]] void Report(std::vector<std::string> const& violations) {
@@ -640,6 +664,11 @@ class Session {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
+  static bool const accepted = [] {
+    QORAcceptHostDirectionCodes({std::begin(kOddDirections), std::end(kOddDirections)});
+    return true;
+  }();
+  static_cast<void>(accepted);
   QORSimHost::Reset();
   long const live = QORSimLedger::LiveObjects();
   std::vector<std::string> violations;

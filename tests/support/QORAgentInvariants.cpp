@@ -1,8 +1,10 @@
 #include "QORAgentInvariants.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <sstream>
+#include <utility>
 
 #include "LinkEndDirection.h"
 #include "QORDialog.h"
@@ -101,11 +103,21 @@ void CheckFlag(char const* name, unsigned char before, unsigned char after, std:
     violations.push_back(std::string(name) + " went back from 1 to " + std::to_string(after));
 }
 
+std::vector<std::uint32_t>& HostDirectionCodes() {
+  static std::vector<std::uint32_t> codes;
+  return codes;
+}
+
+bool MayHold(std::uint32_t direction) {
+  std::vector<std::uint32_t> const& host = HostDirectionCodes();
+  return QORIsDirectionCode(direction) || std::find(host.begin(), host.end(), direction) != host.end();
+}
+
 void CheckDirections(QORAgentSnapshot const& s, std::vector<std::string>& violations) {
-  if (!QORIsDirectionCode(s.OriginSide)) violations.push_back("_OriginSide is " + std::to_string(s.OriginSide));
-  if (!QORIsDirectionCode(s.TargetSide)) violations.push_back("_TargetSide is " + std::to_string(s.TargetSide));
+  if (!MayHold(s.OriginSide)) violations.push_back("_OriginSide is " + std::to_string(s.OriginSide));
+  if (!MayHold(s.TargetSide)) violations.push_back("_TargetSide is " + std::to_string(s.TargetSide));
   for (std::size_t i = 0; i < s.previewDirections.size(); ++i) {
-    if (QORIsDirectionCode(s.previewDirections[i])) continue;
+    if (MayHold(s.previewDirections[i])) continue;
     violations.push_back("preview point " + std::to_string(i + 1) + " has direction " +
                          std::to_string(s.previewDirections[i]));
   }
@@ -168,6 +180,8 @@ char const* QORAgentOperationName(QORAgentOperation operation) {
   }
   return "?";
 }
+
+void QORAcceptHostDirectionCodes(std::vector<std::uint32_t> codes) { HostDirectionCodes() = std::move(codes); }
 
 bool QORIsDirectionCode(std::uint32_t direction) {
   switch (direction) {

@@ -75,6 +75,11 @@ char const* QORAgentOperationName(QORAgentOperation operation);
 // True for the seven link-end direction codes.
 bool QORIsDirectionCode(std::uint32_t direction);
 
+// Codes beyond the seven that a host hands the agent (a graph node's anchor
+// direction may be any value, and the agent passes it on as it is): the
+// direction checks accept these too. Empty unless set; the API fuzzer sets it.
+void QORAcceptHostDirectionCodes(std::vector<std::uint32_t> codes);
+
 // Appends to `violations` what `operation` broke between `before` and
 // `after`; `construction` is the state right after the constructor.
 void QORCheckAgentInvariants(QORAgentOperation operation, QORAgentSnapshot const& construction,
