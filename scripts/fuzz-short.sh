@@ -1,36 +1,73 @@
 #!/usr/bin/env bash
-# A short fuzzing run of the library's API, for the test command: the API
-# fuzzer of a sanitizer build (default build/sanitize) runs for a fixed time
-# (default 60 s) from the seed corpus in fuzz/corpus/agent_api. New inputs go
-# to a temporary directory, never into the tree. Fails when the fuzzer finds
-# anything: a crash, a sanitizer report, a leak or a broken invariant; the
-# input is then kept in build/fuzz-findings/.
+# A short fuzzing run, for the test command. The fast fuzzers (preset `fuzz`:
+# -O2, coverage instrumentation only) explore from the seed corpora for a
+# fixed time (default 60 s: three quarters for the API fuzzer, a quarter for
+# the scenario fuzzer with its dictionary). What they find goes to a
+# temporary directory, never into the tree, and is then replayed under
+# AddressSanitizer and UndefinedBehaviorSanitizer (preset `sanitize`) and under
+# valgrind memcheck (preset `default`), which see what the fast build cannot.
+# Fails when anything is found: a crash, a sanitizer or memcheck report, a
+# leak, a broken invariant; the inputs are then kept in build/fuzz-findings/.
 #
-#   scripts/fuzz-short.sh [build-dir] [seconds]
+#   scripts/fuzz-short.sh [seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=${1:-build/sanitize}
-seconds=${2:-60}
-fuzzer="$build/fuzz/agent_api_fuzzer"
-if [[ ! -x "$fuzzer" ]]; then
-  echo "fuzz-short: $fuzzer is missing; build the sanitize preset first" >&2
-  exit 1
-fi
+seconds=${1:-60}
+api_seconds=$(( seconds * 3 / 4 ))
+scenario_seconds=$(( seconds - api_seconds ))
+fast=build/fuzz/fuzz
+sanitize=build/sanitize/fuzz
+for binary in "$fast/agent_api_fuzzer" "$fast/replay_scenario_fuzzer" "$sanitize/agent_api_fuzzer" \
+              "$sanitize/replay_scenario_fuzzer"; do
+  if [[ ! -x "$binary" ]]; then
+    echo "fuzz-short: $binary is missing; build the fuzz and sanitize presets first" >&2
+    exit 1
+  fi
+done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 findings=build/fuzz-findings
-mkdir -p "$findings"
+mkdir -p "$findings" "$work/agent_api" "$work/replay_scenario"
 
-status=0
-"$fuzzer" -max_total_time="$seconds" -entropic=0 -print_final_stats=1 -timeout=10 -rss_limit_mb=4096 \
-  -artifact_prefix="$findings/" "$work" fuzz/corpus/agent_api > "$work/log" 2>&1 || status=$?
-
-grep -E "^(stat::|Done )" "$work/log" || true
-if (( status != 0 )); then
-  echo "fuzz-short: the API fuzzer found a problem (exit $status); inputs in $findings/" >&2
-  grep -v -E "^#[0-9]+" "$work/log" | tail -n 60 >&2
+# Keeps what a step found and stops.
+found() {
+  local what=$1 log=$2
+  cp -r "$work/agent_api" "$work/replay_scenario" "$findings/" 2> /dev/null || true
+  echo "fuzz-short: $what found a problem; inputs in $findings/" >&2
+  grep -v -E "^#[0-9]+" "$log" | tail -n 60 >&2
   exit 1
+}
+
+explore() {
+  local name=$1 time=$2
+  shift 2
+  "$fast/${name}_fuzzer" -max_total_time="$time" -print_final_stats=1 -timeout=10 -rss_limit_mb=4096 \
+    -artifact_prefix="$findings/" "$@" "$work/$name" "fuzz/corpus/$name" > "$work/$name.log" 2>&1 ||
+    found "${name}_fuzzer (fast build)" "$work/$name.log"
+  echo "${name}_fuzzer: $(grep -E '^stat::(number_of_executed_units|average_exec_per_sec)' "$work/$name.log" |
+                   sed 's/^stat:://' | tr -s ' \n' ' ')new inputs: $(ls "$work/$name" | wc -l)"
+}
+explore agent_api "$api_seconds" -entropic=0
+explore replay_scenario "$scenario_seconds" -dict=fuzz/replay_scenario.dict
+
+# The new inputs under the sanitizers.
+for name in agent_api replay_scenario; do
+  [[ -n "$(ls "$work/$name")" ]] || continue
+  "$sanitize/${name}_fuzzer" -runs=0 -artifact_prefix="$findings/" "$work/$name" > "$work/$name.sanitize.log" 2>&1 ||
+    found "${name}_fuzzer (sanitize build)" "$work/$name.sanitize.log"
+done
+
+# And under memcheck, through the corpus drivers of the g++ build.
+if command -v valgrind > /dev/null; then
+  declare -A driver=([agent_api]=build/default/tests/reliability/agent_api_corpus_replay
+                     [replay_scenario]=build/default/tools/replay/replay_scenario_corpus)
+  for name in agent_api replay_scenario; do
+    [[ -n "$(ls "$work/$name")" && -x "${driver[$name]}" ]] || continue
+    valgrind --tool=memcheck --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect -q \
+      "${driver[$name]}" "$work/$name" > "$work/$name.memcheck.log" 2>&1 ||
+      found "$name under memcheck" "$work/$name.memcheck.log"
+  done
 fi
-echo "fuzz-short: ${seconds}s of API fuzzing, nothing found"
+echo "fuzz-short: ${seconds}s of fuzzing, the new inputs replayed under the sanitizers and memcheck, nothing found"

@@ -11,9 +11,12 @@ bash scripts/check-format.sh
 cmake --preset default
 cmake --preset sanitize
 cmake --preset wasm
+cmake --preset fuzz
 cmake --build --preset default
 cmake --build --preset sanitize
 cmake --build --preset wasm
+# The fast fuzzers only (-O2, coverage): the minute of exploring below.
+cmake --build --preset fuzz
 # The API reference: fails on any undocumented public member.
 cmake --build --preset default --target tolvarin_docs
 
@@ -25,8 +28,9 @@ ctest --preset sanitize -j "$jobs" > build/sanitize-ctest.log 2>&1 & sanitize_pi
 wait "$default_pid" || status=1
 wait "$sanitize_pid" || status=1
 ctest --preset wasm > build/wasm-ctest.log 2>&1 || status=1
-# A minute of fuzzing the library's API in the sanitizer build.
-bash scripts/fuzz-short.sh build/sanitize 60 || status=1
+# A minute of fuzzing with the fast build; what it finds is replayed under
+# the sanitizers and memcheck.
+bash scripts/fuzz-short.sh 60 || status=1
 echo "== default preset"; tail -n 40 build/default-ctest.log
 echo "== sanitize preset"; tail -n 40 build/sanitize-ctest.log
 echo "== wasm preset"; tail -n 12 build/wasm-ctest.log
