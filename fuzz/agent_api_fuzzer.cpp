@@ -144,9 +144,9 @@ class Session {
     }
   }
 
-  // 0: none, 1: schematic editor, 2: FL editor, 3: another kind. Every
-  // window made stays alive to the end: the editor window owns the
-  // auto-routing preview the agent may be registered with.
+  // 0: none, 1: schematic editor, 2: FL editor, 3: another kind. A window
+  // made stays alive to the end (the editor window owns the auto-routing
+  // preview the agent may be registered with) unless DropWindow closes it.
   void MakeWindowCurrent(int kind) {
     QORSimHostState& host = QORSimHost::State();
     if (kind == 0) {
@@ -555,8 +555,9 @@ class Session {
 
   void ChangeHost() {
     QORSimHostState& host = QORSimHost::State();
-    switch (_in.ConsumeIntegralInRange<int>(0, 6)) {
+    switch (_in.ConsumeIntegralInRange<int>(0, 7)) {
       case 0: MakeWindowCurrent(_in.ConsumeIntegralInRange<int>(0, 3)); break;
+      case 7: DropWindow(); break;
       case 1: host.hasLayout = !host.hasLayout; break;
       case 2: host.settings.snapToGrid = _in.ConsumeIntegralInRange<unsigned char>(0, 1); break;
       case 3: host.settings.use3DViewpoint = _in.ConsumeIntegralInRange<unsigned char>(0, 1); break;
@@ -567,6 +568,18 @@ class Session {
         host.viewPositionY = WildFloat(_in);
         break;
     }
+  }
+
+  // Closes a window before its time, as a host that breaks its contract
+  // would: an agent may still be registered with its auto-routing preview.
+  // The simulated host reports the breach and keeps the preview alive, so
+  // the agent's next calls reach a live object; the agent must not crash.
+  void DropWindow() {
+    if (_windows.empty()) return;
+    std::size_t const which = _in.ConsumeIntegralInRange<std::size_t>(0, _windows.size() - 1);
+    QORSimHostState& host = QORSimHost::State();
+    if (host.currentWindow.GetPointer() == _windows[which].GetPointer()) host.currentWindow = nullptr;
+    _windows.erase(_windows.begin() + static_cast<std::ptrdiff_t>(which));
   }
 
   void ArmFault() {
@@ -679,6 +692,10 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     violations = session.Violations();
   }
   QORSimHost::Reset();
+  // Breaches of the host's contract are the host's own reports, of windows
+  // this input closed early or of calls its faults made fail: expected here,
+  // and forgotten so that they do not pile up over the run.
+  static_cast<void>(QORSimLedger::TakeViolations());
   long const left = QORSimLedger::LiveObjects() - live;
   if (left != 0) violations.push_back(std::to_string(left) + " object(s) still alive once the scene is torn down");
   if (!violations.empty()) Report(violations);
