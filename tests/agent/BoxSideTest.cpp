@@ -21,16 +21,8 @@ struct BoxCase {
   std::uint32_t direction;
 };
 
-class CheckPositionTest : public QORHostTest {
+class CheckPositionTest : public QORAgentTest {
  protected:
-  void SetUp() override {
-    QORHostTest::SetUp();
-    _agent = MakeAgent();
-  }
-  void TearDown() override {
-    _agent = nullptr;
-    QORHostTest::TearDown();
-  }
   void ExpectCases(BoxCase const* begin, BoxCase const* end) {
     QORRFLPLMLinkAgentProbe const probe(*_agent);
     for (BoxCase const* c = begin; c != end; ++c) {
@@ -44,7 +36,6 @@ class CheckPositionTest : public QORHostTest {
       EXPECT_EQ(direction, c->direction);
     }
   }
-  QORLinkAgent_var _agent;
 };
 
 TEST_F(CheckPositionTest, TheDiagonalsChooseTheSideAndTheAnchorLiesOnIt) {

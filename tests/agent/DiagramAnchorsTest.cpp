@@ -64,17 +64,8 @@ void ExpectAnchor(Anchor const& actual, HRESULT status, float x, float y, std::u
   EXPECT_EQ(actual.direction, direction);
 }
 
-class DiagramAnchorsTest : public QORHostTest {
+class DiagramAnchorsTest : public QORAgentTest {
  protected:
-  void SetUp() override {
-    QORHostTest::SetUp();
-    _agent = MakeAgent();
-  }
-  void TearDown() override {
-    _agent = nullptr;
-    QORHostTest::TearDown();
-  }
-
   // The agent starts in view mode 1; an origin with no object sets another.
   void UseViewMode(unsigned char viewMode) { _agent->SetOrigin(0.0f, 0.0f, viewMode, 0, QORBaseUnknown_var(), 0); }
 
@@ -85,9 +76,6 @@ class DiagramAnchorsTest : public QORHostTest {
                         .GetCoordinates(object, positionFlag, position, anchor.x, anchor.y, anchor.direction);
     return anchor;
   }
-
- private:
-  QORLinkAgent_var _agent;
 };
 
 TEST_F(DiagramAnchorsTest, EveryFailureGivesZeroAndUnresolved) {

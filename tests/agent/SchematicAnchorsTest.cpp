@@ -77,17 +77,8 @@ struct Anchor {
   std::uint32_t direction;
 };
 
-class SchematicAnchorsTest : public QORHostTest {
+class SchematicAnchorsTest : public QORAgentTest {
  protected:
-  void SetUp() override {
-    QORHostTest::SetUp();
-    _agent = MakeAgent();
-  }
-  void TearDown() override {
-    _agent = nullptr;
-    QORHostTest::TearDown();
-  }
-
   QORRFLPLMLinkAgentObject& Agent() { return *_agent.GetPointer(); }
   QORRFLPLMLinkAgentProbe State() { return QORRFLPLMLinkAgentProbe(Agent()); }
 
@@ -101,9 +92,6 @@ class SchematicAnchorsTest : public QORHostTest {
 
   // An origin at (x, y), which also ends the route marks' recording.
   void SetOriginAt(float x, float y) { Agent().SetOrigin(x, y, 0, 0, QORBaseUnknown_var(), 0); }
-
- private:
-  QORLinkAgent_var _agent;
 };
 
 void ExpectAnchor(Anchor const& actual, HRESULT status, float x, float y, std::uint32_t direction) {

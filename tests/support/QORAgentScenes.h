@@ -12,6 +12,7 @@
 #include "QORMath.h"
 #include "QORPolylinePreviewWrapper.h"
 #include "QORRFLPLMLinkAgentObject.h"
+#include "QORTestFixture.h"
 #include "qorsim/QORSimScenes.h"
 
 using QORLinkAgent_var = QORHandle<QORRFLPLMLinkAgentObject>;
@@ -35,6 +36,22 @@ using qorsim::MakeSchematicWindowCurrent;
 // A link agent with the identifier "LinkAgent", the text "Link" and the
 // behaviour 0, made in whatever the host state holds now.
 QORLinkAgent_var MakeAgent();
+
+// The fixture of tests of one agent: MakeAgent's agent, made once the host
+// is reset and released before the live-object check.
+class QORAgentTest : public QORHostTest {
+ protected:
+  void SetUp() override {
+    QORHostTest::SetUp();
+    _agent = MakeAgent();
+  }
+  void TearDown() override {
+    _agent = nullptr;
+    QORHostTest::TearDown();
+  }
+
+  QORLinkAgent_var _agent;
+};
 
 // A schematic route with no points whose diagram route has the
 // angled-edition setting given.

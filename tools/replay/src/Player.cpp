@@ -48,7 +48,7 @@ OrderedJson SnappingModeJson(int mode) {
 
 OrderedJson IdJson(std::string const& id) { return id.empty() ? OrderedJson(nullptr) : OrderedJson(id); }
 
-OrderedJson PathJson(PathSpec const& path) {
+OrderedJson PathJson(PathDesc const& path) {
   if (path.isNull) return nullptr;
   OrderedJson elements = OrderedJson::array();
   for (std::string const& id : path.elements) elements.push_back(id);
@@ -66,13 +66,13 @@ void Put(OrderedJson& json, char const* key, std::optional<T> const& value, Conv
 }
 
 // The changes a host description makes, in the scenario's own terms.
-OrderedJson HostJson(HostSpec const& host) {
+OrderedJson HostJson(HostDesc const& host) {
   OrderedJson json = OrderedJson::object();
   auto const same = [](auto value) { return OrderedJson(value); };
   auto const number = [](auto value) { return Number(static_cast<double>(value)); };
   auto const flag = [](unsigned char value) { return OrderedJson(static_cast<unsigned>(value)); };
   Put(json, "layout", host.layout, same);
-  Put(json, "window", host.window, [](WindowSpec const& w) { return OrderedJson(WindowKindName(w.kind)); });
+  Put(json, "window", host.window, [](WindowDesc const& w) { return OrderedJson(WindowKindName(w.kind)); });
   Put(json, "snapToGrid", host.snapToGrid, flag);
   Put(json, "snapToGridStatus", host.snapToGridStatus, StatusJson);
   Put(json, "autoRoutingForNewConnection", host.autoRoutingForNewConnection, flag);
@@ -92,7 +92,7 @@ OrderedJson HostJson(HostSpec const& host) {
   Put(json, "toleranceReportsError", host.toleranceReportsError, same);
   if (!host.faults.empty()) {
     OrderedJson faults = OrderedJson::array();
-    for (FaultSpec const& fault : host.faults) {
+    for (FaultDesc const& fault : host.faults) {
       faults.push_back(
           {{"service", fault.service}, {"nth", fault.nth}, {"mode", NameOf(kFaultModeNames, fault.fromThenOn)}});
     }

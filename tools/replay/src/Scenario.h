@@ -24,27 +24,27 @@ struct Point {
 
 enum class WindowKind { None, Schematic, FLEditor, Other };
 
-struct ViewerSpec {
+struct ViewerDesc {
   float width = 800.0f;
   float height = 600.0f;
   float mmInSupportUnit = 1.0f;
   float supportScale = 1.0f;
 };
 
-struct ViewObjectSpec {
+struct ViewObjectDesc {
   double centreX = 0.0;
   double centreY = 0.0;
   double zoom = 1.0;
 };
 
-struct WindowSpec {
+struct WindowDesc {
   WindowKind kind = WindowKind::None;
-  std::optional<ViewerSpec> viewer = ViewerSpec{};
-  std::optional<ViewObjectSpec> viewObject = ViewObjectSpec{};
+  std::optional<ViewerDesc> viewer = ViewerDesc{};
+  std::optional<ViewObjectDesc> viewObject = ViewObjectDesc{};
   HRESULT viewObjectStatus = S_OK;
 };
 
-struct FaultSpec {
+struct FaultDesc {
   std::string service;
   long nth = 1;
   bool fromThenOn = false;
@@ -53,9 +53,9 @@ struct FaultSpec {
 // Every member is optional so that the same description serves the initial host
 // (applied over the host's defaults) and a later change (applied over the
 // state the script has reached).
-struct HostSpec {
+struct HostDesc {
   std::optional<bool> layout;
-  std::optional<WindowSpec> window;
+  std::optional<WindowDesc> window;
   std::optional<unsigned char> snapToGrid;
   std::optional<HRESULT> snapToGridStatus;
   std::optional<unsigned char> autoRoutingForNewConnection;
@@ -73,12 +73,12 @@ struct HostSpec {
   std::optional<double> lengthTolerance;
   std::optional<double> heightSnapGuard;
   std::optional<bool> toleranceReportsError;
-  std::vector<FaultSpec> faults;
+  std::vector<FaultDesc> faults;
 };
 
 // --- scene ----------------------------------------------------------------
 
-struct SchPortSpec {
+struct SchPortDesc {
   std::string id;
   bool hasDifPort = true;
   Point position;               // active view
@@ -87,18 +87,18 @@ struct SchPortSpec {
   int manageRouteExtremityOrientation = 1;
 };
 
-struct SymbolSpec {
+struct SymbolDesc {
   std::string name = "symbol";
   Point min;  // active view
   Point max;
 };
 
-struct SchComponentSpec {
+struct SchComponentDesc {
   std::string id;
-  std::optional<SymbolSpec> symbol;
+  std::optional<SymbolDesc> symbol;
 };
 
-struct SchRouteSpec {
+struct SchRouteDesc {
   std::string id;
   bool hasDifRoute = true;
   HRESULT difRouteStatus = S_OK;
@@ -108,7 +108,7 @@ struct SchRouteSpec {
   double angledEditionSetting = -1.0;
 };
 
-struct RoutableSpec {
+struct RoutableDesc {
   std::string id;
   std::string kind = "cable";
   double angledCreationSetting = -1.0;
@@ -118,7 +118,7 @@ struct RoutableSpec {
 // instance occurrence or a port occurrence.
 enum class GphKind { Node, Instance, Port };
 
-struct GphObjectSpec {
+struct GphObjectDesc {
   std::string id;
   GphKind kind = GphKind::Node;
   bool isNode = true;
@@ -141,26 +141,26 @@ struct GphObjectSpec {
   double placementOriginY = 0.0;
   float placementScaleX = 1.0f;
   float placementScaleY = 1.0f;
-  std::optional<SymbolSpec> symbol;  // instances only
+  std::optional<SymbolDesc> symbol;  // instances only
 };
 
 // Objects that only appear in picked paths.
 enum class PathObjectKind { HandlerSelection, FLTypeInstance, FLTypeExpositionInstance, Plain };
 
-struct PathObjectSpec {
+struct PathObjectDesc {
   std::string id;
   PathObjectKind kind = PathObjectKind::Plain;
   std::string selected;  // handler selections: the designated object, empty for none
   HRESULT status = S_OK;
 };
 
-struct SceneSpec {
-  std::vector<SchPortSpec> ports;
-  std::vector<SchComponentSpec> components;
-  std::vector<SchRouteSpec> routes;
-  std::vector<RoutableSpec> routables;
-  std::vector<GphObjectSpec> graphObjects;
-  std::vector<PathObjectSpec> pathObjects;
+struct SceneDesc {
+  std::vector<SchPortDesc> ports;
+  std::vector<SchComponentDesc> components;
+  std::vector<SchRouteDesc> routes;
+  std::vector<RoutableDesc> routables;
+  std::vector<GphObjectDesc> graphObjects;
+  std::vector<PathObjectDesc> pathObjects;
 };
 
 // --- script -----------------------------------------------------------------
@@ -191,13 +191,13 @@ struct SetOriginStep {
 };
 
 // A picked path, root first; an empty list with `isNull` is no path at all.
-struct PathSpec {
+struct PathDesc {
   bool isNull = true;
   std::vector<std::string> elements;
 };
 
 struct SetOriginFromPathStep {
-  PathSpec path;
+  PathDesc path;
   unsigned char positionFlag = 0;
   Point position;
   unsigned char viewMode = 0;
@@ -213,7 +213,7 @@ struct PointerStep {
   PointerEvent event = PointerEvent::Indication;
   double at[3] = {0.0, 0.0, 0.0};
   std::size_t atCount = 0;  // how many of `at` the scenario gave
-  PathSpec over;            // null: nothing under the pointer, PrecheckPath is not called
+  PathDesc over;            // null: nothing under the pointer, PrecheckPath is not called
 };
 
 struct ModifyLastPointStep {
@@ -230,7 +230,7 @@ struct GetPointsForOrthoModeStep {
 struct DestroyStep {};
 
 struct HostStep {
-  HostSpec host;
+  HostDesc host;
 };
 
 using StepAction = std::variant<ConstructStep, SetStraightRouteModeStep, SetOriginStep, SetOriginFromPathStep,
@@ -246,8 +246,8 @@ struct Step {
 struct Scenario {
   std::string name;
   std::string description;
-  HostSpec host;
-  SceneSpec scene;
+  HostDesc host;
+  SceneDesc scene;
   std::vector<Step> script;
 };
 

@@ -247,8 +247,8 @@ void ReadOptional(Field const& object, char const* key, std::optional<T>& out, T
 
 WindowKind ReadWindowKind(Field const& field) { return field.Choice(kWindowKindNames); }
 
-WindowSpec ReadWindow(Field const& field) {
-  WindowSpec window;
+WindowDesc ReadWindow(Field const& field) {
+  WindowDesc window;
   if (field.IsString()) {
     window.kind = ReadWindowKind(field);
     return window;
@@ -287,7 +287,7 @@ WindowSpec ReadWindow(Field const& field) {
   return window;
 }
 
-void ReadSettings(Field const& field, HostSpec& host) {
+void ReadSettings(Field const& field, HostDesc& host) {
   field.ExpectObject({"snapToGrid", "snapToGridStatus", "autoRoutingForNewConnection", "autoRoutingStatus",
                       "straightConnectionByDefault", "use3DViewpoint", "flitfMode"});
   ReadOptional(field, "snapToGrid", host.snapToGrid, &Field::Flag);
@@ -299,7 +299,7 @@ void ReadSettings(Field const& field, HostSpec& host) {
   ReadOptional(field, "flitfMode", host.flitfMode, &Field::Flag);
 }
 
-void ReadSheetToView(Field const& field, HostSpec& host) {
+void ReadSheetToView(Field const& field, HostDesc& host) {
   field.ExpectObject({"scale", "offset"});
   if (std::optional<Field> scale = field.Find("scale")) {
     Point const s = scale->FinitePair();
@@ -314,16 +314,16 @@ void ReadSheetToView(Field const& field, HostSpec& host) {
   }
 }
 
-void ReadTolerances(Field const& field, HostSpec& host) {
+void ReadTolerances(Field const& field, HostDesc& host) {
   field.ExpectObject({"length", "heightSnapGuard", "reportsError"});
   if (std::optional<Field> length = field.Find("length")) host.lengthTolerance = length->DoubleAtLeast(0.0);
   if (std::optional<Field> guard = field.Find("heightSnapGuard")) host.heightSnapGuard = guard->DoubleAtLeast(0.0);
   ReadOptional(field, "reportsError", host.toleranceReportsError, &Field::Bool);
 }
 
-FaultSpec ReadFault(Field const& field) {
+FaultDesc ReadFault(Field const& field) {
   field.ExpectObject({"service", "nth", "mode"});
-  FaultSpec fault;
+  FaultDesc fault;
   Field const service = field.Get("service");
   fault.service = service.String(kMaxIdLength);
   if (!QORSimFaults::IsService(fault.service.c_str())) {
@@ -337,10 +337,10 @@ FaultSpec ReadFault(Field const& field) {
   return fault;
 }
 
-HostSpec ReadHost(Field const& field) {
+HostDesc ReadHost(Field const& field) {
   field.ExpectObject(
       {"layout", "window", "settings", "gridPitch", "viewPosition", "sheetToView", "tolerances", "faults"});
-  HostSpec host;
+  HostDesc host;
   ReadOptional(field, "layout", host.layout, &Field::Bool);
   if (std::optional<Field> window = field.Find("window")) host.window = ReadWindow(*window);
   if (std::optional<Field> settings = field.Find("settings")) ReadSettings(*settings, host);
@@ -398,18 +398,18 @@ std::string ReadObjectId(Field const& object, IdTable& ids) {
   return id;
 }
 
-SymbolSpec ReadSymbol(Field const& field) {
+SymbolDesc ReadSymbol(Field const& field) {
   field.ExpectObject({"name", "min", "max"});
-  SymbolSpec symbol;
+  SymbolDesc symbol;
   if (std::optional<Field> name = field.Find("name")) symbol.name = name->String(kMaxIdLength);
   symbol.min = field.Get("min").Pair();
   symbol.max = field.Get("max").Pair();
   return symbol;
 }
 
-SchPortSpec ReadPort(Field const& field, IdTable& ids) {
+SchPortDesc ReadPort(Field const& field, IdTable& ids) {
   field.ExpectObject({"id", "difPort", "position", "orientation", "connections", "manageRouteExtremityOrientation"});
-  SchPortSpec port;
+  SchPortDesc port;
   port.id = ReadObjectId(field, ids);
   if (std::optional<Field> has = field.Find("difPort")) port.hasDifPort = has->Bool();
   port.position = field.Get("position").Pair();
@@ -426,18 +426,18 @@ SchPortSpec ReadPort(Field const& field, IdTable& ids) {
   return port;
 }
 
-SchComponentSpec ReadComponent(Field const& field, IdTable& ids) {
+SchComponentDesc ReadComponent(Field const& field, IdTable& ids) {
   field.ExpectObject({"id", "symbol"});
-  SchComponentSpec component;
+  SchComponentDesc component;
   component.id = ReadObjectId(field, ids);
   Field const symbol = field.Get("symbol");
   if (!symbol.IsNull()) component.symbol = ReadSymbol(symbol);
   return component;
 }
 
-SchRouteSpec ReadRoute(Field const& field, IdTable& ids) {
+SchRouteDesc ReadRoute(Field const& field, IdTable& ids) {
   field.ExpectObject({"id", "difRoute", "difRouteStatus", "points", "kind", "description", "angledEditionSetting"});
-  SchRouteSpec route;
+  SchRouteDesc route;
   route.id = ReadObjectId(field, ids);
   if (std::optional<Field> has = field.Find("difRoute")) route.hasDifRoute = has->Bool();
   if (std::optional<Field> status = field.Find("difRouteStatus")) route.difRouteStatus = status->Status();
@@ -448,9 +448,9 @@ SchRouteSpec ReadRoute(Field const& field, IdTable& ids) {
   return route;
 }
 
-RoutableSpec ReadRoutable(Field const& field, IdTable& ids) {
+RoutableDesc ReadRoutable(Field const& field, IdTable& ids) {
   field.ExpectObject({"id", "kind", "angledCreationSetting"});
-  RoutableSpec routable;
+  RoutableDesc routable;
   routable.id = ReadObjectId(field, ids);
   if (std::optional<Field> kind = field.Find("kind")) routable.kind = kind->String(kMaxIdLength);
   if (std::optional<Field> setting = field.Find("angledCreationSetting")) {
@@ -459,7 +459,7 @@ RoutableSpec ReadRoutable(Field const& field, IdTable& ids) {
   return routable;
 }
 
-void ReadAnchor(Field const& field, GphObjectSpec& object) {
+void ReadAnchor(Field const& field, GphObjectDesc& object) {
   if (field.IsNull()) return;
   field.ExpectObject({"at", "direction"});
   Point const at = field.Get("at").FloatPair();
@@ -469,7 +469,7 @@ void ReadAnchor(Field const& field, GphObjectSpec& object) {
   if (std::optional<Field> direction = field.Find("direction")) object.anchorDirection = direction->Direction();
 }
 
-void ReadPlacement(Field const& field, GphObjectSpec& object) {
+void ReadPlacement(Field const& field, GphObjectDesc& object) {
   field.ExpectObject({"origin", "scale"});
   if (std::optional<Field> origin = field.Find("origin")) {
     Point const o = origin->Pair();
@@ -483,7 +483,7 @@ void ReadPlacement(Field const& field, GphObjectSpec& object) {
   }
 }
 
-void ReadExtent(Field const& field, GphObjectSpec& object) {
+void ReadExtent(Field const& field, GphObjectDesc& object) {
   field.ExpectObject({"min", "max"});
   Point const min = field.Get("min").FloatPair();
   Point const max = field.Get("max").FloatPair();
@@ -493,10 +493,10 @@ void ReadExtent(Field const& field, GphObjectSpec& object) {
   object.extent[3] = static_cast<float>(max.y);
 }
 
-GphObjectSpec ReadOccurrence(Field const& field, IdTable& ids) {
+GphObjectDesc ReadOccurrence(Field const& field, IdTable& ids) {
   field.ExpectObject({"id", "kind", "node", "visu", "represented", "box", "size", "extent", "extentStatus", "anchor",
                       "defaultAnchor", "defaultAnchorStatus", "minimized", "placement", "symbol"});
-  GphObjectSpec object;
+  GphObjectDesc object;
   object.id = ReadObjectId(field, ids);
   object.kind = field.Get("kind").Choice(kOccurrenceKindNames);
   if (std::optional<Field> node = field.Find("node")) object.isNode = node->Bool();
@@ -526,9 +526,9 @@ GphObjectSpec ReadOccurrence(Field const& field, IdTable& ids) {
   return object;
 }
 
-PathObjectSpec ReadHandler(Field const& field, IdTable& ids) {
+PathObjectDesc ReadHandler(Field const& field, IdTable& ids) {
   field.ExpectObject({"id", "selects", "status"});
-  PathObjectSpec handler;
+  PathObjectDesc handler;
   handler.kind = PathObjectKind::HandlerSelection;
   handler.id = ReadObjectId(field, ids);
   handler.selected = ReadReference(field.Get("selects"), ids);
@@ -536,9 +536,9 @@ PathObjectSpec ReadHandler(Field const& field, IdTable& ids) {
   return handler;
 }
 
-PathObjectSpec ReadPathObject(Field const& field, IdTable& ids, PathObjectKind kind) {
+PathObjectDesc ReadPathObject(Field const& field, IdTable& ids, PathObjectKind kind) {
   field.ExpectObject({"id"});
-  PathObjectSpec object;
+  PathObjectDesc object;
   object.kind = kind;
   object.id = ReadObjectId(field, ids);
   return object;
@@ -551,10 +551,10 @@ void ReadList(Field const& scene, char const* key, std::vector<Item>& out, Read 
   }
 }
 
-SceneSpec ReadScene(Field const& field, IdTable& ids) {
+SceneDesc ReadScene(Field const& field, IdTable& ids) {
   field.ExpectObject({"ports", "components", "routes", "routables", "occurrences", "handlers", "typeInstances",
                       "typeExpositions", "plainObjects"});
-  SceneSpec scene;
+  SceneDesc scene;
   ReadList(field, "ports", scene.ports, [&](Field const& f) { return ReadPort(f, ids); });
   ReadList(field, "components", scene.components, [&](Field const& f) { return ReadComponent(f, ids); });
   ReadList(field, "routes", scene.routes, [&](Field const& f) { return ReadRoute(f, ids); });
@@ -573,8 +573,8 @@ SceneSpec ReadScene(Field const& field, IdTable& ids) {
 // --- script -----------------------------------------------------------------
 
 // A path: null, one id (a path of that one element), or ids root first.
-PathSpec ReadPath(Field const& field, IdTable& ids) {
-  PathSpec path;
+PathDesc ReadPath(Field const& field, IdTable& ids) {
+  PathDesc path;
   if (field.IsNull()) return path;
   path.isNull = false;
   if (field.IsString()) {

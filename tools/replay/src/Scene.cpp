@@ -16,42 +16,42 @@ namespace {
 
 QORMathPoint2D ToHost(Point const& point) { return QORMathPoint2D(point.x, point.y); }
 
-QORHandle<QORSimDifSymbol> MakeSymbol(SymbolSpec const& spec) {
-  QORHandle<QORSimDifSymbol> symbol = qorsim::MakeSymbol(spec.min.x, spec.max.x, spec.min.y, spec.max.y);
-  symbol->name = spec.name;
+QORHandle<QORSimDifSymbol> MakeSymbol(SymbolDesc const& desc) {
+  QORHandle<QORSimDifSymbol> symbol = qorsim::MakeSymbol(desc.min.x, desc.max.x, desc.min.y, desc.max.y);
+  symbol->name = desc.name;
   return symbol;
 }
 
 template <class Window>
-void Equip(Window& window, WindowSpec const& spec) {
-  if (spec.viewer) {
+void Equip(Window& window, WindowDesc const& desc) {
+  if (desc.viewer) {
     QORHandle<QORSimViewer> viewer = QORMake<QORSimViewer>();
-    viewer->graphicWidth = spec.viewer->width;
-    viewer->graphicHeight = spec.viewer->height;
-    viewer->mmInSupportUnit = spec.viewer->mmInSupportUnit;
-    viewer->support.SetSupportScale(spec.viewer->supportScale);
+    viewer->graphicWidth = desc.viewer->width;
+    viewer->graphicHeight = desc.viewer->height;
+    viewer->mmInSupportUnit = desc.viewer->mmInSupportUnit;
+    viewer->support.SetSupportScale(desc.viewer->supportScale);
     window.viewer = viewer;
   }
 }
 
 template <class Window>
-void EquipViewObject(Window& window, WindowSpec const& spec) {
-  if (!spec.viewObject) return;
+void EquipViewObject(Window& window, WindowDesc const& desc) {
+  if (!desc.viewObject) return;
   QORHandle<QORSimViewObject> viewObject = QORMake<QORSimViewObject>();
-  viewObject->centreX = spec.viewObject->centreX;
-  viewObject->centreY = spec.viewObject->centreY;
-  viewObject->zoom = spec.viewObject->zoom;
+  viewObject->centreX = desc.viewObject->centreX;
+  viewObject->centreY = desc.viewObject->centreY;
+  viewObject->zoom = desc.viewObject->zoom;
   window.viewObject = viewObject;
 }
 
 }  // namespace
 
-Scene::Scene(SceneSpec const& spec) {
-  BuildSchematic(spec);
-  BuildDiagram(spec);
-  BuildPathObjects(spec);
-  Connect(spec);
-  ConnectHandlers(spec);
+Scene::Scene(SceneDesc const& desc) {
+  BuildSchematic(desc);
+  BuildDiagram(desc);
+  BuildPathObjects(desc);
+  Connect(desc);
+  ConnectHandlers(desc);
 }
 
 // Objects that refer to other scene objects (a port's connections, a
@@ -70,11 +70,11 @@ void Scene::Add(std::string const& id, QORBaseUnknown_var object) {
   _objects[id] = std::move(object);
 }
 
-void Scene::BuildSchematic(SceneSpec const& spec) {
-  for (SchPortSpec const& port : spec.ports) AddPort(port);
-  for (SchComponentSpec const& component : spec.components) AddComponent(component);
-  for (SchRouteSpec const& route : spec.routes) AddRoute(route);
-  for (RoutableSpec const& routable : spec.routables) {
+void Scene::BuildSchematic(SceneDesc const& desc) {
+  for (SchPortDesc const& port : desc.ports) AddPort(port);
+  for (SchComponentDesc const& component : desc.components) AddComponent(component);
+  for (SchRouteDesc const& route : desc.routes) AddRoute(route);
+  for (RoutableDesc const& routable : desc.routables) {
     QORHandle<QORSimRoutable> simRoutable = QORMake<QORSimRoutable>();
     simRoutable->kind = routable.kind;
     simRoutable->angledCreationSetting = routable.angledCreationSetting;
@@ -82,48 +82,48 @@ void Scene::BuildSchematic(SceneSpec const& spec) {
   }
 }
 
-void Scene::AddPort(SchPortSpec const& spec) {
+void Scene::AddPort(SchPortDesc const& desc) {
   QORHandle<QORSimSchPort> schPort = QORMake<QORSimSchPort>();
-  if (spec.hasDifPort) {
+  if (desc.hasDifPort) {
     QORHandle<QORSimDifPort> difPort = QORMake<QORSimDifPort>();
-    difPort->position = ToHost(spec.position);
-    difPort->orientation = QORMathVector2D(spec.orientation.x, spec.orientation.y);
-    difPort->manageRouteExtremityOrientation = spec.manageRouteExtremityOrientation;
+    difPort->position = ToHost(desc.position);
+    difPort->orientation = QORMathVector2D(desc.orientation.x, desc.orientation.y);
+    difPort->manageRouteExtremityOrientation = desc.manageRouteExtremityOrientation;
     schPort->difPort = difPort;
-    Name(difPort, spec.id + ".difPort");
+    Name(difPort, desc.id + ".difPort");
   }
-  Add(spec.id, schPort);
+  Add(desc.id, schPort);
 }
 
-void Scene::AddComponent(SchComponentSpec const& spec) {
+void Scene::AddComponent(SchComponentDesc const& desc) {
   QORHandle<QORSimSchComponent> schComponent = QORMake<QORSimSchComponent>();
-  if (spec.symbol) {
-    QORHandle<QORSimDifSymbol> symbol = MakeSymbol(*spec.symbol);
+  if (desc.symbol) {
+    QORHandle<QORSimDifSymbol> symbol = MakeSymbol(*desc.symbol);
     schComponent->symbol = symbol;
-    Name(symbol, spec.id + ".symbol");
+    Name(symbol, desc.id + ".symbol");
   }
-  Add(spec.id, schComponent);
+  Add(desc.id, schComponent);
 }
 
-void Scene::AddRoute(SchRouteSpec const& spec) {
+void Scene::AddRoute(SchRouteDesc const& desc) {
   QORHandle<QORSimSchRoute> schRoute = QORMake<QORSimSchRoute>();
-  schRoute->difRouteStatus = spec.difRouteStatus;
-  if (spec.hasDifRoute) {
+  schRoute->difRouteStatus = desc.difRouteStatus;
+  if (desc.hasDifRoute) {
     QORHandle<QORSimDifRoute> difRoute = QORMake<QORSimDifRoute>();
-    for (Point const& point : spec.points) difRoute->points.push_back(ToHost(point));
-    difRoute->kind = spec.kind;
-    difRoute->hasDescription = spec.hasDescription;
-    difRoute->angledEditionSetting = spec.angledEditionSetting;
+    for (Point const& point : desc.points) difRoute->points.push_back(ToHost(point));
+    difRoute->kind = desc.kind;
+    difRoute->hasDescription = desc.hasDescription;
+    difRoute->angledEditionSetting = desc.angledEditionSetting;
     schRoute->difRoute = difRoute;
-    Name(difRoute, spec.id + ".difRoute");
+    Name(difRoute, desc.id + ".difRoute");
   }
-  Add(spec.id, schRoute);
+  Add(desc.id, schRoute);
 }
 
 // A diagram port's connections name other scene objects; they are filled in
 // once every object exists.
-void Scene::Connect(SceneSpec const& spec) {
-  for (SchPortSpec const& port : spec.ports) {
+void Scene::Connect(SceneDesc const& desc) {
+  for (SchPortDesc const& port : desc.ports) {
     QORHandle<QORSimSchPort> schPort(dynamic_cast<QORSimSchPort*>(_objects[port.id].GetPointer()));
     auto* difPort = dynamic_cast<QORSimDifPort*>(schPort->difPort.GetPointer());
     if (difPort == nullptr) continue;
@@ -143,31 +143,31 @@ std::string Scene::NameOf(QORBaseUnknown const* object) const {
   return it != _names.end() ? it->second : std::string();
 }
 
-QORHandle<QORPathElement> Scene::MakePath(PathSpec const& path) const {
+QORHandle<QORPathElement> Scene::MakePath(PathDesc const& path) const {
   if (path.isNull) return QORHandle<QORPathElement>();
   std::vector<QORBaseUnknown_var> elements;
   for (std::string const& id : path.elements) elements.push_back(Object(id));
   return QORMake<QORPathElement>(std::move(elements));
 }
 
-QORHandle<QORFrmWindow> Scene::MakeWindow(WindowSpec const& spec) {
-  switch (spec.kind) {
+QORHandle<QORFrmWindow> Scene::MakeWindow(WindowDesc const& desc) {
+  switch (desc.kind) {
     case WindowKind::Schematic: {
       QORHandle<QORSimSchematicWindow> window = QORMake<QORSimSchematicWindow>();
-      Equip(*window, spec);
-      EquipViewObject(*window, spec);
-      window->viewObjectStatus = spec.viewObjectStatus;
+      Equip(*window, desc);
+      EquipViewObject(*window, desc);
+      window->viewObjectStatus = desc.viewObjectStatus;
       return window;
     }
     case WindowKind::FLEditor: {
       QORHandle<QORSimFLEditorWindow> window = QORMake<QORSimFLEditorWindow>();
-      Equip(*window, spec);
-      EquipViewObject(*window, spec);
+      Equip(*window, desc);
+      EquipViewObject(*window, desc);
       return window;
     }
     case WindowKind::Other: {
       QORHandle<QORSimOtherWindow> window = QORMake<QORSimOtherWindow>();
-      Equip(*window, spec);
+      Equip(*window, desc);
       return window;
     }
     case WindowKind::None: break;
@@ -175,7 +175,7 @@ QORHandle<QORFrmWindow> Scene::MakeWindow(WindowSpec const& spec) {
   return QORHandle<QORFrmWindow>();
 }
 
-void Scene::ApplyHost(HostSpec const& host) {
+void Scene::ApplyHost(HostDesc const& host) {
   QORSimHostState& state = QORSimHost::State();
   if (host.layout) state.hasLayout = *host.layout;
   if (host.window) {
@@ -200,7 +200,7 @@ void Scene::ApplyHost(HostSpec const& host) {
   if (host.lengthTolerance) state.tolerances.length = *host.lengthTolerance;
   if (host.heightSnapGuard) state.tolerances.heightSnapGuard = *host.heightSnapGuard;
   if (host.toleranceReportsError) state.tolerances.reportsError = *host.toleranceReportsError;
-  for (FaultSpec const& fault : host.faults) {
+  for (FaultDesc const& fault : host.faults) {
     QORSimFaults::FailCall(fault.service.c_str(), fault.nth,
                            fault.fromThenOn ? QORSimFaults::Mode::FromThenOn : QORSimFaults::Mode::Once);
   }

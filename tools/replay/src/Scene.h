@@ -23,7 +23,7 @@ namespace replay {
 
 class Scene {
  public:
-  explicit Scene(SceneSpec const& spec);
+  explicit Scene(SceneDesc const& desc);
   ~Scene();
   Scene(Scene const&) = delete;
   Scene& operator=(Scene const&) = delete;
@@ -34,25 +34,25 @@ class Scene {
   // compares addresses: `object` is never called.
   std::string NameOf(QORBaseUnknown const* object) const;
   // A picked path of scene objects, root first; null for a null path.
-  QORHandle<QORPathElement> MakePath(PathSpec const& path) const;
+  QORHandle<QORPathElement> MakePath(PathDesc const& path) const;
 
   // Puts `host` into the simulated host's state, over what it holds now.
-  void ApplyHost(HostSpec const& host);
+  void ApplyHost(HostDesc const& host);
   // The auto-routing previews of the FL editor windows made so far, in order.
   std::vector<QORSimAutoRoutePreview*> AutoRoutePreviews() const;
 
  private:
   void Name(QORBaseUnknown_var const& object, std::string const& name);
   void Add(std::string const& id, QORBaseUnknown_var object);
-  void BuildSchematic(SceneSpec const& spec);
-  void AddPort(SchPortSpec const& spec);
-  void AddComponent(SchComponentSpec const& spec);
-  void AddRoute(SchRouteSpec const& spec);
-  void BuildDiagram(SceneSpec const& spec);
-  void BuildPathObjects(SceneSpec const& spec);
-  void Connect(SceneSpec const& spec);
-  void ConnectHandlers(SceneSpec const& spec);
-  QORHandle<QORFrmWindow> MakeWindow(WindowSpec const& spec);
+  void BuildSchematic(SceneDesc const& desc);
+  void AddPort(SchPortDesc const& desc);
+  void AddComponent(SchComponentDesc const& desc);
+  void AddRoute(SchRouteDesc const& desc);
+  void BuildDiagram(SceneDesc const& desc);
+  void BuildPathObjects(SceneDesc const& desc);
+  void Connect(SceneDesc const& desc);
+  void ConnectHandlers(SceneDesc const& desc);
+  QORHandle<QORFrmWindow> MakeWindow(WindowDesc const& desc);
 
   std::map<std::string, QORBaseUnknown_var> _objects;
   std::map<QORBaseUnknown const*, std::string> _names;

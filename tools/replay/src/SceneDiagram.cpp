@@ -18,43 +18,43 @@ QORHandle<QORSimGphObject> MakeGphObject(GphKind kind) {
   return QORMake<QORSimGphObject>();
 }
 
-void Fill(QORSimGphObject& object, GphObjectSpec const& spec) {
-  object.isNode = spec.isNode;
-  object.hasVisu = spec.hasVisu;
-  if (!spec.represented) object.representation = nullptr;
-  object.box = spec.box;
-  object.width = spec.width;
-  object.height = spec.height;
-  object.extentXMin = spec.extent[0];
-  object.extentXMax = spec.extent[1];
-  object.extentYMin = spec.extent[2];
-  object.extentYMax = spec.extent[3];
-  object.extentStatus = spec.extentStatus;
-  object.hasAnchor = spec.hasAnchor;
-  object.anchorX = spec.anchorX;
-  object.anchorY = spec.anchorY;
-  object.anchorDirection = spec.anchorDirection;
-  object.defaultAnchorX = spec.defaultAnchorX;
-  object.defaultAnchorY = spec.defaultAnchorY;
-  object.defaultAnchorStatus = spec.defaultAnchorStatus;
-  object.minimized = spec.minimized;
-  object.placement.originX = spec.placementOriginX;
-  object.placement.originY = spec.placementOriginY;
-  object.placement.scaleX = spec.placementScaleX;
-  object.placement.scaleY = spec.placementScaleY;
+void Fill(QORSimGphObject& object, GphObjectDesc const& desc) {
+  object.isNode = desc.isNode;
+  object.hasVisu = desc.hasVisu;
+  if (!desc.represented) object.representation = nullptr;
+  object.box = desc.box;
+  object.width = desc.width;
+  object.height = desc.height;
+  object.extentXMin = desc.extent[0];
+  object.extentXMax = desc.extent[1];
+  object.extentYMin = desc.extent[2];
+  object.extentYMax = desc.extent[3];
+  object.extentStatus = desc.extentStatus;
+  object.hasAnchor = desc.hasAnchor;
+  object.anchorX = desc.anchorX;
+  object.anchorY = desc.anchorY;
+  object.anchorDirection = desc.anchorDirection;
+  object.defaultAnchorX = desc.defaultAnchorX;
+  object.defaultAnchorY = desc.defaultAnchorY;
+  object.defaultAnchorStatus = desc.defaultAnchorStatus;
+  object.minimized = desc.minimized;
+  object.placement.originX = desc.placementOriginX;
+  object.placement.originY = desc.placementOriginY;
+  object.placement.scaleX = desc.placementScaleX;
+  object.placement.scaleY = desc.placementScaleY;
 }
 
 }  // namespace
 
-void Scene::BuildDiagram(SceneSpec const& spec) {
-  for (GphObjectSpec const& object : spec.graphObjects) {
+void Scene::BuildDiagram(SceneDesc const& desc) {
+  for (GphObjectDesc const& object : desc.graphObjects) {
     QORHandle<QORSimGphObject> gph = MakeGphObject(object.kind);
     Fill(*gph, object);
     if (auto* instance = dynamic_cast<QORSimInstanceOccurrence*>(gph.GetPointer()); instance && object.symbol) {
-      SymbolSpec const& symbolSpec = *object.symbol;
+      SymbolDesc const& symbolDesc = *object.symbol;
       QORHandle<QORSimDifSymbol> symbol =
-          qorsim::MakeSymbol(symbolSpec.min.x, symbolSpec.max.x, symbolSpec.min.y, symbolSpec.max.y);
-      symbol->name = symbolSpec.name;
+          qorsim::MakeSymbol(symbolDesc.min.x, symbolDesc.max.x, symbolDesc.min.y, symbolDesc.max.y);
+      symbol->name = symbolDesc.name;
       instance->symbol = symbol;
       Name(symbol, object.id + ".symbol");
     }
@@ -62,8 +62,8 @@ void Scene::BuildDiagram(SceneSpec const& spec) {
   }
 }
 
-void Scene::BuildPathObjects(SceneSpec const& spec) {
-  for (PathObjectSpec const& object : spec.pathObjects) {
+void Scene::BuildPathObjects(SceneDesc const& desc) {
+  for (PathObjectDesc const& object : desc.pathObjects) {
     switch (object.kind) {
       case PathObjectKind::HandlerSelection: Add(object.id, QORMake<QORSimGphHandlerSelection>()); break;
       case PathObjectKind::FLTypeInstance: Add(object.id, QORMake<QORSimFLTypeInstance>()); break;
@@ -75,8 +75,8 @@ void Scene::BuildPathObjects(SceneSpec const& spec) {
 
 // A handler's selection names another scene object; it is set once every
 // object exists.
-void Scene::ConnectHandlers(SceneSpec const& spec) {
-  for (PathObjectSpec const& object : spec.pathObjects) {
+void Scene::ConnectHandlers(SceneDesc const& desc) {
+  for (PathObjectDesc const& object : desc.pathObjects) {
     if (object.kind != PathObjectKind::HandlerSelection) continue;
     auto* handler = dynamic_cast<QORSimGphHandlerSelection*>(_objects[object.id].GetPointer());
     if (handler == nullptr) continue;

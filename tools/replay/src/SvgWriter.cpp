@@ -78,14 +78,14 @@ struct Shapes {
   std::vector<Anchor> anchors;
 };
 
-Shapes::Box SheetBox(std::string label, SymbolSpec const& symbol, DrawingSpace const& space) {
+Shapes::Box SheetBox(std::string label, SymbolDesc const& symbol, DrawingSpace const& space) {
   Point const a = SheetFromView(symbol.min, space);
   Point const b = SheetFromView(symbol.max, space);
   return Shapes::Box{
       std::move(label), {std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
 }
 
-void AddOccurrence(GphObjectSpec const& object, Shapes& shapes) {
+void AddOccurrence(GphObjectDesc const& object, Shapes& shapes) {
   float const* e = object.extent;
   if (e[0] != e[1] || e[2] != e[3]) {
     shapes.boxes.push_back({object.id + " (extent)", {e[0], e[2]}, {e[1], e[3]}, true});
@@ -99,7 +99,7 @@ void AddOccurrence(GphObjectSpec const& object, Shapes& shapes) {
                             {std::max(origin.x, far.x), std::max(origin.y, far.y)}});
   }
   if (object.symbol) {
-    SymbolSpec const& s = *object.symbol;
+    SymbolDesc const& s = *object.symbol;
     shapes.boxes.push_back({object.id + " (" + s.name + ")",
                             {std::min(s.min.x, s.max.x), std::min(s.min.y, s.max.y)},
                             {std::max(s.min.x, s.max.x), std::max(s.min.y, s.max.y)}});
@@ -107,20 +107,20 @@ void AddOccurrence(GphObjectSpec const& object, Shapes& shapes) {
   if (object.hasAnchor) shapes.anchors.push_back({object.id, {object.anchorX, object.anchorY}});
 }
 
-Shapes CollectShapes(SceneSpec const& scene, DrawingSpace const& space) {
+Shapes CollectShapes(SceneDesc const& scene, DrawingSpace const& space) {
   Shapes shapes;
-  for (SchComponentSpec const& component : scene.components) {
+  for (SchComponentDesc const& component : scene.components) {
     if (component.symbol) shapes.boxes.push_back(SheetBox(component.id, *component.symbol, space));
   }
-  for (SchPortSpec const& port : scene.ports) {
+  for (SchPortDesc const& port : scene.ports) {
     if (!port.hasDifPort) continue;
     // The orientation is a direction in the view; only its signs matter here.
     Point const orientation{port.orientation.x * (space.scaleX < 0 ? -1.0 : 1.0),
                             port.orientation.y * (space.scaleY < 0 ? -1.0 : 1.0)};
     shapes.ports.push_back({port.id, SheetFromView(port.position, space), orientation});
   }
-  for (SchRouteSpec const& route : scene.routes) shapes.routes.push_back({route.id, route.points});
-  for (GphObjectSpec const& object : scene.graphObjects) AddOccurrence(object, shapes);
+  for (SchRouteDesc const& route : scene.routes) shapes.routes.push_back({route.id, route.points});
+  for (GphObjectDesc const& object : scene.graphObjects) AddOccurrence(object, shapes);
   return shapes;
 }
 
