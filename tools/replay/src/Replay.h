@@ -12,10 +12,12 @@
 // - index.html: one self-contained page stepping through the trace.
 //
 // Output is deterministic: the same scenario gives the same bytes on every
-// machine.
+// machine. This is the replay core: it reads and writes no file, so the
+// WebAssembly playground runs it as the tool does; the command line
+// (tools/replay/cli) reads the scenario and writes the output directory.
 #pragma once
 
-#include <iosfwd>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -38,24 +40,5 @@ ReplayOutput ReplayScenarioText(std::string_view text, ReplayOptions const& opti
 
 // The built-in demo scenario, the same text as examples/demo.json.
 std::string_view DemoScenarioText();
-
-// The scenario path that reads standard input.
-inline constexpr char kStandardInput[] = "-";
-
-struct ReplayCommand {
-  std::string scenarioPath;  // empty: the built-in demo; kStandardInput: standard input
-  std::string outDirectory = "replay-out";
-  bool journal = false;
-  bool force = false;  // replace an output directory that holds files the tool did not write
-};
-
-// Exit statuses of the tool.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailure = 1;   // an unexpected internal failure
-inline constexpr int kExitBadInput = 2;  // a bad scenario, or a file that cannot be read or written
-
-// The whole tool: reads the scenario, replays it and writes the output
-// directory. Reports on `out`; each failure is one line on `err`.
-int RunReplay(ReplayCommand const& command, std::ostream& out, std::ostream& err);
 
 }  // namespace replay

@@ -1,14 +1,7 @@
 #include "TraceDiff.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <ostream>
-#include <system_error>
 
-#include "Replay.h"
 #include "ScenarioError.h"
 #include "TraceText.h"
 
@@ -87,29 +80,6 @@ std::optional<Part> FirstPart(OrderedJson const& a, OrderedJson const& b, std::s
   return Part{at, &a, &b};
 }
 
-std::string ReadTraceFile(std::string const& path) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error))
-    throw TraceInputError(0, 0, "cannot read the trace: it is a directory");
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) throw TraceInputError(0, 0, std::string("cannot read the trace: ") + std::strerror(errno));
-  std::string text;
-  char buffer[65536];
-  std::size_t count = 0;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
-  bool const failed = std::ferror(file) != 0;
-  int const why = errno;
-  std::fclose(file);
-  if (failed) throw TraceInputError(0, 0, std::string("cannot read the trace: ") + std::strerror(why));
-  return text;
-}
-
-constexpr char const* kUsage =
-    "usage: tolvarin-replay diff A.jsonl B.jsonl\n"
-    "Compares two traces and prints the first step and field where they part.\n"
-    "Exit status: 0 when they are equal, 1 when they differ, 2 on a bad command line\n"
-    "or a trace that cannot be read.\n";
-
 }  // namespace
 
 TraceInputError::TraceInputError(std::size_t line, std::size_t column, std::string const& reason)
@@ -174,36 +144,6 @@ std::string DescribeDifference(TraceDifference const& difference, std::string co
   text += ", ";
   text += difference.second ? *difference.second + " in " + b : "absent in " + b;
   return text;
-}
-
-int RunTraceDiff(std::vector<std::string> const& arguments, std::ostream& out, std::ostream& err) {
-  if (arguments.size() == 1 && (arguments[0] == "-h" || arguments[0] == "--help")) {
-    out << kUsage;
-    return kExitOk;
-  }
-  if (arguments.size() != 2) {
-    err << kErrorPrefix << "error: diff takes two traces (tolvarin-replay diff A.jsonl B.jsonl), got "
-        << arguments.size() << " arguments\n";
-    return kExitBadInput;
-  }
-  std::vector<OrderedJson> traces[2];
-  for (int i = 0; i < 2; ++i) {
-    std::string const& path = arguments[static_cast<std::size_t>(i)];
-    try {
-      traces[i] = ReadTrace(ReadTraceFile(path));
-    } catch (TraceInputError const& error) {
-      err << error.Describe(path) << "\n";
-      return kExitBadInput;
-    }
-  }
-  std::optional<TraceDifference> const difference = FirstDifference(traces[0], traces[1]);
-  if (!difference) {
-    out << kErrorPrefix << OneLine(arguments[0]) << " and " << OneLine(arguments[1]) << " are the same ("
-        << traces[0].size() << " steps)\n";
-    return kExitOk;
-  }
-  out << kErrorPrefix << "the traces part at " << DescribeDifference(*difference, arguments[0], arguments[1]) << "\n";
-  return kExitFailure;
 }
 
 }  // namespace replay

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstddef>
-#include <iosfwd>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -51,11 +50,5 @@ std::optional<TraceDifference> FirstDifference(std::vector<OrderedJson> const& f
 // One line: "step 4 (pointer), field /agent/_CurrentPoint/0: 210.0 in A, 212.0 in B".
 std::string DescribeDifference(TraceDifference const& difference, std::string const& firstName,
                                std::string const& secondName);
-
-// `tolvarin-replay diff A.jsonl B.jsonl`: `arguments` are what follows "diff".
-// Exit status kExitOk when the traces are equal, kExitFailure when they part
-// (the place on `out`), kExitBadInput for a bad command line or a trace that
-// cannot be read (one line on `err`).
-int RunTraceDiff(std::vector<std::string> const& arguments, std::ostream& out, std::ostream& err);
 
 }  // namespace replay

@@ -17,6 +17,7 @@
 #include "OutputDirectory.h"
 #include "QORTestFixture.h"
 #include "Replay.h"
+#include "ReplayCommand.h"
 #include "ReplayTestSupport.h"
 
 namespace replay {

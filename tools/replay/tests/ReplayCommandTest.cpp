@@ -14,6 +14,7 @@
 
 #include "QORTestFixture.h"
 #include "Replay.h"
+#include "ReplayCommand.h"
 #include "ReplayTestSupport.h"
 
 namespace replay {
@@ -255,17 +256,57 @@ class CommandLineToolTest : public QORHostTest {
     _scratch = replay_test::ScratchDirectory();
   }
   // Runs the tool with `args` (shell words, quoted by the caller); its exit
-  // status, with its stdout in _stdout.
+  // status, with its stdout in _stdout and its stderr in _stderr.
   int Tool(std::string const& args) {
     fs::path const stdoutFile = _scratch / "stdout";
+    fs::path const stderrFile = _scratch / "stderr";
     int const status = replay_test::RunCommand(replay_test::ShellQuote(REPLAY_TOOL) + " " + args + " >" +
-                                               replay_test::ShellQuote(stdoutFile.string()));
+                                               replay_test::ShellQuote(stdoutFile.string()) + " 2>" +
+                                               replay_test::ShellQuote(stderrFile.string()));
     _stdout = ReadText(stdoutFile);
+    _stderr = ReadText(stderrFile);
     return status;
   }
   fs::path _scratch;
   std::string _stdout;
+  std::string _stderr;
 };
+
+// diff is a subcommand of its own: listed in --help, with its own help, two
+// traces required, and none of the replay's arguments beside it.
+TEST_F(CommandLineToolTest, DiffIsASubcommand) {
+  ASSERT_EQ(Tool("--help"), kExitOk);
+  std::size_t const listed = _stdout.find("Subcommands:\n  diff ");
+  EXPECT_NE(listed, std::string::npos) << _stdout;
+  EXPECT_LT(listed, _stdout.find("Examples:")) << _stdout;
+
+  ASSERT_EQ(Tool("diff --help"), kExitOk);
+  EXPECT_EQ(_stdout.find("--journal"), std::string::npos) << _stdout;
+  EXPECT_NE(_stdout.find("1 when they part"), std::string::npos) << _stdout;
+
+  std::string const trace = replay_test::ShellQuote(std::string(TOLVARIN_SOURCE_DIR) + "/examples/demo.expected.jsonl");
+  EXPECT_EQ(Tool("diff " + trace + " " + trace), kExitOk) << _stderr;
+  EXPECT_NE(_stdout.find(" are the same (13 steps)"), std::string::npos) << _stdout;
+
+  struct Refused {
+    std::string args;
+    std::string error;
+  } const refused[] = {
+      {"diff " + trace, "second is required"},
+      {"diff", "first is required"},
+      {"--journal diff " + trace + " " + trace, "diff excludes --journal"},
+      {"--out x diff " + trace + " " + trace, "diff excludes --out"},
+      {"some.json diff " + trace + " " + trace, "diff excludes scenario"},
+  };
+  for (Refused const& c : refused) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(Tool(c.args), kExitBadInput);
+    EXPECT_EQ(_stderr.rfind("tolvarin-replay: error: " + c.error, 0), 0u) << _stderr;
+    EXPECT_EQ(std::count(_stderr.begin(), _stderr.end(), '\n'), 1) << _stderr;
+    EXPECT_EQ(_stdout, "");
+  }
+  EXPECT_FALSE(fs::exists(_scratch / "x"));
+}
 
 // - reads the scenario from standard input, whatever it is.
 TEST_F(CommandLineToolTest, ReadsStandardInput) {

@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "QORTestFixture.h"
-#include "Replay.h"
+#include "ReplayCommand.h"
 #include "ReplayTestSupport.h"
 #include "TraceDiff.h"
+#include "TraceDiffCommand.h"
 
 namespace replay {
 namespace {
@@ -119,32 +120,26 @@ TEST_F(TraceDiffTest, CommandExitsByTheOutcome) {
   replay_test::WriteText(b, "{\"step\":1,\"op\":\"construct\"}\n{\"step\":2,\"op\":\"pointer\",\"x\":2}\n");
   replay_test::WriteText(bad, "{\"step\":1}\nnope\n");
   struct Case {
-    std::vector<std::string> arguments;
+    std::string first;
+    std::string second;
     int status;
     std::string out;
     std::string err;  // the start of the one error line
   } const cases[] = {
-      {{a, a}, kExitOk, "tolvarin-replay: " + a + " and " + a + " are the same (2 steps)\n", ""},
-      {{a, b},
-       kExitFailure,
-       "tolvarin-replay: the traces part at step 2 (pointer), field /x: 1 in " + a + ", 2 in " + b + "\n",
-       ""},
-      {{a, bad}, kExitBadInput, "", "tolvarin-replay: " + bad + ":2:2: error: not JSON: syntax error"},
-      {{a, (scratch / "none").string()},
-       kExitBadInput,
-       "",
+      {a, a, kExitOk, "tolvarin-replay: " + a + " and " + a + " are the same (2 steps)\n", ""},
+      {a, b, kExitFailure,
+       "tolvarin-replay: the traces part at step 2 (pointer), field /x: 1 in " + a + ", 2 in " + b + "\n", ""},
+      {a, bad, kExitBadInput, "", "tolvarin-replay: " + bad + ":2:2: error: not JSON: syntax error"},
+      {a, (scratch / "none").string(), kExitBadInput, "",
        "tolvarin-replay: " + (scratch / "none").string() + ": error: cannot read"},
-      {{a, scratch.string()},
-       kExitBadInput,
-       "",
+      {a, scratch.string(), kExitBadInput, "",
        "tolvarin-replay: " + scratch.string() + ": error: cannot read the trace: it is a directory"},
-      {{a}, kExitBadInput, "", "tolvarin-replay: error: diff takes two traces"},
   };
   for (Case const& c : cases) {
-    SCOPED_TRACE(c.arguments.back());
+    SCOPED_TRACE(c.second);
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(RunTraceDiff(c.arguments, out, err), c.status);
+    EXPECT_EQ(RunTraceDiff(c.first, c.second, out, err), c.status);
     EXPECT_EQ(out.str(), c.out);
     std::string const error = err.str();
     EXPECT_EQ(error.rfind(c.err, 0), 0u) << error;

@@ -4,16 +4,14 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
-#include <string_view>
 #include <system_error>
-#include <vector>
 
 #include "JsonText.h"
 #include "OutputDirectory.h"
-#include "Replay.h"
+#include "ReplayCommand.h"
 #include "ScenarioError.h"
 #include "TolvarinVersion.h"
-#include "TraceDiff.h"
+#include "TraceDiffCommand.h"
 
 namespace {
 
@@ -98,30 +96,47 @@ std::string OneLineFailure(CLI::App const* /*app*/, CLI::Error const& error) {
          " (tolvarin-replay --help tells more)\n";
 }
 
-// Parses the command line and runs the replay; RunReplay reports what can go
-// wrong with the scenario and the files.
+// Parses the command line and runs the replay, or the diff of two traces;
+// RunReplay and RunTraceDiff report what can go wrong with the files.
 int Run(int argc, char** argv) {
   CLI::App app(kDescription, "tolvarin-replay");
   // Built only when help is asked for: it looks at the file system.
   app.footer([] { return kFooter + DocumentationFooter(); });
   app.failure_message(OneLineFailure);
   replay::ReplayCommand command;
-  app.add_option("scenario", command.scenarioPath,
-                 "Scenario file (JSON); - for standard input; the built-in demo when omitted");
-  app.add_option("-o,--out", command.outDirectory, "Output directory (given twice, the last wins)")
-      ->capture_default_str()
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  CLI::Option* const scenario = app.add_option(
+      "scenario", command.scenarioPath, "Scenario file (JSON); - for standard input; the built-in demo when omitted");
+  CLI::Option* const out =
+      app.add_option("-o,--out", command.outDirectory, "Output directory (given twice, the last wins)")
+          ->capture_default_str()
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   // No short form: elsewhere -j asks for parallel jobs.
-  app.add_flag("--journal", command.journal, "Add the host calls of each step to the trace");
-  app.add_flag("--force", command.force,
-               "Replace the output directory even if it holds files this tool did not write, or changed ones");
+  CLI::Option* const journal =
+      app.add_flag("--journal", command.journal, "Add the host calls of each step to the trace");
+  CLI::Option* const force =
+      app.add_flag("--force", command.force,
+                   "Replace the output directory even if it holds files this tool did not write, or changed ones");
   app.set_version_flag("--version", "tolvarin-replay " TOLVARIN_VERSION_STRING);
+
+  std::string traces[2];
+  CLI::App* const diff = app.add_subcommand("diff", "Compare two traces: the first step and field where they part");
+  diff->footer(
+      "Exit status: 0 when the traces are equal, 1 when they part, 2 on a bad command\n"
+      "line or a trace that cannot be read.");
+  diff->add_option("first", traces[0], "The first trace (a trace.jsonl)")->required();
+  diff->add_option("second", traces[1], "The second trace")->required();
+  // A diff replays nothing: the replay's arguments beside it are a mistake
+  // to report, not to ignore.
+  for (CLI::Option* const replayOnly : {scenario, out, journal, force}) diff->excludes(replayOnly);
+  app.require_subcommand(0, 1);
+
   try {
     app.parse(argc, argv);
   } catch (CLI::ParseError const& error) {
     int const status = app.exit(error);
     return status == 0 ? 0 : replay::kExitBadInput;
   }
+  if (*diff) return replay::RunTraceDiff(traces[0], traces[1], std::cout, std::cerr);
   replay::InstallInterruptCleanup();
   return replay::RunReplay(command, std::cout, std::cerr);
 }
@@ -132,9 +147,6 @@ int Run(int argc, char** argv) {
 // call to std::terminate.
 int main(int argc, char** argv) {
   try {
-    if (argc >= 2 && std::string_view(argv[1]) == "diff") {
-      return replay::RunTraceDiff(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
-    }
     return Run(argc, argv);
   } catch (std::exception const& error) {
     std::cerr << replay::kErrorPrefix << "error: " << replay::OneLine(error.what()) << "\n";
