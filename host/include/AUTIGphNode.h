@@ -5,10 +5,11 @@
 #include <cstdint>
 
 #include "QORHandle.h"
+#include "QORHostExport.h"
 
 /// A node of a functional or logical diagram graph: a graph object links
 /// attach to, with an anchor of its own.
-class AUTIGphNode : public virtual QORBaseUnknown {
+class QOR_HOST_API AUTIGphNode : public virtual QORBaseUnknown {
   QOR_INTERFACE(AUTIGphNode)
 
  public:

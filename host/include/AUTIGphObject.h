@@ -3,10 +3,11 @@
 #pragma once
 
 #include "QORHandle.h"
+#include "QORHostExport.h"
 
 /// A graph object of a functional or logical diagram (an instance, a port, a
 /// link...): its box and its extent, in the object's own frame.
-class AUTIGphObject : public virtual QORBaseUnknown {
+class QOR_HOST_API AUTIGphObject : public virtual QORBaseUnknown {
   QOR_INTERFACE(AUTIGphObject)
 
  public:

@@ -4,6 +4,7 @@
 
 #include "QORBaseUnknown.h"
 #include "QORHandle.h"
+#include "QORHostExport.h"
 
 /// The FL editor's auto-routing preview: the editor routes the link being
 /// drawn automatically between its two ends and shows the result.
@@ -12,7 +13,7 @@
 /// registers with the window to get it and unregisters when done, and never
 /// releases or deletes it. The link agent feeds it on every pointer event
 /// with an object under the pointer.
-class QORAutoRoutePreview : public virtual QORBaseUnknown {
+class QOR_HOST_API QORAutoRoutePreview : public virtual QORBaseUnknown {
   QOR_DECLARE_CLASS(QORAutoRoutePreview)
 
  public:

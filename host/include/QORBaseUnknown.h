@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <new>
 
+#include "QORHostExport.h"
 #include "QORStatus.h"
 
 class QORMetaClass;
@@ -26,7 +27,7 @@ class QORMetaClass;
 /// The virtual operations come in the host's order: the reference-counting
 /// and automation operations, the destructor, then the class identity and
 /// implementation operations.
-class QORBaseUnknown {
+class QOR_HOST_API QORBaseUnknown {
   QOR_INTERFACE(QORBaseUnknown)
 
  public:
@@ -113,7 +114,7 @@ class QORBaseUnknown {
 
 /// The class id of QORBaseUnknown; ask a presented object for it to get the
 /// component behind it.
-inline constexpr CLSID CLSID_QORBaseUnknown = QORMakeGuid("QORBaseUnknown");
+inline constexpr QORGuid CLSID_QORBaseUnknown = QORMakeGuid("QORBaseUnknown");
 QOR_DEFINE_IID(QORBaseUnknown);
 
 /// Declares the class identity operations of a host class inside its body:

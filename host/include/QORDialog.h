@@ -8,12 +8,13 @@
 
 #include "QORBaseUnknown.h"
 #include "QORHandle.h"
+#include "QORHostExport.h"
 #include "QORString.h"
 
 /// A notification sent to a dialog agent; it carries the event objects of one
 /// user interaction (a 2D indication, a mouse event...). A dialog agent
 /// reaches them through QORCommand::SendObject.
-class QORNotification : public virtual QORBaseUnknown {
+class QOR_HOST_API QORNotification : public virtual QORBaseUnknown {
   QOR_DECLARE_CLASS(QORNotification)
 
  public:
@@ -29,7 +30,7 @@ class QORNotification : public virtual QORBaseUnknown {
 
 /// A host command: the owner of the dialog agents that drive one user
 /// interaction, such as drawing a link.
-class QORCommand : public virtual QORBaseUnknown {
+class QOR_HOST_API QORCommand : public virtual QORBaseUnknown {
   QOR_DECLARE_CLASS(QORCommand)
 
  public:
@@ -41,7 +42,7 @@ class QORCommand : public virtual QORBaseUnknown {
 
 /// A picked path: the chain of objects from the root of the model down to the
 /// object under the pointer (the leaf).
-class QORPathElement : public virtual QORBaseUnknown {
+class QOR_HOST_API QORPathElement : public virtual QORBaseUnknown {
   QOR_DECLARE_CLASS(QORPathElement)
 
  public:
@@ -70,7 +71,7 @@ class QORPathElement : public virtual QORBaseUnknown {
 };
 
 /// A dialog agent: an object that a dialog engine hands notifications to.
-class QORDialogAgent : public virtual QORBaseUnknown {
+class QOR_HOST_API QORDialogAgent : public virtual QORBaseUnknown {
   QOR_DECLARE_CLASS(QORDialogAgent)
 
  public:
@@ -106,7 +107,7 @@ class QORDialogAgent : public virtual QORBaseUnknown {
 /// dialog engine hands it the path picked under the pointer (PrecheckPath)
 /// and the notification (DecodeNotification); in which order is the
 /// engine's.
-class QORPathElementAgent : public QORDialogAgent {
+class QOR_HOST_API QORPathElementAgent : public QORDialogAgent {
   QOR_DECLARE_CLASS(QORPathElementAgent)
 
  public:

@@ -6,12 +6,13 @@
 
 #include "QORFrmLayout.h"
 #include "QORHandle.h"
+#include "QORHostExport.h"
 
 class QORAutoRoutePreview;
 class QORViewObject;
 
 /// The interface of a 2D schematic editor window.
-class QORISch2DEditorWindow : public virtual QORBaseUnknown {
+class QOR_HOST_API QORISch2DEditorWindow : public virtual QORBaseUnknown {
   QOR_INTERFACE(QORISch2DEditorWindow)
 
  public:
@@ -22,7 +23,7 @@ class QORISch2DEditorWindow : public virtual QORBaseUnknown {
 
 /// The interface of an FL (functional/logical) editor window, which also owns
 /// the editor's auto-routing preview.
-class QORIFLEditorWindow : public virtual QORBaseUnknown {
+class QOR_HOST_API QORIFLEditorWindow : public virtual QORBaseUnknown {
   QOR_INTERFACE(QORIFLEditorWindow)
 
  public:

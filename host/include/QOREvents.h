@@ -10,10 +10,11 @@
 #pragma once
 
 #include "QORBaseUnknown.h"
+#include "QORHostExport.h"
 #include "QORMath.h"
 
 /// A 2D indication: the pointer in a 2D view.
-class QOR2DIndication : public virtual QORBaseUnknown {
+class QOR_HOST_API QOR2DIndication : public virtual QORBaseUnknown {
   QOR_DECLARE_CLASS(QOR2DIndication)
 
  public:
@@ -27,7 +28,7 @@ class QOR2DIndication : public virtual QORBaseUnknown {
 };
 
 /// Where the pointer ray meets the graphic elements, with a 3D viewpoint.
-class QORGraphicElementIntersection : public virtual QORBaseUnknown {
+class QOR_HOST_API QORGraphicElementIntersection : public virtual QORBaseUnknown {
   QOR_DECLARE_CLASS(QORGraphicElementIntersection)
 
  public:
@@ -42,7 +43,7 @@ class QORGraphicElementIntersection : public virtual QORBaseUnknown {
 
 /// A mouse event: the pointer in the viewer's graphic area. The window's view
 /// object (QORViewObject::PointerToModel) maps it to the model.
-class QORMouseEvent : public virtual QORBaseUnknown {
+class QOR_HOST_API QORMouseEvent : public virtual QORBaseUnknown {
   QOR_DECLARE_CLASS(QORMouseEvent)
 
  public:

@@ -6,12 +6,13 @@
 #pragma once
 
 #include "QORBaseUnknown.h"
+#include "QORHostExport.h"
 
 class QORViewer;
 
 /// A window of the application frame. Editor windows derive from it and offer
 /// their editor's interfaces (QORISch2DEditorWindow, QORIFLEditorWindow).
-class QORFrmWindow : public virtual QORBaseUnknown {
+class QOR_HOST_API QORFrmWindow : public virtual QORBaseUnknown {
   QOR_DECLARE_CLASS(QORFrmWindow)
 
  public:
@@ -20,7 +21,7 @@ class QORFrmWindow : public virtual QORBaseUnknown {
 };
 
 /// The application frame's layout of windows.
-class QORFrmLayout {
+class QOR_HOST_API QORFrmLayout {
  public:
   /// The application's current layout, or null when there is none.
   static QORFrmLayout* GetCurrentLayout();

@@ -4,9 +4,11 @@
 
 #include <stdexcept>
 
+#include "QORHostExport.h"
+
 /// The one error the host raises: a call through a null handle, or a value list
 /// read out of its range. The library never catches it and never throws its own.
-class QORHostError : public std::runtime_error {
+class QOR_HOST_API QORHostError : public std::runtime_error {
  public:
   /// An error that says `what`.
   explicit QORHostError(char const* what);
@@ -14,4 +16,4 @@ class QORHostError : public std::runtime_error {
 };
 
 /// Raises QORHostError for a call through a null handle of `interfaceName`.
-[[noreturn]] void ThrowErrorNullVar(char const* interfaceName);
+[[noreturn]] QOR_HOST_API void ThrowErrorNullVar(char const* interfaceName);

@@ -3,9 +3,10 @@
 #pragma once
 
 #include "QORHandle.h"
+#include "QORHostExport.h"
 
 /// The 2D visualisation of a diagram object.
-class QORI2DGeoVisu : public virtual QORBaseUnknown {
+class QOR_HOST_API QORI2DGeoVisu : public virtual QORBaseUnknown {
   QOR_INTERFACE(QORI2DGeoVisu)
 
  public:

@@ -3,10 +3,11 @@
 #pragma once
 
 #include "QORHandle.h"
+#include "QORHostExport.h"
 #include "QORListVal.h"
 
 /// A port of a diagram symbol.
-class QORIDifPort : public virtual QORBaseUnknown {
+class QOR_HOST_API QORIDifPort : public virtual QORBaseUnknown {
   QOR_INTERFACE(QORIDifPort)
 
  public:

@@ -3,10 +3,11 @@
 #pragma once
 
 #include "QORHandle.h"
+#include "QORHostExport.h"
 #include "QORIDifPresentedObject.h"
 
 /// Access to what a diagram element (a view, typically) presents.
-class QORIDifPresentedComponentAccess : public virtual QORBaseUnknown {
+class QOR_HOST_API QORIDifPresentedComponentAccess : public virtual QORBaseUnknown {
   QOR_INTERFACE(QORIDifPresentedComponentAccess)
 
  public:

@@ -3,10 +3,11 @@
 #pragma once
 
 #include "QORHandle.h"
+#include "QORHostExport.h"
 
 /// The object a diagram presents: it stands for a component of the PLM model
 /// and hands that component out by class id.
-class QORIDifPresentedObject : public virtual QORBaseUnknown {
+class QOR_HOST_API QORIDifPresentedObject : public virtual QORBaseUnknown {
   QOR_INTERFACE(QORIDifPresentedObject)
 
  public:

@@ -3,11 +3,12 @@
 #pragma once
 
 #include "QORHandle.h"
+#include "QORHostExport.h"
 
 /// A diagram route: the drawn path of a connection. Its geometry is read
 /// through its description (QORIDifRouteDescription) and the schematic graph
 /// tools.
-class QORIDifRoute : public virtual QORBaseUnknown {
+class QOR_HOST_API QORIDifRoute : public virtual QORBaseUnknown {
   QOR_INTERFACE(QORIDifRoute)
 
  public:

@@ -3,10 +3,11 @@
 #pragma once
 
 #include "QORHandle.h"
+#include "QORHostExport.h"
 #include "QORListVal.h"
 
 /// The description of a diagram route: its kind and its coordinates.
-class QORIDifRouteDescription : public virtual QORBaseUnknown {
+class QOR_HOST_API QORIDifRouteDescription : public virtual QORBaseUnknown {
   QOR_INTERFACE(QORIDifRouteDescription)
 
  public:

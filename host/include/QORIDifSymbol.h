@@ -3,10 +3,11 @@
 #pragma once
 
 #include "QORHandle.h"
+#include "QORHostExport.h"
 
 /// A diagram symbol: the drawn shape of a component. The schematic symbol
 /// tools and services read its geometry.
-class QORIDifSymbol : public virtual QORBaseUnknown {
+class QOR_HOST_API QORIDifSymbol : public virtual QORBaseUnknown {
   QOR_INTERFACE(QORIDifSymbol)
 
  public:

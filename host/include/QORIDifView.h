@@ -3,10 +3,11 @@
 #pragma once
 
 #include "QORHandle.h"
+#include "QORHostExport.h"
 
 /// A diagram view: a sheet of a functional or logical diagram, or of a 2D
 /// schematic, that shows a component of the PLM model.
-class QORIDifView : public virtual QORBaseUnknown {
+class QOR_HOST_API QORIDifView : public virtual QORBaseUnknown {
   QOR_INTERFACE(QORIDifView)
 };
 

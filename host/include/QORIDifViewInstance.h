@@ -3,10 +3,11 @@
 #pragma once
 
 #include "QORHandle.h"
+#include "QORHostExport.h"
 #include "QORIDifView.h"
 
 /// An instance of a diagram view: a view placed inside another diagram.
-class QORIDifViewInstance : public virtual QORBaseUnknown {
+class QOR_HOST_API QORIDifViewInstance : public virtual QORBaseUnknown {
   QOR_INTERFACE(QORIDifViewInstance)
 
  public:

@@ -3,12 +3,13 @@
 #pragma once
 
 #include "QORHandle.h"
+#include "QORHostExport.h"
 
 /// The instance through which an FL type exposes its content in a diagram.
 /// It is a class of the meta-class system as well as an interface, so that a
 /// path can be cut at it by class name (QORPathElement::GetSubPath with
 /// ClassName(), which QOR_DECLARE_CLASS declares).
-class QORIFLTypeExpositionInstance : public virtual QORBaseUnknown {
+class QOR_HOST_API QORIFLTypeExpositionInstance : public virtual QORBaseUnknown {
   QOR_DECLARE_CLASS(QORIFLTypeExpositionInstance)
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "QORHandle.h"
+#include "QORHostExport.h"
 
 /// An instance of a functional/logical type, as it appears in a picked path
 /// when the FL interface-typing (FLITF) navigation shows types inside their
@@ -10,7 +11,7 @@
 ///
 /// Published as a marker: whether a path element is a type instance is what
 /// callers ask; the type's own operations are not part of this surface.
-class QORIFLTypeInstance : public virtual QORBaseUnknown {
+class QOR_HOST_API QORIFLTypeInstance : public virtual QORBaseUnknown {
   QOR_INTERFACE(QORIFLTypeInstance)
 };
 

@@ -3,11 +3,12 @@
 #pragma once
 
 #include "QORHandle.h"
+#include "QORHostExport.h"
 
 /// The selection a graph handler makes in an RFLP diagram editor. When the
 /// pointer lies on a handler (a resize grip, a port marker...), the handler is
 /// the leaf of the picked path and stands for the object it designates.
-class QORIRFLPLMGphHandlerSelection : public virtual QORBaseUnknown {
+class QOR_HOST_API QORIRFLPLMGphHandlerSelection : public virtual QORBaseUnknown {
   QOR_INTERFACE(QORIRFLPLMGphHandlerSelection)
 
  public:

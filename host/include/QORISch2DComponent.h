@@ -3,11 +3,12 @@
 #pragma once
 
 #include "QORHandle.h"
+#include "QORHostExport.h"
 
 class QORIDifSymbol;
 
 /// A component of a 2D schematic.
-class QORISch2DComponent : public virtual QORBaseUnknown {
+class QOR_HOST_API QORISch2DComponent : public virtual QORBaseUnknown {
   QOR_INTERFACE(QORISch2DComponent)
 
  public:

@@ -3,11 +3,12 @@
 #pragma once
 
 #include "QORHandle.h"
+#include "QORHostExport.h"
 
 class QORIDifPort;
 
 /// A port of a 2D schematic.
-class QORISch2DPort : public virtual QORBaseUnknown {
+class QOR_HOST_API QORISch2DPort : public virtual QORBaseUnknown {
   QOR_INTERFACE(QORISch2DPort)
 
  public:

@@ -3,11 +3,12 @@
 #pragma once
 
 #include "QORHandle.h"
+#include "QORHostExport.h"
 
 class QORIDifRoute;
 
 /// A route of a 2D schematic.
-class QORISch2DRoute : public virtual QORBaseUnknown {
+class QOR_HOST_API QORISch2DRoute : public virtual QORBaseUnknown {
   QOR_INTERFACE(QORISch2DRoute)
 
  public:

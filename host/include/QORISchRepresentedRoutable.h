@@ -3,10 +3,11 @@
 #pragma once
 
 #include "QORHandle.h"
+#include "QORHostExport.h"
 
 /// A routable object that a schematic route can represent (a cable, a pipe
 /// line...), before any route exists for it.
-class QORISchRepresentedRoutable : public virtual QORBaseUnknown {
+class QOR_HOST_API QORISchRepresentedRoutable : public virtual QORBaseUnknown {
   QOR_INTERFACE(QORISchRepresentedRoutable)
 
  public:

@@ -3,10 +3,11 @@
 #pragma once
 
 #include "QORHandle.h"
+#include "QORHostExport.h"
 #include "QORString.h"
 
 /// A value of the knowledge engine.
-class QORIValue : public virtual QORBaseUnknown {
+class QOR_HOST_API QORIValue : public virtual QORBaseUnknown {
   QOR_INTERFACE(QORIValue)
 
  public:

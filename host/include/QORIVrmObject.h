@@ -3,10 +3,11 @@
 #pragma once
 
 #include "QORHandle.h"
+#include "QORHostExport.h"
 
 /// A PLM object whose attributes the knowledge engine can read and write
 /// (see QORPLMEditorServices::SetAttributes).
-class QORIVrmObject : public virtual QORBaseUnknown {
+class QOR_HOST_API QORIVrmObject : public virtual QORBaseUnknown {
   QOR_INTERFACE(QORIVrmObject)
 };
 

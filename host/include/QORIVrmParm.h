@@ -3,12 +3,13 @@
 #pragma once
 
 #include "QORHandle.h"
+#include "QORHostExport.h"
 #include "QORListVal.h"
 #include "QORVrm.h"
 
 /// A knowledge parameter: one attribute of a PLM object as the knowledge
 /// engine sees it. A parameter that has a value also offers QORIValue.
-class QORIVrmParm : public virtual QORBaseUnknown {
+class QOR_HOST_API QORIVrmParm : public virtual QORBaseUnknown {
   QOR_INTERFACE(QORIVrmParm)
 
  public:

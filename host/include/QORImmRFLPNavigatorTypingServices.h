@@ -2,8 +2,10 @@
 /// The host services QORImmRFLPNavigatorTypingServices.
 #pragma once
 
+#include "QORHostExport.h"
+
 /// Typing services of the RFLP navigator.
-class QORImmRFLPNavigatorTypingServices {
+class QOR_HOST_API QORImmRFLPNavigatorTypingServices {
  public:
   /// Non-zero while the FL interface-typing (FLITF) mode is active: picked
   /// paths then run through the types shown inside their instances.

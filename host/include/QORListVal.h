@@ -11,10 +11,11 @@
 
 #include "QORHandle.h"
 #include "QORHostError.h"
+#include "QORHostExport.h"
 #include "QORString.h"
 
 /// Raises QORHostError for a list read at `index` outside 1..`size`.
-[[noreturn]] void QORThrowListIndexError(int index, int size);
+[[noreturn]] QOR_HOST_API void QORThrowListIndexError(int index, int size);
 
 /// The host's value list, 1-based.
 ///
@@ -111,8 +112,8 @@ class QORListVal {
   T const* end() const noexcept { return Data() + _size; }
 
  private:
-  T* Data() noexcept { return _heap != nullptr ? _heap : reinterpret_cast<T*>(_inline); }
-  T const* Data() const noexcept { return _heap != nullptr ? _heap : reinterpret_cast<T const*>(_inline); }
+  T* Data() noexcept { return _heap != nullptr ? _heap : reinterpret_cast<T*>(_inlineSlots); }
+  T const* Data() const noexcept { return _heap != nullptr ? _heap : reinterpret_cast<T const*>(_inlineSlots); }
   void* Slot(int i) noexcept { return Data() + i; }
 
   void CheckPosition(int position) const {
@@ -154,7 +155,7 @@ class QORListVal {
     other.RemoveAll();
   }
 
-  alignas(T) unsigned char _inline[sizeof(T) * InlineCount];
+  alignas(T) unsigned char _inlineSlots[sizeof(T) * InlineCount];
   T* _heap = nullptr;
   int _size = 0;
   int _capacity = InlineCount;

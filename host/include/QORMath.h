@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "QORHostExport.h"
 #include "QORListVal.h"
 #include "QORStatus.h"
 
@@ -15,7 +16,7 @@ inline constexpr double QORPIBY4 = QORPI / 4.0;          ///< pi / 4
 inline constexpr double QOR3PIBY4 = 3.0 * QORPI / 4.0;   ///< 3 pi / 4
 
 /// The host's 2D point: two doubles, X then Y; (0, 0) by default.
-class QORMathPoint2D {
+class QOR_HOST_API QORMathPoint2D {
  public:
   constexpr QORMathPoint2D() noexcept = default;
   /// The point (x, y).
@@ -48,7 +49,7 @@ class QORMathPoint2D {
 };
 
 /// The host's 3D point: three doubles; (0, 0, 0) by default.
-class QORMathPoint {
+class QOR_HOST_API QORMathPoint {
  public:
   constexpr QORMathPoint() noexcept = default;
   /// The point (x, y, z).
@@ -74,20 +75,20 @@ class QORMathPoint {
 };
 
 /// Single-precision 3D point, as the visualization layer uses.
-struct QORMathPointf {
+struct QOR_HOST_API QORMathPointf {
   float x = 0.0f;  ///< X
   float y = 0.0f;  ///< Y
   float z = 0.0f;  ///< Z
 };
 
 /// Single-precision 2D point (a mouse position, for instance).
-struct QORMathPoint2Df {
+struct QOR_HOST_API QORMathPoint2Df {
   float x = 0.0f;  ///< X
   float y = 0.0f;  ///< Y
 };
 
 /// The host's 2D vector: two doubles; (0, 0) by default.
-class QORMathVector2D {
+class QOR_HOST_API QORMathVector2D {
  public:
   constexpr QORMathVector2D() noexcept = default;
   /// The vector (x, y).
@@ -129,7 +130,7 @@ class QORMathVector2D {
 };
 
 /// A line through two points A and B, parameterised so that A is at 0 and B at 1.
-class QORMathLine2D {
+class QOR_HOST_API QORMathLine2D {
  public:
   QORMathLine2D() noexcept = default;
 
@@ -166,7 +167,7 @@ using QORListValQORMathPoint2D = QORListVal<QORMathPoint2D>;
 /// The host's geometric tolerances. A default-constructed tolerance takes the
 /// host's current values; it may report an error, which the caller hands to
 /// QORToleranceError before reading any value.
-class QORTolerance {
+class QOR_HOST_API QORTolerance {
  public:
   QORTolerance() noexcept;
 
@@ -185,7 +186,7 @@ class QORTolerance {
 };
 
 /// The host's handling of a tolerance that reported an error.
-void QORToleranceError(QORTolerance const& tolerance);
+QOR_HOST_API void QORToleranceError(QORTolerance const& tolerance);
 
 /// The host's default tolerance.
-QORTolerance const& QORGetDefaultTolerance();
+QOR_HOST_API QORTolerance const& QORGetDefaultTolerance();

@@ -9,11 +9,12 @@
 
 #include <cstddef>
 
+#include "QORHostExport.h"
 #include "QORStatus.h"
 
 /// The host's run-time description of one class. Made by
 /// fct_RetrieveMetaObject and owned by the host's registry.
-class QORMetaClass {
+class QOR_HOST_API QORMetaClass {
  public:
   /// The description of `className`, of `kind`, derived from `base` (null
   /// for a root class), with the host's `extension` name, in `libraryName`,
@@ -54,8 +55,9 @@ class QORMetaClass {
 
 /// Registers the class `className` on its first call and returns its meta-class;
 /// later calls with the same name return that meta-class and change nothing.
-QORMetaClass* fct_RetrieveMetaObject(char const* className, int kind, QORMetaClass* base, char const* extension,
-                                     char const* libraryName, std::size_t instanceSize);
+QOR_HOST_API QORMetaClass* fct_RetrieveMetaObject(char const* className, int kind, QORMetaClass* base,
+                                                  char const* extension, char const* libraryName,
+                                                  std::size_t instanceSize);
 
 /// Defines the identity operations that QOR_DECLARE_CLASS declares. The class
 /// registers under `RegisteredName`, derived from `Base`, in `Library`.

@@ -3,12 +3,13 @@
 #pragma once
 
 #include "QORHandle.h"
+#include "QORHostExport.h"
 #include "QORIVrmParm.h"
 #include "QORListVal.h"
 #include "QORStatus.h"
 
 /// Services of the PLM editors.
-class QORPLMEditorServices {
+class QOR_HOST_API QORPLMEditorServices {
  public:
   /// 1 when the editor shows its model through a 3D viewpoint.
   static unsigned char Use3DViewpoint();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "QORBaseUnknown.h"
+#include "QORHostExport.h"
 #include "QORIVrmParm.h"
 #include "QORListVal.h"
 #include "QORString.h"
@@ -13,7 +14,7 @@
 ///
 /// Each kind of PLM object supplies its own model; this base one shows an
 /// empty frame.
-class QORPLMMetaDataFrameModel : public virtual QORBaseUnknown {
+class QOR_HOST_API QORPLMMetaDataFrameModel : public virtual QORBaseUnknown {
   QOR_DECLARE_CLASS(QORPLMMetaDataFrameModel)
 
  public:

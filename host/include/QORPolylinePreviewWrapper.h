@@ -7,6 +7,7 @@
 
 #include "QORBaseUnknown.h"
 #include "QORHandle.h"
+#include "QORHostExport.h"
 #include "QORMath.h"
 
 /// The rubber-band preview: a polyline the editor shows while a link is drawn.
@@ -15,7 +16,7 @@
 /// moving end. Every point carries an end direction (a link-end direction
 /// code). The owner holds the creation reference and gives it up with Release;
 /// it hides the preview (SetVisibility(0)) first.
-class QORPolylinePreviewWrapper : public virtual QORBaseUnknown {
+class QOR_HOST_API QORPolylinePreviewWrapper : public virtual QORBaseUnknown {
   QOR_DECLARE_CLASS(QORPolylinePreviewWrapper)
 
  public:

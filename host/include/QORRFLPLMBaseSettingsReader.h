@@ -2,10 +2,11 @@
 /// The host services QORRFLPLMBaseSettingsReader.
 #pragma once
 
+#include "QORHostExport.h"
 #include "QORStatus.h"
 
 /// The RFLP editors' settings.
-class QORRFLPLMBaseSettingsReader {
+class QOR_HOST_API QORRFLPLMBaseSettingsReader {
  public:
   /// Writes 1 into `snap` when positions snap to the grid, else 0.
   [[nodiscard]] static HRESULT GetSnapGrid(unsigned char& snap);

@@ -3,9 +3,10 @@
 #pragma once
 
 #include "QORHandle.h"
+#include "QORHostExport.h"
 
 /// User-interface services of the RFLP editors: the view position and the grid.
-class QORRFLPLMBaseUIServices {
+class QOR_HOST_API QORRFLPLMBaseUIServices {
  public:
   /// Writes the position of the 2D view (its offset from the sheet origin),
   /// X then Y. `view` null means the current view.

@@ -3,12 +3,13 @@
 #pragma once
 
 #include "QORHandle.h"
+#include "QORHostExport.h"
 
 class QORPathElement;
 
 /// View services of the RFLP editors: from what the user picked to the
 /// occurrence it shows.
-class QORRFLPLMBaseViewServices {
+class QOR_HOST_API QORRFLPLMBaseViewServices {
  public:
   /// The occurrence that `path` designates: the element nearest the leaf that
   /// is an occurrence, that is a kind of QORRFLPLMInstanceOccurrence or of

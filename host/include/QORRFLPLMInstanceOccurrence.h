@@ -4,10 +4,11 @@
 
 #include "QORBaseUnknown.h"
 #include "QORHandle.h"
+#include "QORHostExport.h"
 
 /// An occurrence of an instance in a functional or logical diagram: the
 /// object behind an instance's graph node (reach it with GetImpl(0)).
-class QORRFLPLMInstanceOccurrence : public virtual QORBaseUnknown {
+class QOR_HOST_API QORRFLPLMInstanceOccurrence : public virtual QORBaseUnknown {
   QOR_DECLARE_CLASS(QORRFLPLMInstanceOccurrence)
 
  public:

@@ -3,9 +3,10 @@
 #pragma once
 
 #include "QORBaseUnknown.h"
+#include "QORHostExport.h"
 
 /// An occurrence of a port in a functional or logical diagram.
-class QORRFLPLMPortOccurrence : public virtual QORBaseUnknown {
+class QOR_HOST_API QORRFLPLMPortOccurrence : public virtual QORBaseUnknown {
   QOR_DECLARE_CLASS(QORRFLPLMPortOccurrence)
 
  public:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "QORHandle.h"
+#include "QORHostExport.h"
 #include "QORMath.h"
 
 /// Visualisation tools of the RFLP diagram editors: how an occurrence is
@@ -13,7 +14,7 @@
 /// with the scale GetScalingInstanceReference gives. Objects that are no
 /// diagram occurrences have no placement: the conversions fail then and write
 /// nothing.
-class QORRFLPLMVisuTools {
+class QOR_HOST_API QORRFLPLMVisuTools {
  public:
   /// 1 when the instance is shown minimized, else 0 (also for a null handle).
   static int GetMinimizeStatus(QORBaseUnknown_var object);

@@ -3,13 +3,14 @@
 #pragma once
 
 #include "QORHandle.h"
+#include "QORHostExport.h"
 #include "QORListVal.h"
 #include "QORMath.h"
 
 class QORIDifPort;
 
 /// Model services of schematic symbols: how a route leaves a port.
-class QORSchSymbolModelServices {
+class QOR_HOST_API QORSchSymbolModelServices {
  public:
   /// 1 when the orientation at the extremity of a route connected at `port`
   /// (`connections` being the port's connections) is to be managed by the

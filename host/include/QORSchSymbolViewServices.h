@@ -3,11 +3,12 @@
 #pragma once
 
 #include "QORHandle.h"
+#include "QORHostExport.h"
 
 class QORIDifSymbol;
 
 /// View services of schematic symbols.
-class QORSchSymbolViewServices {
+class QOR_HOST_API QORSchSymbolViewServices {
  public:
   /// Moves (x, y), active view, to the symbol's valid connection point nearest
   /// to it. `flag` 1 allows any point of the symbol's outline; `gridSetting`

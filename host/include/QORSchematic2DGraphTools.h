@@ -3,6 +3,7 @@
 #pragma once
 
 #include "QORHandle.h"
+#include "QORHostExport.h"
 #include "QORListVal.h"
 #include "QORMath.h"
 
@@ -16,7 +17,7 @@ class QORIDifSymbol;
 /// Coordinate spaces: the active sheet is the model's space; the active view
 /// is the space the grid, routes and symbols are laid out in. The host converts
 /// between them with its sheet-to-view transform.
-class QORSchematic2DGraphTools {
+class QOR_HOST_API QORSchematic2DGraphTools {
  public:
   /// Converts *point in place from active-sheet to active-view coordinates;
   /// E_INVALIDARG for a null point. A failed conversion leaves the point as

@@ -3,11 +3,12 @@
 #pragma once
 
 #include "QORHandle.h"
+#include "QORHostExport.h"
 #include "QORIDifView.h"
 #include "QORListVal.h"
 
 /// Services of the 2D schematic and diagram editors about their views.
-class QORSchematic2DViewServices {
+class QOR_HOST_API QORSchematic2DViewServices {
  public:
   /// Sets `result` to the reference of `references` that `view` is linked to
   /// (the reference that aggregates the view as one of its representations).

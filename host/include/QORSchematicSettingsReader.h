@@ -2,11 +2,13 @@
 /// The host services QORSchematicSettingsReader.
 #pragma once
 
+#include "QORHostExport.h"
+
 class QORIDifRoute;
 class QORISchRepresentedRoutable;
 
 /// Settings of the schematic editor about angled routes.
-class QORSchematicSettingsReader {
+class QOR_HOST_API QORSchematicSettingsReader {
  public:
   /// The route angle, in degrees, for editing `route` in angled mode; a
   /// negative value when the route is not edited in angled mode.

@@ -8,23 +8,41 @@
 
 #include <cstdint>
 
+#include "QORHostExport.h"
+
 /// A status code: it succeeds when it is not negative.
 using HRESULT = long;
 
+// <windows.h>, included first, defines these codes as macros of the same
+// values.
+#ifndef S_OK
 /// Success.
 inline constexpr HRESULT S_OK = 0;
+#endif
+#ifndef S_FALSE
 /// Success, with a negative answer.
 inline constexpr HRESULT S_FALSE = 1;
+#endif
+#ifndef E_FAIL
 /// Unspecified failure (0x80004005).
 inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(static_cast<std::int32_t>(0x80004005u));
+#endif
+#ifndef E_INVALIDARG
 /// An argument is not valid (0x80070057).
 inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(static_cast<std::int32_t>(0x80070057u));
+#endif
+#ifndef E_NOINTERFACE
 /// The object does not offer the interface asked for (0x80004002).
 inline constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(static_cast<std::int32_t>(0x80004002u));
+#endif
+#ifndef E_NOTIMPL
 /// The operation is not implemented (0x80004001).
 inline constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(static_cast<std::int32_t>(0x80004001u));
+#endif
+#ifndef E_OUTOFMEMORY
 /// The host refused an allocation (0x8007000E).
 inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(static_cast<std::int32_t>(0x8007000Eu));
+#endif
 
 /// True when `status` is not negative.
 [[nodiscard]] constexpr bool QORSucceeded(HRESULT status) noexcept { return status >= 0; }
@@ -32,7 +50,7 @@ inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(static_cast<std::i
 [[nodiscard]] constexpr bool QORFailed(HRESULT status) noexcept { return status < 0; }
 
 /// A 128-bit class or interface id.
-struct QORGuid {
+struct QOR_HOST_API QORGuid {
   std::uint32_t Data1 = 0;     ///< the first 32 bits
   std::uint16_t Data2 = 0;     ///< the next 16 bits
   std::uint16_t Data3 = 0;     ///< the next 16 bits
@@ -48,10 +66,14 @@ struct QORGuid {
   friend constexpr bool operator!=(QORGuid const& a, QORGuid const& b) noexcept { return !(a == b); }
 };
 
+#ifndef _WIN32
+// On Windows these two names are the platform's own GUID types, which
+// <windows.h> declares; there, use QORGuid.
 /// An interface id.
 using IID = QORGuid;
 /// A class id.
 using CLSID = QORGuid;
+#endif
 
 /// The id the host gives to a class or interface name: two FNV-1a passes over
 /// the name spread over the 128 bits.
@@ -79,4 +101,4 @@ using CLSID = QORGuid;
   static constexpr char const* InterfaceName() noexcept { return #Name; }
 
 /// Defines IID_<Name>, the id of the interface Name, at namespace scope.
-#define QOR_DEFINE_IID(Name) inline constexpr IID IID_##Name = QORMakeGuid(#Name)
+#define QOR_DEFINE_IID(Name) inline constexpr QORGuid IID_##Name = QORMakeGuid(#Name)

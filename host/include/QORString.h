@@ -7,8 +7,10 @@
 
 #include <string>
 
+#include "QORHostExport.h"
+
 /// The host's 8-bit text; empty by default.
-class QORString {
+class QOR_HOST_API QORString {
  public:
   QORString() = default;
   /// A copy of `text`; a null text is an empty one.
@@ -37,7 +39,7 @@ class QORString {
 };
 
 /// The host's Unicode text, held as UTF-8; empty by default.
-class QORUnicodeString {
+class QOR_HOST_API QORUnicodeString {
  public:
   QORUnicodeString() = default;
   /// A copy of the UTF-8 text `utf8`; a null text is an empty one.

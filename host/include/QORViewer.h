@@ -4,10 +4,11 @@
 #pragma once
 
 #include "QORBaseUnknown.h"
+#include "QORHostExport.h"
 #include "QORMath.h"
 
 /// The drawing support of a viewer.
-class QORSupport {
+class QOR_HOST_API QORSupport {
  public:
   /// A support of scale `scale`.
   explicit QORSupport(float scale = 1.0f) noexcept : _scale(scale) {}
@@ -21,7 +22,7 @@ class QORSupport {
 };
 
 /// The viewer of an editor window: its graphic area and drawing support.
-class QORViewer : public virtual QORBaseUnknown {
+class QOR_HOST_API QORViewer : public virtual QORBaseUnknown {
   QOR_DECLARE_CLASS(QORViewer)
 
  public:
@@ -34,7 +35,7 @@ class QORViewer : public virtual QORBaseUnknown {
 };
 
 /// The object through which an editor window maps pointer positions.
-class QORViewObject : public virtual QORBaseUnknown {
+class QOR_HOST_API QORViewObject : public virtual QORBaseUnknown {
   QOR_DECLARE_CLASS(QORViewObject)
 
  public:

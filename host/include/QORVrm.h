@@ -4,10 +4,12 @@
 
 #include <cstdint>
 
+#include "QORHostExport.h"
+
 namespace QORVrm {
 
 /// The knowledge engine's yes/no: yes whenever its 16-bit value is not zero.
-class Boolean {
+class QOR_HOST_API Boolean {
  public:
   constexpr Boolean() noexcept = default;
   /// The yes/no of the 16-bit `value`.

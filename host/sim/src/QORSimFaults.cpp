@@ -141,6 +141,9 @@ void ArmFailure(char const* service, long nth, QORSimFaults::Mode mode, HRESULT 
 }
 }  // namespace
 
+bool QORSimFaults::active_ = false;
+int QORSimFaults::unarmed_ = 0;
+
 void QORSimFaults::FailCall(char const* service, long nth, Mode mode, HRESULT status) {
   ArmFailure(service, nth, mode, status, true);
   active_ = true;

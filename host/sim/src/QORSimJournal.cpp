@@ -31,6 +31,10 @@ std::string Format(int digits, double value) {
 }
 }  // namespace
 
+bool QORSimJournal::enabled_ = false;
+bool QORSimJournal::knowsObjects_ = false;
+char const* QORSimJournal::recorded_ = nullptr;
+
 void QORSimJournal::Enable(bool on) noexcept { enabled_ = on; }
 void QORSimJournal::Clear() {
   Storage().clear();

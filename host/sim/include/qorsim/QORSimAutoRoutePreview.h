@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "QORAutoRoutePreview.h"
+#include "QORHostExport.h"
 
-class QORSimAutoRoutePreview : public QORAutoRoutePreview {
+class QOR_HOST_API QORSimAutoRoutePreview : public QORAutoRoutePreview {
  public:
   // One UpdatePreview call as the preview received it.
   struct Update {

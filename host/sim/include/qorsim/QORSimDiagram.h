@@ -14,15 +14,16 @@
 #include "AUTIGphNode.h"
 #include "AUTIGphObject.h"
 #include "QORComponent.h"
+#include "QORHostExport.h"
 #include "QORI2DGeoVisu.h"
 #include "QORRFLPLMInstanceOccurrence.h"
 #include "QORRFLPLMPortOccurrence.h"
 
 // What a graph object draws in a view. Only its existence counts here.
-class QORSimGphRepresentation : public QORBaseUnknown {};
+class QOR_HOST_API QORSimGphRepresentation : public QORBaseUnknown {};
 
 // global = origin + scale * reference, per axis.
-struct QORSimPlacement {
+struct QOR_HOST_API QORSimPlacement {
   double originX = 0.0;
   double originY = 0.0;
   float scaleX = 1.0f;
@@ -32,7 +33,7 @@ struct QORSimPlacement {
 // A graph object that is also a node, shown in 2D; `isNode` and `hasVisu`
 // take the node and the visualisation interfaces away (a graph link is no
 // node; an object without a visualisation is not drawn at all).
-class QORSimGphObject : public QORComponent<AUTIGphObject, AUTIGphNode, QORI2DGeoVisu> {
+class QOR_HOST_API QORSimGphObject : public QORComponent<AUTIGphObject, AUTIGphNode, QORI2DGeoVisu> {
  public:
   // A handle on the scene object itself (QORHandle<QORSimGphObject>) names
   // the object, not one of its interfaces; no other handle converts to it.
@@ -81,7 +82,7 @@ class QORSimGphObject : public QORComponent<AUTIGphObject, AUTIGphNode, QORI2DGe
 
 // An instance occurrence: a graph node drawn with a symbol (a QORSimDifSymbol
 // for a schematic-like symbol with a bounding box, or any object).
-class QORSimInstanceOccurrence : public QORSimGphObject, public QORRFLPLMInstanceOccurrence {
+class QOR_HOST_API QORSimInstanceOccurrence : public QORSimGphObject, public QORRFLPLMInstanceOccurrence {
  public:
   static constexpr char const* InterfaceName() noexcept { return "QORSimInstanceOccurrence"; }
   static constexpr QORGuid InterfaceId() noexcept { return QORMakeGuid("QORSimInstanceOccurrence"); }
@@ -92,7 +93,7 @@ class QORSimInstanceOccurrence : public QORSimGphObject, public QORRFLPLMInstanc
 };
 
 // A port occurrence: a graph node on an instance's border.
-class QORSimPortOccurrence : public QORSimGphObject, public QORRFLPLMPortOccurrence {
+class QOR_HOST_API QORSimPortOccurrence : public QORSimGphObject, public QORRFLPLMPortOccurrence {
  public:
   static constexpr char const* InterfaceName() noexcept { return "QORSimPortOccurrence"; }
   static constexpr QORGuid InterfaceId() noexcept { return QORMakeGuid("QORSimPortOccurrence"); }

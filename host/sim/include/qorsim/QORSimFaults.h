@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "QORBaseUnknown.h"
+#include "QORHostExport.h"
 #include "QORMath.h"
 #include "QORStatus.h"
 #include "qorsim/QORSimJournal.h"
@@ -45,14 +46,14 @@ enum class QORSimAnswerKind {
   Object,  // an object pointer: failing gives null
 };
 
-struct QORSimArmedAnswer {
+struct QOR_HOST_API QORSimArmedAnswer {
   bool fails = false;
   bool poisons = true;  // a failure writes poison; otherwise it leaves the outputs as they were
   HRESULT status = S_OK;
   std::vector<double> values;
 };
 
-class QORSimFaults {
+class QOR_HOST_API QORSimFaults {
  public:
   enum class Mode { Once, FromThenOn };
 
@@ -112,8 +113,10 @@ class QORSimFaults {
 
  private:
   static std::optional<QORSimArmedAnswer> AskSlow(char const* service);
-  static inline bool active_ = false;
-  static inline int unarmed_ = 0;
+  // Defined once, in the host's library: a test arms the faults that the
+  // host's services, in another module, ask for.
+  static bool active_;
+  static int unarmed_;
 };
 
 // Poison and armed values, by output type.
@@ -217,7 +220,7 @@ void AssignOutput(Values& v, T& out, bool failing) {
 //   return call.Answer(S_OK, x, y);
 //
 // `outputs` are what the service writes, in registry order.
-class QORSimCall {
+class QOR_HOST_API QORSimCall {
  public:
   explicit QORSimCall(char const* service) : _armed(QORSimFaults::Ask(service)) {}
   bool Fails() const noexcept { return _armed && _armed->fails; }

@@ -5,11 +5,12 @@
 #pragma once
 
 #include "QORHandle.h"
+#include "QORHostExport.h"
 #include "QORStatus.h"
 
 class QORFrmWindow;
 
-struct QORSimSettings {
+struct QOR_HOST_API QORSimSettings {
   unsigned char snapToGrid = 0;  // GetSnapGrid
   HRESULT snapToGridStatus = S_OK;
   unsigned char autoRoutingForNewConnection = 0;  // UseAutoRoutingForNewConnection
@@ -20,20 +21,20 @@ struct QORSimSettings {
 };
 
 // Active sheet to active view: view = sheet * scale + offset, per axis.
-struct QORSimSheetToView {
+struct QOR_HOST_API QORSimSheetToView {
   double scaleX = 1.0;
   double scaleY = 1.0;
   double offsetX = 0.0;
   double offsetY = 0.0;
 };
 
-struct QORSimTolerances {
+struct QOR_HOST_API QORSimTolerances {
   double length = 1e-3;           // QORGetDefaultTolerance's length tolerance
   double heightSnapGuard = 1e-6;  // a default-constructed QORTolerance's guard
   bool reportsError = false;      // a default-constructed QORTolerance reports an error
 };
 
-struct QORSimHostState {
+struct QOR_HOST_API QORSimHostState {
   bool hasLayout = true;                  // QORFrmLayout::GetCurrentLayout gives a layout
   QORHandle<QORFrmWindow> currentWindow;  // the layout's current window, may be null
   QORSimSettings settings;
@@ -44,7 +45,7 @@ struct QORSimHostState {
   QORSimTolerances tolerances;
 };
 
-class QORSimHost {
+class QOR_HOST_API QORSimHost {
  public:
   static QORSimHostState& State() noexcept;
   static void Reset();

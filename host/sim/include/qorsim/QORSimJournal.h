@@ -19,14 +19,16 @@
 #include <utility>
 #include <vector>
 
+#include "QORHostExport.h"
+
 class QORBaseUnknown;
 
-struct QORSimJournalEntry {
+struct QOR_HOST_API QORSimJournalEntry {
   std::string service;
   std::vector<std::string> args;
 };
 
-class QORSimJournal {
+class QOR_HOST_API QORSimJournal {
  public:
   static void Enable(bool on) noexcept;
   static bool IsEnabled() noexcept { return enabled_; }
@@ -86,7 +88,8 @@ class QORSimJournal {
   static void Append(QORSimJournalEntry entry);
   static void ForgetKnown(QORBaseUnknown const* object);
   static void RecordAnswering(char const* service);
-  static inline bool enabled_ = false;
-  static inline bool knowsObjects_ = false;
-  static inline char const* recorded_ = nullptr;  // the service recorded last, until it answers
+  // Defined once, in the host's library, for every module that records.
+  static bool enabled_;
+  static bool knowsObjects_;
+  static char const* recorded_;  // the service recorded last, until it answers
 };

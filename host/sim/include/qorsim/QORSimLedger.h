@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "QORHostExport.h"
+
 class QORMetaClass;
 
-class QORSimLedger {
+class QOR_HOST_API QORSimLedger {
  public:
   static long LiveObjects() noexcept;
   static long CreatedObjects() noexcept;

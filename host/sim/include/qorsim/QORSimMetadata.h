@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "QORComponent.h"
+#include "QORHostExport.h"
 #include "QORIValue.h"
 #include "QORIVrmObject.h"
 #include "QORIVrmParm.h"
 #include "QORPLMMetaDataFrameModel.h"
 
 // A knowledge parameter. Without `hasValue` it refuses QORIValue.
-class QORSimVrmParm : public QORComponent<QORIVrmParm, QORIValue> {
+class QOR_HOST_API QORSimVrmParm : public QORComponent<QORIVrmParm, QORIValue> {
   QOR_DECLARE_CLASS(QORSimVrmParm)
 
  public:
@@ -36,7 +37,7 @@ class QORSimVrmParm : public QORComponent<QORIVrmParm, QORIValue> {
 // `modified` and then return their status. The lookup fills the handle from
 // `parameters` when the name is there; it returns the name's entry in
 // `lookupStatuses` when it has one, else S_OK when found and E_FAIL when not.
-class QORSimMetaDataFrameModel : public QORPLMMetaDataFrameModel {
+class QOR_HOST_API QORSimMetaDataFrameModel : public QORPLMMetaDataFrameModel {
   QOR_DECLARE_CLASS(QORSimMetaDataFrameModel)
 
  public:
@@ -54,7 +55,7 @@ class QORSimMetaDataFrameModel : public QORPLMMetaDataFrameModel {
 
 // A PLM object with attributes; QORPLMEditorServices::SetAttributes writes
 // each parameter's shown value into `attributes` under its name.
-class QORSimVrmObject : public QORComponent<QORIVrmObject> {
+class QOR_HOST_API QORSimVrmObject : public QORComponent<QORIVrmObject> {
   QOR_DECLARE_CLASS(QORSimVrmObject)
 
  public:

@@ -7,13 +7,14 @@
 
 #include "QORComponent.h"
 #include "QORDialog.h"
+#include "QORHostExport.h"
 #include "QORIFLTypeExpositionInstance.h"
 #include "QORIFLTypeInstance.h"
 #include "QORIRFLPLMGphHandlerSelection.h"
 
 // A graph handler under the pointer. It designates `selected`, which may be
 // null; with a negative `status` the call fails and designates nothing.
-class QORSimGphHandlerSelection : public QORComponent<QORIRFLPLMGphHandlerSelection> {
+class QOR_HOST_API QORSimGphHandlerSelection : public QORComponent<QORIRFLPLMGphHandlerSelection> {
  public:
   HRESULT GetSelectedObject(QORBaseUnknown** object) override;
 
@@ -23,18 +24,18 @@ class QORSimGphHandlerSelection : public QORComponent<QORIRFLPLMGphHandlerSelect
 
 // An FL type instance: the leaf of a path that runs through a type shown
 // inside its instance.
-class QORSimFLTypeInstance : public QORComponent<QORIFLTypeInstance> {};
+class QOR_HOST_API QORSimFLTypeInstance : public QORComponent<QORIFLTypeInstance> {};
 
 // Registered as "QORSimFLTypeExpositionInstance", a kind of
 // QORIFLTypeExpositionInstance.
-class QORSimFLTypeExpositionInstance : public QORComponent<QORIFLTypeExpositionInstance> {
+class QOR_HOST_API QORSimFLTypeExpositionInstance : public QORComponent<QORIFLTypeExpositionInstance> {
   QOR_DECLARE_CLASS(QORSimFLTypeExpositionInstance)
 };
 
 // A path of `elements`, root first, leaf last.
-QORHandle<QORPathElement> QORSimMakePath(std::initializer_list<QORBaseUnknown_var> elements);
+QOR_HOST_API QORHandle<QORPathElement> QORSimMakePath(std::initializer_list<QORBaseUnknown_var> elements);
 
 // A path whose leaf is a handler designating `selected` (may be null), under
 // the `above` elements, root first.
-QORHandle<QORPathElement> QORSimMakeHandlerPath(QORBaseUnknown_var const& selected,
-                                                std::initializer_list<QORBaseUnknown_var> above = {});
+QOR_HOST_API QORHandle<QORPathElement> QORSimMakeHandlerPath(QORBaseUnknown_var const& selected,
+                                                             std::initializer_list<QORBaseUnknown_var> above = {});

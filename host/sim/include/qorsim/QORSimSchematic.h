@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "QORComponent.h"
+#include "QORHostExport.h"
 #include "QORIDifPort.h"
 #include "QORIDifRoute.h"
 #include "QORIDifRouteDescription.h"
@@ -25,7 +26,7 @@
 // A route leaves it (GetOrientationAtRouteExtremityJunction) along the
 // dominant axis from its position towards the point, a tie going horizontal,
 // and along its own orientation for a point on the port.
-class QORSimDifPort : public QORComponent<QORIDifPort> {
+class QOR_HOST_API QORSimDifPort : public QORComponent<QORIDifPort> {
  public:
   HRESULT GetConnections(QORListValQORBaseUnknown_var& connections) override;
 
@@ -39,7 +40,7 @@ class QORSimDifPort : public QORComponent<QORIDifPort> {
 };
 
 // A schematic port; its diagram port may be missing.
-class QORSimSchPort : public QORComponent<QORISch2DPort> {
+class QOR_HOST_API QORSimSchPort : public QORComponent<QORISch2DPort> {
  public:
   HRESULT GetDifPort(QORIDifPort** port) override;
 
@@ -48,7 +49,7 @@ class QORSimSchPort : public QORComponent<QORISch2DPort> {
 
 // A diagram symbol: an axis-aligned box in the active view. Connection points
 // lie on its outline; see QORSchSymbolViewServices.
-class QORSimDifSymbol : public QORComponent<QORIDifSymbol> {
+class QOR_HOST_API QORSimDifSymbol : public QORComponent<QORIDifSymbol> {
  public:
   char const* GetSymbolName() override { return name.c_str(); }
 
@@ -60,7 +61,7 @@ class QORSimDifSymbol : public QORComponent<QORIDifSymbol> {
 };
 
 // A schematic component; its symbol may be missing.
-class QORSimSchComponent : public QORComponent<QORISch2DComponent> {
+class QOR_HOST_API QORSimSchComponent : public QORComponent<QORISch2DComponent> {
  public:
   HRESULT GetDifSymbol(QORIDifSymbol** symbol) override;
 
@@ -80,7 +81,7 @@ class QORSimSchComponent : public QORComponent<QORISch2DComponent> {
 // on these same points too (the first takes them into the active view), so a
 // point snapped onto the route lies on the segments the search looks at.
 // With `hasDescription` false the route refuses QORIDifRouteDescription.
-class QORSimDifRoute : public QORComponent<QORIDifRoute, QORIDifRouteDescription> {
+class QOR_HOST_API QORSimDifRoute : public QORComponent<QORIDifRoute, QORIDifRouteDescription> {
  public:
   // A handle on the scene object itself (QORHandle<QORSimDifRoute>) names
   // the object, not one of its two interfaces; no other handle converts to it.
@@ -104,7 +105,7 @@ class QORSimDifRoute : public QORComponent<QORIDifRoute, QORIDifRouteDescription
 
 // A schematic route; its diagram route may be missing, and the call that
 // gives it can be made to fail.
-class QORSimSchRoute : public QORComponent<QORISch2DRoute> {
+class QOR_HOST_API QORSimSchRoute : public QORComponent<QORISch2DRoute> {
  public:
   HRESULT GetDifRoute(QORIDifRoute** route) override;
 
@@ -114,7 +115,7 @@ class QORSimSchRoute : public QORComponent<QORISch2DRoute> {
 
 // One object that is a schematic port, component and route at once, as far
 // as its flags say: for scenes where an object answers several interfaces.
-class QORSimSchMultiObject : public QORComponent<QORISch2DPort, QORISch2DComponent, QORISch2DRoute> {
+class QOR_HOST_API QORSimSchMultiObject : public QORComponent<QORISch2DPort, QORISch2DComponent, QORISch2DRoute> {
  public:
   static constexpr char const* InterfaceName() noexcept { return "QORSimSchMultiObject"; }
   static constexpr QORGuid InterfaceId() noexcept { return QORMakeGuid("QORSimSchMultiObject"); }
@@ -135,7 +136,7 @@ class QORSimSchMultiObject : public QORComponent<QORISch2DPort, QORISch2DCompone
 };
 
 // A routable that a link can represent before it has a route.
-class QORSimRoutable : public QORComponent<QORISchRepresentedRoutable> {
+class QOR_HOST_API QORSimRoutable : public QORComponent<QORISchRepresentedRoutable> {
  public:
   char const* GetRoutableKind() override { return kind.c_str(); }
 

@@ -3,10 +3,11 @@
 // ("QORViewer", "QORViewObject").
 #pragma once
 
+#include "QORHostExport.h"
 #include "QORViewer.h"
 
 // Answers GetGraphicSize, GetMMInSupportUnit and GetSupport from its data.
-class QORSimViewer : public QORViewer {
+class QOR_HOST_API QORSimViewer : public QORViewer {
  public:
   void GetGraphicSize(float* width, float* height) const override;
   float GetMMInSupportUnit() const override { return mmInSupportUnit; }
@@ -19,7 +20,7 @@ class QORSimViewer : public QORViewer {
 };
 
 // Maps pointer positions through its centre and zoom.
-class QORSimViewObject : public QORViewObject {
+class QOR_HOST_API QORSimViewObject : public QORViewObject {
  public:
   void PointerToModel(float pointerX, float pointerY, QORMathPointf& nearPoint, QORMathPointf& farPoint, float width,
                       float height, float mmInSupportUnit, float supportScale) const override;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "QORComponent.h"
+#include "QORHostExport.h"
 #include "QORIDifPresentedComponentAccess.h"
 #include "QORIDifPresentedObject.h"
 #include "QORIDifView.h"
@@ -19,7 +20,8 @@
 // the reference that aggregates it as one of its representations
 // (QORSchematic2DViewServices::CheckViewForLinkedRef). With `isInstance` it is
 // also an instance of `instanceOf` (a view nested in another diagram).
-class QORSimDifView : public QORComponent<QORIDifView, QORIDifViewInstance, QORIDifPresentedComponentAccess> {
+class QOR_HOST_API QORSimDifView
+    : public QORComponent<QORIDifView, QORIDifViewInstance, QORIDifPresentedComponentAccess> {
   QOR_DECLARE_CLASS(QORSimDifView)
 
  public:
@@ -37,7 +39,7 @@ class QORSimDifView : public QORComponent<QORIDifView, QORIDifViewInstance, QORI
 };
 
 // An instance of a view placed in another diagram; it presents nothing itself.
-class QORSimDifViewInstance : public QORComponent<QORIDifViewInstance> {
+class QOR_HOST_API QORSimDifViewInstance : public QORComponent<QORIDifViewInstance> {
   QOR_DECLARE_CLASS(QORSimDifViewInstance)
 
  public:
@@ -48,7 +50,7 @@ class QORSimDifViewInstance : public QORComponent<QORIDifViewInstance> {
 
 // A diagram element that presents a component without being a view (the
 // presentation of an instance on a sheet, say).
-class QORSimDifPresentation : public QORComponent<QORIDifPresentedComponentAccess> {
+class QOR_HOST_API QORSimDifPresentation : public QORComponent<QORIDifPresentedComponentAccess> {
   QOR_DECLARE_CLASS(QORSimDifPresentation)
 
  public:
@@ -59,7 +61,7 @@ class QORSimDifPresentation : public QORComponent<QORIDifPresentedComponentAcces
 };
 
 // What a view presents: it stands for `component`.
-class QORSimPresentedObject : public QORComponent<QORIDifPresentedObject> {
+class QOR_HOST_API QORSimPresentedObject : public QORComponent<QORIDifPresentedObject> {
   QOR_DECLARE_CLASS(QORSimPresentedObject)
 
  public:
@@ -72,7 +74,7 @@ class QORSimPresentedObject : public QORComponent<QORIDifPresentedObject> {
 
 // A PLM reference (or the component a view presents): the references it is
 // connected to, for QORPLMEditorServices::GetAllConnectedReferences.
-class QORSimPLMReference : public virtual QORBaseUnknown {
+class QOR_HOST_API QORSimPLMReference : public virtual QORBaseUnknown {
   QOR_DECLARE_CLASS(QORSimPLMReference)
 
  public:

@@ -6,11 +6,12 @@
 #include "QORComponent.h"
 #include "QOREditorWindows.h"
 #include "QORFrmLayout.h"
+#include "QORHostExport.h"
 #include "qorsim/QORSimAutoRoutePreview.h"
 #include "qorsim/QORSimViewer.h"
 
 // Registered as "QOREleSchematic2DWindow".
-class QORSimSchematicWindow : public QORComponent<QORFrmWindow, QORISch2DEditorWindow> {
+class QOR_HOST_API QORSimSchematicWindow : public QORComponent<QORFrmWindow, QORISch2DEditorWindow> {
   QOR_DECLARE_CLASS(QORSimSchematicWindow)
 
  public:
@@ -31,7 +32,7 @@ class QORSimSchematicWindow : public QORComponent<QORFrmWindow, QORISch2DEditorW
 // preview is kept alive until the host is reset, so that the agent holding it
 // does not call through a dead object. So does an unregistration that no
 // registration preceded.
-class QORSimFLEditorWindow : public QORComponent<QORFrmWindow, QORIFLEditorWindow> {
+class QOR_HOST_API QORSimFLEditorWindow : public QORComponent<QORFrmWindow, QORIFLEditorWindow> {
   QOR_DECLARE_CLASS(QORSimFLEditorWindow)
 
  public:
@@ -55,7 +56,7 @@ class QORSimFLEditorWindow : public QORComponent<QORFrmWindow, QORIFLEditorWindo
 };
 
 // Registered as "QORSimOtherWindow": a frame window of no editor kind.
-class QORSimOtherWindow : public QORComponent<QORFrmWindow> {
+class QOR_HOST_API QORSimOtherWindow : public QORComponent<QORFrmWindow> {
   QOR_DECLARE_CLASS(QORSimOtherWindow)
 
  public:
