@@ -49,31 +49,7 @@ void QORRFLPLMLinkAgentObject::CheckPosition(float x, float y, float width, floa
   float const onSideX = anchorX;
   float const onSideY = anchorY;
   host_calls::SnapToGridWithoutLimits(anchorX, anchorY);
-  if (_DecisionSink != nullptr) {
-    RecordBoxSide(x, y, width, height, rising, falling, direction, onSideX, onSideY, anchorX, anchorY);
-  }
-}
-
-TOLVARIN_RECORDER void QORRFLPLMLinkAgentObject::RecordBoxSide(float x, float y, float width, float height,
-                                                               float rising, float falling, std::uint32_t direction,
-                                                               float anchorX, float anchorY, float snappedX,
-                                                               float snappedY) const {
-  // Each side comes from one row of the tests above.
-  char const* row = "none";
-  float side = 0.0f;  // the length of the side the anchor runs along
-  switch (direction) {
-    case DirectionDown: row = "on or below both diagonals", side = width; break;
-    case DirectionLeft: row = "on or above the rising diagonal, on or below the falling one", side = height; break;
-    case DirectionUp: row = "on or above the rising diagonal, above the falling one", side = width; break;
-    case DirectionRight: row = "below the rising diagonal, on or above the falling one", side = height; break;
-    default: break;
-  }
-  LinkAgentDecision decision("boxSide");
-  decision.In("x", x).In("y", y).In("width", width).In("height", height);
-  decision.In("rising", rising).In("falling", falling).In("margin", kSideEndMargin);
-  decision.Out("row", row).OutDirection("side", direction).Out("anchorX", anchorX).Out("anchorY", anchorY);
-  decision.Out("shortSide", direction != DirectionNone && !(side - kSideEndMargin > 0.0f));
-  decision.Out("snappedX", snappedX).Out("snappedY", snappedY);
-  if (direction == DirectionNone) decision.Note("no side: a value is not a number, or x is 0 on a box of width 0");
-  _DecisionSink->Record(decision);
+  decision_records::Report(_DecisionSink, decision_records::BoxSide,
+                           decision_records::BoxSideNumbers{x, y, width, height, rising, falling, kSideEndMargin,
+                                                            direction, onSideX, onSideY, anchorX, anchorY});
 }

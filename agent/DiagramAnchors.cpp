@@ -139,7 +139,7 @@ HRESULT QORRFLPLMLinkAgentObject::GetCoordinates(QORBaseUnknown_var object, unsi
     std::uint32_t const side = direction;
     // The link leaves or enters the box across the side found, so it points the other way.
     GetOppositeDirection(direction, direction);
-    if (_DecisionSink != nullptr) decision_records::EndDirection(*_DecisionSink, side, direction);
+    decision_records::Report(_DecisionSink, decision_records::EndDirection, side, direction);
     return S_OK;
   }
 

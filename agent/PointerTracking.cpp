@@ -26,6 +26,8 @@
 
 namespace {
 
+using decision_records::Report;
+
 constexpr double kAngledSnapTolerance = 0.05;
 // The first setting whose truncation an int cannot hold.
 constexpr double kFirstAngleBeyondInt = static_cast<double>(std::numeric_limits<int>::max()) + 1.0;
@@ -101,13 +103,11 @@ bool ReadMousePosition(QORCommand* command, QORNotification* notification, doubl
   return mouse != nullptr && MapMousePosition(mouse->GetPosition(), px, py);
 }
 
-TOLVARIN_RECORDER void RecordAcquisition(LinkAgentDecisionSink& sink, char const* way, unsigned char use3D,
-                                         unsigned char viewMode, bool found, bool offsetsAdded, double px, double py) {
-  LinkAgentDecision decision("acquire");
-  decision.In("use3DViewpoint", use3D).In("viewMode", viewMode);
-  decision.Out("way", way).Out("found", found).Out("x", px).Out("y", py).Out("offsetsAdded", offsetsAdded);
-  if (!found) decision.Note("the notification gave no position: (0, 0)");
-  sink.Record(decision);
+// Where a free-space grid snap happens, or why it does not.
+LinkAgentText FreeSnapSpace(bool snap, unsigned char viewMode, bool angledWithAngle) {
+  if (!snap) return LinkAgentText::GridSnapGridOff;
+  if (viewMode == 1) return LinkAgentText::GridSnapAsGiven;
+  return angledWithAngle ? LinkAgentText::GridSnapAngleSnapsLater : LinkAgentText::GridSnapActiveView;
 }
 
 // Free-space grid snapping of the anchor. In view modes other than 1 the
@@ -181,22 +181,19 @@ bool QORRFLPLMLinkAgentObject::AcquirePosition(QORCommand* command, QORNotificat
   unsigned char const use3D = QORPLMEditorServices::Use3DViewpoint();
   if (use3D != 1) {
     bool const read = ReadIndication(command, notification, _ViewOffsetX, _ViewOffsetY, px, py);
-    if (_DecisionSink != nullptr)
-      RecordAcquisition(*_DecisionSink, "2D indication", use3D, _ViewMode, read, read, px, py);
+    Report(_DecisionSink, decision_records::Acquire,
+           decision_records::Acquisition{LinkAgentText::AcquireIndication, use3D, _ViewMode, read, read, px, py});
     return read;
   }
   if (_ViewMode != 1) {
     bool const mapped = ReadMousePosition(command, notification, px, py);
-    if (_DecisionSink != nullptr) {
-      RecordAcquisition(*_DecisionSink, "mouse event mapped by the view object", use3D, _ViewMode, mapped, false, px,
-                        py);
-    }
+    Report(_DecisionSink, decision_records::Acquire,
+           decision_records::Acquisition{LinkAgentText::AcquireMappedMouse, use3D, _ViewMode, mapped, false, px, py});
     return false;
   }
   bool const read = ReadIntersection(command, notification, px, py);
-  if (_DecisionSink != nullptr) {
-    RecordAcquisition(*_DecisionSink, "graphic-element intersection", use3D, _ViewMode, read, false, px, py);
-  }
+  Report(_DecisionSink, decision_records::Acquire,
+         decision_records::Acquisition{LinkAgentText::AcquireIntersection, use3D, _ViewMode, read, false, px, py});
   if (QORRFLPLMBaseSettingsReader::IsStraightCnxAsDefaultType() != 0) {
     if (_Preview != nullptr) _Preview->SetStraightRouteMode(1);
     _StraightMode = 1;
@@ -211,44 +208,33 @@ void QORRFLPLMLinkAgentObject::TrackFreeSpace(float& x, float& y) {
   bool const snap = SnapGridIsOn();
   bool const angledWithAngle = _AngledMode != 0 && _RouteAngle != 0;
   if (snap) SnapFreeAnchor(_ViewMode, angledWithAngle, x, y);
-  if (_DecisionSink != nullptr) RecordFreeSpaceSnap(rawX, rawY, snap, angledWithAngle, x, y);
+  Report(_DecisionSink, decision_records::GridSnap, FreeSnapSpace(snap, _ViewMode, angledWithAngle), snap, rawX, rawY,
+         x, y);
   _TargetSide = DirectionFree;
   if (_Preview != nullptr && _ViewMode == 0 && _Preview->GetStraightRouteMode() == 0) ChooseOrthogonalSides(x, y);
 }
 
-TOLVARIN_RECORDER void QORRFLPLMLinkAgentObject::RecordFreeSpaceSnap(float rawX, float rawY, bool snap,
-                                                                     bool angledWithAngle, float x, float y) const {
-  char const* space = _ViewMode == 1    ? "as given"
-                      : angledWithAngle ? "none: the angle projection snaps later"
-                                        : "active view";
-  _DecisionSink->Record(LinkAgentDecision("gridSnap")
-                            .In("x", rawX)
-                            .In("y", rawY)
-                            .In("snapToGrid", snap)
-                            .In("space", snap ? space : "none: the grid snap is off")
-                            .Out("x", x)
-                            .Out("y", y));
-}
-
 void QORRFLPLMLinkAgentObject::ChooseOrthogonalSides(float x, float y) {
   std::uint32_t side = DirectionNone;
-  char const* rule = "none";
+  LinkAgentText rule = LinkAgentText::OrthogonalSideNone;
   if (!_OriginObject) {
-    if (FreeOriginSide(_OriginPoint, x, y, side)) rule = "free origin";
+    if (FreeOriginSide(_OriginPoint, x, y, side)) rule = LinkAgentText::OrthogonalSideFreeOrigin;
   } else if (host_calls::OriginSideAcrossSegment(_OriginOnHorizontalSegment, _OriginOnVerticalSegment, _OriginPoint, x,
                                                  y, side)) {
-    rule = "across the origin's segment";
+    rule = LinkAgentText::OrthogonalSideAcrossSegment;
   } else if (ApplyPortRule(x, y, side)) {
-    rule = "port rule";
+    rule = LinkAgentText::OrthogonalSidePortRule;
   }
-  bool const chosen = rule[0] != 'n';
-  if (chosen) {
+  if (rule != LinkAgentText::OrthogonalSideNone) {
     // The moving end faces the origin.
     _OriginSide = side;
     GetOppositeDirection(side, _TargetSide);
   }
-  if (_DecisionSink != nullptr) RecordOriginSide(rule, x, y);
-  _Preview->ModifyPoint(1, _OriginPoint, static_cast<int>(_OriginSide));
+  Report(_DecisionSink, decision_records::OrthogonalSide,
+         decision_records::OrthogonalSides{rule, static_cast<bool>(_OriginObject), _OriginOnHorizontalSegment,
+                                           _OriginOnVerticalSegment, _OriginPoint, x, y, _OriginSide, _TargetSide});
+  // status not looked at: the preview keeps its first point when it has none.
+  static_cast<void>(_Preview->ModifyPoint(1, _OriginPoint, static_cast<int>(_OriginSide)));
 }
 
 bool QORRFLPLMLinkAgentObject::ApplyPortRule(float x, float y, std::uint32_t& originSide) {
@@ -272,27 +258,9 @@ bool QORRFLPLMLinkAgentObject::ApplyPortRule(float x, float y, std::uint32_t& or
   static_cast<void>(QORSchSymbolModelServices::GetOrientationAtRouteExtremityJunction(
       connections, difPort, QORIDifPort_var(), point, orientationX, orientationY));
   bool const found = GetDirectionFromOrientation(orientationX, orientationY, originSide);
-  if (_DecisionSink != nullptr) {
-    decision_records::PortDirection(*_DecisionSink, "the route's orientation at the origin port", orientationX,
-                                    orientationY, originSide);
-  }
+  Report(_DecisionSink, decision_records::PortDirection, LinkAgentText::PortDirectionRouteAtPort, orientationX,
+         orientationY, originSide);
   return found;
-}
-
-TOLVARIN_RECORDER void QORRFLPLMLinkAgentObject::RecordOriginSide(char const* rule, float x, float y) const {
-  LinkAgentDecision decision("orthogonalSide");
-  decision.In("originObject", static_cast<bool>(_OriginObject))
-      .In("originOnHorizontalSegment", _OriginOnHorizontalSegment)
-      .In("originOnVerticalSegment", _OriginOnVerticalSegment)
-      .In("originX", _OriginPoint.GetX())
-      .In("originY", _OriginPoint.GetY())
-      .In("x", x)
-      .In("y", y)
-      .Out("rule", rule)
-      .OutDirection("originSide", _OriginSide)
-      .OutDirection("targetSide", _TargetSide);
-  if (rule[0] == 'n') decision.Note("no rule applies: both sides stay");
-  _DecisionSink->Record(decision);
 }
 
 void QORRFLPLMLinkAgentObject::FinishPoint(float x, float y) {
@@ -305,9 +273,14 @@ void QORRFLPLMLinkAgentObject::SnapToOriginHeight() {
   double const dx = _CurrentPoint.GetX() - _OriginPoint.GetX();
   QORTolerance const tolerance;
   if (tolerance.ReportsError() != 0) QORToleranceError(tolerance);
+  auto const report = [&](double offset, bool snapped, LinkAgentNote why) {
+    Report(_DecisionSink, decision_records::HeightSnap,
+           decision_records::HeightSnapNumbers{static_cast<int>(_SnappingMode), _OriginPoint.GetY(), dx,
+                                               tolerance.GetSnapGuard(), _UpperSnapTolerance, _LowerSnapTolerance,
+                                               offset, snapped, _CurrentPoint.GetY(), why});
+  };
   if (!(std::fabs(dx) > tolerance.GetSnapGuard())) {
-    if (_DecisionSink != nullptr)
-      RecordHeightSnap(dx, tolerance.GetSnapGuard(), 0.0, false, "|dx| is not above the guard");
+    report(0.0, false, LinkAgentNote::HeightSnapNotAboveGuard);
     return;
   }
   double const dy = _CurrentPoint.GetY() - _OriginPoint.GetY();
@@ -315,40 +288,17 @@ void QORRFLPLMLinkAgentObject::SnapToOriginHeight() {
   switch (_SnappingMode) {
     case SnapByAngle: offset = std::fabs(std::atan(dy / dx)); break;
     case SnapByDistance: offset = std::fabs(dy); break;
-    default:
-      if (_DecisionSink != nullptr) RecordHeightSnap(dx, tolerance.GetSnapGuard(), 0.0, false, "not a snapping mode");
-      return;
+    default: report(0.0, false, LinkAgentNote::HeightSnapNotAMode); return;
   }
   bool const above = _UpperSnapTolerance > offset && _CurrentPoint.GetY() > _OriginPoint.GetY();
   bool const below = _LowerSnapTolerance > offset && _OriginPoint.GetY() > _CurrentPoint.GetY();
   if (!above && !below) {
-    if (_DecisionSink != nullptr) {
-      RecordHeightSnap(dx, tolerance.GetSnapGuard(), offset, false,
-                       dy == 0.0 ? "already at the origin's height" : "outside the tolerance on its side");
-    }
+    report(offset, false, dy == 0.0 ? LinkAgentNote::HeightSnapAtHeight : LinkAgentNote::HeightSnapOutsideTolerance);
     return;
   }
   float const height = Narrow(_OriginPoint.GetY());
   _CurrentPoint.SetY(static_cast<double>(height));
-  if (_DecisionSink != nullptr) RecordHeightSnap(dx, tolerance.GetSnapGuard(), offset, true, "");
-}
-
-TOLVARIN_RECORDER void QORRFLPLMLinkAgentObject::RecordHeightSnap(double dx, double guard, double offset, bool snapped,
-                                                                  char const* why) const {
-  char const* mode = _SnappingMode == SnapByAngle      ? "SnapByAngle"
-                     : _SnappingMode == SnapByDistance ? "SnapByDistance"
-                                                       : "other";
-  _DecisionSink->Record(LinkAgentDecision("heightSnap")
-                            .In("mode", mode)
-                            .In("originY", _OriginPoint.GetY())
-                            .In("dx", dx)
-                            .In("guard", guard)
-                            .In("upperTolerance", _UpperSnapTolerance)
-                            .In("lowerTolerance", _LowerSnapTolerance)
-                            .Out(_SnappingMode == SnapByAngle ? "angle" : "distance", offset)
-                            .Out("snapped", snapped)
-                            .Out("y", _CurrentPoint.GetY())
-                            .Note(why));
+  report(offset, true, LinkAgentNote::None);
 }
 
 void QORRFLPLMLinkAgentObject::UpdatePreview() {
@@ -374,29 +324,20 @@ void QORRFLPLMLinkAgentObject::UpdatePreview() {
 void QORRFLPLMLinkAgentObject::DetectAngledMode() {
   double setting = -1.0;
   if (!ReadAngledSetting(_RepresentedRoute, setting)) {
-    if (_DecisionSink != nullptr) RecordAngledDetection(setting, "the host gave no route to read the setting of");
+    Report(_DecisionSink, decision_records::AngledDetection, setting, _AngledMode, _RouteAngle,
+           LinkAgentNote::AngledNoRoute);
     return;
   }
   // An angle that an int cannot hold (or not a number) counts as no setting.
   if (!(setting >= 0.0) || !(setting < kFirstAngleBeyondInt)) {
-    if (_DecisionSink != nullptr) {
-      RecordAngledDetection(setting, "no angle: the setting is negative, not a number or beyond an int");
-    }
+    Report(_DecisionSink, decision_records::AngledDetection, setting, _AngledMode, _RouteAngle,
+           LinkAgentNote::AngledNoAngle);
     return;
   }
   _AngledMode = 1;
   _RouteAngle = static_cast<int>(setting);
   SetStraightRouteMode(1, 1, _RouteAngle, 0, SnapByAngle, kAngledSnapTolerance, kAngledSnapTolerance);
-  if (_DecisionSink != nullptr) RecordAngledDetection(setting, "");
-}
-
-TOLVARIN_RECORDER void QORRFLPLMLinkAgentObject::RecordAngledDetection(double setting, char const* why) const {
-  _DecisionSink->Record(LinkAgentDecision("angled")
-                            .In("stage", "detection")
-                            .In("setting", setting)
-                            .Out("angledMode", _AngledMode)
-                            .Out("routeAngle", _RouteAngle)
-                            .Note(why));
+  Report(_DecisionSink, decision_records::AngledDetection, setting, _AngledMode, _RouteAngle, LinkAgentNote::None);
 }
 
 void QORRFLPLMLinkAgentObject::ProjectMovingEndOnAngle(int previousPosition, QORMathPoint2D point) {
@@ -407,7 +348,7 @@ void QORRFLPLMLinkAgentObject::ProjectMovingEndOnAngle(int previousPosition, QOR
   // status not looked at: the point stays where it was when nothing is written.
   static_cast<void>(QORSchematic2DGraphTools::ProjectPointOnAngle(previous, _RouteAngle, point));
   if (!SnapGridIsOn()) {
-    if (_DecisionSink != nullptr) RecordAngledProjection(previous, point, false);
+    Report(_DecisionSink, decision_records::AngledProjection, _RouteAngle, previous, _CurrentPoint, point, false);
     _Preview->ModifyLastPoint(point, static_cast<int>(_TargetSide));
     return;
   }
@@ -421,21 +362,6 @@ void QORRFLPLMLinkAgentObject::ProjectMovingEndOnAngle(int previousPosition, QOR
   static_cast<void>(QORSchematic2DGraphTools::GetNearestGridPointsOnLine(line, pointInView));
   ToSheet(pointInView);
   _RubberBandEnd = pointInView;
-  if (_DecisionSink != nullptr) RecordAngledProjection(previous, pointInView, true);
+  Report(_DecisionSink, decision_records::AngledProjection, _RouteAngle, previous, _CurrentPoint, pointInView, true);
   _Preview->ModifyLastPoint(pointInView, static_cast<int>(_TargetSide));
-}
-
-TOLVARIN_RECORDER void QORRFLPLMLinkAgentObject::RecordAngledProjection(QORMathPoint2D const& previous,
-                                                                        QORMathPoint2D const& point,
-                                                                        bool onGrid) const {
-  _DecisionSink->Record(LinkAgentDecision("angled")
-                            .In("stage", "projection")
-                            .In("routeAngle", _RouteAngle)
-                            .In("previousX", previous.GetX())
-                            .In("previousY", previous.GetY())
-                            .In("x", _CurrentPoint.GetX())
-                            .In("y", _CurrentPoint.GetY())
-                            .Out("x", point.GetX())
-                            .Out("y", point.GetY())
-                            .Out("onGrid", onGrid));
 }

@@ -328,22 +328,6 @@ class TOLVARIN_API QORRFLPLMLinkAgentObject : public QORPathElementAgent {
   /// Moves the preview's last point onto the route angle from the point before it.
   TOLVARIN_LOCAL void ProjectMovingEndOnAngle(int previousPosition, QORMathPoint2D point);
 
-  // The decision records of the rules above, called only when a sink is set.
-
-  TOLVARIN_LOCAL void RecordFreeSpaceSnap(float rawX, float rawY, bool snap, bool angledWithAngle, float x,
-                                          float y) const;
-  TOLVARIN_LOCAL void RecordBoxSide(float x, float y, float width, float height, float rising, float falling,
-                                    std::uint32_t direction, float anchorX, float anchorY, float snappedX,
-                                    float snappedY) const;
-  TOLVARIN_LOCAL void RecordTarget(double px, double py, bool holdsViewOffsets, char const* kind, float x,
-                                   float y) const;
-  TOLVARIN_LOCAL void RecordOriginSide(char const* rule, float x, float y) const;
-  TOLVARIN_LOCAL void RecordAutoRouteFeed(float x, float y) const;
-  TOLVARIN_LOCAL void RecordHeightSnap(double dx, double guard, double offset, bool snapped, char const* why) const;
-  TOLVARIN_LOCAL void RecordAngledDetection(double setting, char const* why) const;
-  TOLVARIN_LOCAL void RecordAngledProjection(QORMathPoint2D const& previous, QORMathPoint2D const& point,
-                                             bool onGrid) const;
-
   /// Declares one field of QOR_LINK_AGENT_STATE: the state of the link being
   /// drawn. Tests and the replay tool read it through QORRFLPLMLinkAgentProbe.
 #define QOR_LINK_AGENT_DECLARE_FIELD(type, name, kind) type _##name{};

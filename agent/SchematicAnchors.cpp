@@ -26,6 +26,7 @@ namespace {
 
 constexpr unsigned char kAnyOutlinePoint = 1;
 
+using decision_records::Report;
 using host_calls::Narrow;
 using host_calls::SnapGridSetting;
 
@@ -58,7 +59,7 @@ HRESULT AnchorOnPort(QORISch2DPort_var const& port, float& x, float& y, std::uin
   double oy = 0.0;
   static_cast<void>(QORSchematic2DGraphTools::GetPortOrientationInCtx(difPort, ox, oy, 0));
   GetDirectionFromOrientation(ox, oy, direction);
-  if (sink != nullptr) decision_records::PortDirection(*sink, "the port's orientation", ox, oy, direction);
+  Report(sink, decision_records::PortDirection, LinkAgentText::PortDirectionPort, ox, oy, direction);
   return S_OK;
 }
 
@@ -75,9 +76,7 @@ void SnapToConnectionPoint(QORIDifSymbol_var const& symbol, unsigned char snap, 
   static_cast<void>(
       QORSchSymbolViewServices::CheckAndUpdateConnectionPointPosition(symbol, cx, cy, kAnyOutlinePoint, snap));
   ViewToSheet(QORMathPoint2D(cx, cy), x, y);
-  if (sink != nullptr) {
-    decision_records::GridSnap(*sink, "active view, then a connection point of the symbol", rawX, rawY, x, y);
-  }
+  Report(sink, decision_records::GridSnap, LinkAgentText::GridSnapConnectionPoint, true, rawX, rawY, x, y);
 }
 
 HRESULT AnchorOnComponent(QORISch2DComponent_var const& component, QORMathPoint2D const& position, float& x, float& y,
@@ -100,7 +99,7 @@ HRESULT AnchorOnComponent(QORISch2DComponent_var const& component, QORMathPoint2
                                                                               Narrow(view.GetY()), ox, oy));
   }
   GetDirectionFromOrientation(ox, oy, direction);
-  if (sink != nullptr) decision_records::PortDirection(*sink, "the symbol's default orientation", ox, oy, direction);
+  Report(sink, decision_records::PortDirection, LinkAgentText::PortDirectionSymbol, ox, oy, direction);
   return S_OK;
 }
 
@@ -115,7 +114,7 @@ void SnapOntoRoute(QORIDifRoute_var const& route, float& x, float& y, LinkAgentD
   x = Narrow(point.GetX());
   y = Narrow(point.GetY());
   ViewToSheet(QORMathPoint2D(static_cast<double>(x), static_cast<double>(y)), x, y);
-  if (sink != nullptr) decision_records::GridSnap(*sink, "active view, onto the route", rawX, rawY, x, y);
+  Report(sink, decision_records::GridSnap, LinkAgentText::GridSnapOntoRoute, true, rawX, rawY, x, y);
 }
 
 enum class SegmentAxis { Vertical, Horizontal, Neither };
@@ -133,46 +132,13 @@ SegmentAxis AxisOfSegment(QORRawColldouble const& coordinates, int k, double eps
   return SegmentAxis::Neither;
 }
 
-char const* AxisName(SegmentAxis axis) {
+LinkAgentText AxisText(SegmentAxis axis) {
   switch (axis) {
-    case SegmentAxis::Vertical: return "vertical";
-    case SegmentAxis::Horizontal: return "horizontal";
+    case SegmentAxis::Vertical: return LinkAgentText::SegmentMarksVertical;
+    case SegmentAxis::Horizontal: return LinkAgentText::SegmentMarksHorizontal;
     case SegmentAxis::Neither: break;
   }
-  return "neither";
-}
-
-// The nearest segment, and what its axis decided, for a sink.
-struct SegmentOutcome {
-  SegmentAxis axis;
-  unsigned char originSet;
-  unsigned char onVertical;
-  unsigned char onHorizontal;
-  std::uint32_t direction;
-};
-
-TOLVARIN_RECORDER void RecordSegment(LinkAgentDecisionSink& sink, QORRawColldouble const& coordinates, int k,
-                                     double eps, float beforeX, float beforeY, float x, float y,
-                                     SegmentOutcome const& outcome) {
-  LinkAgentDecision nearest("nearestSegment");
-  nearest.In("x", beforeX).In("y", beforeY).In("points", coordinates.Size() / 2);
-  nearest.Out("index", k).Out("footX", x).Out("footY", y);
-  nearest.Out("distance", std::hypot(static_cast<double>(x) - static_cast<double>(beforeX),
-                                     static_cast<double>(y) - static_cast<double>(beforeY)));
-  if (k > 0 && coordinates.Size() >= 2 * k + 2) {
-    nearest.Out("x1", coordinates[2 * k - 1]).Out("y1", coordinates[2 * k]);
-    nearest.Out("x2", coordinates[2 * k + 1]).Out("y2", coordinates[2 * k + 2]);
-  }
-  sink.Record(nearest);
-  LinkAgentDecision marks("segmentMarks");
-  marks.In("index", k).In("eps", eps).In("originSet", outcome.originSet).Out("axis", AxisName(outcome.axis));
-  if (outcome.originSet == 0) {
-    marks.Out("originOnVerticalSegment", outcome.onVertical).Out("originOnHorizontalSegment", outcome.onHorizontal);
-  } else {
-    marks.OutDirection("direction", outcome.direction);
-  }
-  if (outcome.axis == SegmentAxis::Neither) marks.Note("the segment runs along neither axis within eps");
-  sink.Record(marks);
+  return LinkAgentText::SegmentMarksNeither;
 }
 
 // Before an origin is set, a route origin records the kind of segment it
@@ -261,10 +227,9 @@ HRESULT QORRFLPLMLinkAgentObject::GetSchematicCoordinates(QORBaseUnknown_var obj
     SegmentAxis const axis = AxisOfSegment(coordinates, k, eps);
     if (_OriginSet == 0) MarkOriginSegment(axis, _OriginOnVerticalSegment, _OriginOnHorizontalSegment);
     if (_OriginSet == 1) DirectionFromOrigin(axis, _OriginPoint, x, y, direction);
-    if (_DecisionSink != nullptr) {
-      RecordSegment(*_DecisionSink, coordinates, k, eps, beforeX, beforeY, x, y,
-                    {axis, _OriginSet, _OriginOnVerticalSegment, _OriginOnHorizontalSegment, direction});
-    }
+    Report(_DecisionSink, decision_records::NearestSegment,
+           decision_records::SegmentChoice{coordinates, beforeX, beforeY, k, x, y, eps, AxisText(axis), _OriginSet,
+                                           _OriginOnVerticalSegment, _OriginOnHorizontalSegment, direction});
   }
   if (_AngledMode != 0 && _Preview != nullptr && _Preview->GetNumberOfPoints() > 1 && _RouteAngle > 0) {
     ProjectForAngledRoute(*_Preview, coordinates, _RouteAngle, x, y);

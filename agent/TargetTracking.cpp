@@ -13,6 +13,8 @@
 
 namespace {
 
+using decision_records::Report;
+
 // The origin's direction in a schematic, from where the target's anchor
 // (x, y) lies: opposite to the target's side for a free origin, across the
 // origin's segment for a route origin. False when neither applies, and the
@@ -29,28 +31,28 @@ bool OriginSideFromOrigin(QORBaseUnknown_var const& originObject, unsigned char 
 
 // How a diagram target is anchored.
 enum class DiagramAnchoring {
-  kNone,            // no anchor: the pointer position is kept
-  kFixed,           // the target's own anchor; the position does not choose it
-  kPositionChooses  // the position, in the target's frame, chooses the side
+  None,            // no anchor: the pointer position is kept
+  Fixed,           // the target's own anchor; the position does not choose it
+  PositionChooses  // the position, in the target's frame, chooses the side
 };
 
-char const* AnchoringName(DiagramAnchoring anchoring) {
+LinkAgentText AnchoringText(DiagramAnchoring anchoring) {
   switch (anchoring) {
-    case DiagramAnchoring::kFixed: return "diagram object: its own anchor";
-    case DiagramAnchoring::kPositionChooses: return "diagram box: the position chooses the side";
-    case DiagramAnchoring::kNone: break;
+    case DiagramAnchoring::Fixed: return LinkAgentText::TargetOwnAnchor;
+    case DiagramAnchoring::PositionChooses: return LinkAgentText::TargetBox;
+    case DiagramAnchoring::None: break;
   }
-  return "diagram object without an anchor: the pointer position stays";
+  return LinkAgentText::TargetNoAnchor;
 }
 
 DiagramAnchoring ClassifyDiagramTarget(QORBaseUnknown_var const& target) {
   AUTIGphObject_var const graphObject = target;
-  if (!graphObject) return DiagramAnchoring::kNone;
-  if (graphObject->IsABox() != 0) return DiagramAnchoring::kPositionChooses;
+  if (!graphObject) return DiagramAnchoring::None;
+  if (graphObject->IsABox() != 0) return DiagramAnchoring::PositionChooses;
   bool const isInstance = target->IsAKindOf(QORRFLPLMInstanceOccurrence::ClassName()) == 1;
-  if (!isInstance && target->IsAKindOf(QORRFLPLMPortOccurrence::ClassName()) != 1) return DiagramAnchoring::kNone;
-  if (isInstance && QORRFLPLMVisuTools::GetMinimizeStatus(target) == 0) return DiagramAnchoring::kPositionChooses;
-  return DiagramAnchoring::kFixed;
+  if (!isInstance && target->IsAKindOf(QORRFLPLMPortOccurrence::ClassName()) != 1) return DiagramAnchoring::None;
+  if (isInstance && QORRFLPLMVisuTools::GetMinimizeStatus(target) == 0) return DiagramAnchoring::PositionChooses;
+  return DiagramAnchoring::Fixed;
 }
 
 // Moves the pointer position into the frame the target's anchor is computed
@@ -75,9 +77,9 @@ QORMathPoint2D PositionInTargetFrame(QORBaseUnknown_var const& target, unsigned 
 }  // namespace
 
 void QORRFLPLMLinkAgentObject::TrackTarget(double px, double py, bool holdsViewOffsets, float& x, float& y) {
-  char const* kind = "the origin object: not anchored";
+  LinkAgentText kind = LinkAgentText::TargetOrigin;
   if (_ViewMode == 0) {
-    kind = "schematic object";
+    kind = LinkAgentText::TargetSchematic;
     // status not looked at: what is not written keeps the pointer position
     // and the earlier target direction.
     static_cast<void>(GetSchematicCoordinates(_TargetObject, QORMathPoint2D(px, py), x, y, _TargetSide));
@@ -85,20 +87,26 @@ void QORRFLPLMLinkAgentObject::TrackTarget(double px, double py, bool holdsViewO
       _Preview->SetEndObject(_TargetObject);
       // In straight routing the origin's direction stays.
       if (_Preview->GetStraightRouteMode() == 0) {
-        char const* rule = !_OriginObject ? "opposite the target's side" : "across the origin's segment";
+        LinkAgentText rule =
+            !_OriginObject ? LinkAgentText::OrthogonalSideOppositeTarget : LinkAgentText::OrthogonalSideAcrossSegment;
         if (!OriginSideFromOrigin(_OriginObject, _OriginOnHorizontalSegment, _OriginOnVerticalSegment, _OriginPoint, x,
                                   y, _TargetSide, _OriginSide)) {
-          rule = ApplyPortRule(x, y, _OriginSide) ? "port rule" : "none";
+          rule = ApplyPortRule(x, y, _OriginSide) ? LinkAgentText::OrthogonalSidePortRule
+                                                  : LinkAgentText::OrthogonalSideNone;
         }
-        if (_DecisionSink != nullptr) RecordOriginSide(rule, x, y);
+        Report(
+            _DecisionSink, decision_records::OrthogonalSide,
+            decision_records::OrthogonalSides{rule, static_cast<bool>(_OriginObject), _OriginOnHorizontalSegment,
+                                              _OriginOnVerticalSegment, _OriginPoint, x, y, _OriginSide, _TargetSide});
+        // status not looked at: the preview keeps its first point when it has none.
         static_cast<void>(_Preview->ModifyPoint(1, _OriginPoint, static_cast<int>(_OriginSide)));
       }
     }
   } else if (_TargetObject != _OriginObject.GetPointer()) {
     DiagramAnchoring const anchoring = ClassifyDiagramTarget(_TargetObject);
-    kind = AnchoringName(anchoring);
-    if (anchoring != DiagramAnchoring::kNone) {
-      unsigned char const positionFlag = anchoring == DiagramAnchoring::kPositionChooses ? 1 : 0;
+    kind = AnchoringText(anchoring);
+    if (anchoring != DiagramAnchoring::None) {
+      unsigned char const positionFlag = anchoring == DiagramAnchoring::PositionChooses ? 1 : 0;
       QORMathPoint2D const position =
           positionFlag == 1
               ? PositionInTargetFrame(_TargetObject, _ViewMode, px, py, holdsViewOffsets, _ViewOffsetX, _ViewOffsetY)
@@ -108,35 +116,14 @@ void QORRFLPLMLinkAgentObject::TrackTarget(double px, double py, bool holdsViewO
         host_calls::ReferenceToGlobalOnGrid(_TargetObject, x, y);
     }
   }
-  if (_DecisionSink != nullptr) RecordTarget(px, py, holdsViewOffsets, kind, x, y);
+  Report(_DecisionSink, decision_records::Target,
+         decision_records::TargetAnchor{kind, _ViewMode, holdsViewOffsets, px, py, x, y, _TargetSide});
   if (_AutoRoutePreview != nullptr) {
-    if (_DecisionSink != nullptr) RecordAutoRouteFeed(x, y);
+    Report(_DecisionSink, decision_records::AutoRouteFeed, host_calls::Narrow(_OriginPoint.GetX()),
+           host_calls::Narrow(_OriginPoint.GetY()), _OriginSide, x, y, _TargetSide);
     // status not looked at: the auto-routing preview only shows the two ends.
     static_cast<void>(_AutoRoutePreview->UpdatePreview(_OriginObject, host_calls::Narrow(_OriginPoint.GetX()),
                                                        host_calls::Narrow(_OriginPoint.GetY()), _OriginSide,
                                                        _TargetObject, x, y, _TargetSide));
   }
-}
-
-TOLVARIN_RECORDER void QORRFLPLMLinkAgentObject::RecordTarget(double px, double py, bool holdsViewOffsets,
-                                                              char const* kind, float x, float y) const {
-  _DecisionSink->Record(LinkAgentDecision("target")
-                            .In("viewMode", _ViewMode)
-                            .In("x", px)
-                            .In("y", py)
-                            .In("holdsViewOffsets", holdsViewOffsets)
-                            .Out("kind", kind)
-                            .Out("x", x)
-                            .Out("y", y)
-                            .OutDirection("targetSide", _TargetSide));
-}
-
-TOLVARIN_RECORDER void QORRFLPLMLinkAgentObject::RecordAutoRouteFeed(float x, float y) const {
-  _DecisionSink->Record(LinkAgentDecision("autoRouteFeed")
-                            .Out("originX", host_calls::Narrow(_OriginPoint.GetX()))
-                            .Out("originY", host_calls::Narrow(_OriginPoint.GetY()))
-                            .OutDirection("originSide", _OriginSide)
-                            .Out("targetX", x)
-                            .Out("targetY", y)
-                            .OutDirection("targetSide", _TargetSide));
 }
