@@ -68,7 +68,7 @@ const records = [
   null,
 ];
 const expectedWords = [
-  'target: diagram box: the position chooses the side; (311, 127) to (310, 120), side Up',
+  'target: diagram box: the position chooses the side; (311, 127) to (310, 120), side Up, view mode 1',
   'pointer (11, 7) in the 30 by 30 box, diagonals at 11 and 19: on or below both diagonals: side Down, anchor (11, 0); ' +
     '4 kept from the corner; on the grid (10, 0) (extra=7)',
   'height snap by distance: |dy| 45 against +6 / -4.5 around height 75, dx 50 (guard 0.000001): not snapped - ' +

@@ -1,7 +1,10 @@
 # Turns the page's script and style into a C++ source that returns their
 # text, so that they are edited (and checked) as the files they are and the
 # tool still writes one self-contained page.
-#   cmake -DSCRIPT=<page.js> -DSTYLE=<page.css> -DOUTPUT=<file.cpp> -P EmbedPageAssets.cmake
+# The script is the decision records' sentences (decision-sentences.js, which
+# the build writes from the agent's table) followed by page.js.
+#   cmake -DSENTENCES=<decision-sentences.js> -DSCRIPT=<page.js> -DSTYLE=<page.css> -DOUTPUT=<file.cpp>
+#         -P EmbedPageAssets.cmake
 function(read_asset path closing variable)
   file(READ "${path}" text)
   string(FIND "${text}" ")asset\"" clash)
@@ -17,10 +20,12 @@ function(read_asset path closing variable)
   set(${variable} "${text}" PARENT_SCOPE)
 endfunction()
 
+read_asset("${SENTENCES}" "</script" SENTENCES_TEXT)
 read_asset("${SCRIPT}" "</script" SCRIPT_TEXT)
+string(PREPEND SCRIPT_TEXT "${SENTENCES_TEXT}")
 read_asset("${STYLE}" "</style" STYLE_TEXT)
 file(WRITE "${OUTPUT}.new"
-  "// Generated from ${SCRIPT} and ${STYLE}; edit those files instead.\n"
+  "// Generated from ${SENTENCES}, ${SCRIPT} and ${STYLE}; edit those files instead.\n"
   "#include \"PageAssets.h\"\n\n"
   "std::string_view replay::PageScript() {\n"
   "  return R\"asset(${SCRIPT_TEXT})asset\";\n"

@@ -224,191 +224,95 @@
 
   // --- why: the agent's decision records, in words and on the picture ---
 
-  // A sentence per rule, from the fields the agent records (see
-  // docs/decision-records.md); each takes only what it says, and the rest of
-  // the record is added after it, so a new field is shown, never lost.
-  function side(v) { return words(v); }
-  function pair(get, part, x, y) {
-    var a = get[part](x);
-    var b = get[part](y);
-    return a === undefined || b === undefined ? null : { x: num(a), y: num(b) };
-  }
-  var RULES = {
-    acquire: function (get) {
-      var found = get.out('found');
-      var way = get.out('way');
-      var at = pointIn(get, 'out');
-      var text = found === false ? 'no position' + (way !== undefined ? ' from the ' + words(way) : '')
-        : 'position' + (way !== undefined ? ' from the ' + words(way) : '') + (at ? ' at ' + fmtPoint(at) : '');
-      var added = get.out('offsetsAdded');
-      if (added !== undefined) text += added ? ', view offsets added' : ', view offsets not added';
-      var mode = get.in('viewMode');
-      var threeD = get.in('use3DViewpoint');
-      if (mode !== undefined) text += ' (view mode ' + fmt(mode) + (threeD ? ', 3D viewpoint' : '') + ')';
-      return text;
-    },
-    gridSnap: function (get) {
-      var raw = pointIn(get, 'in');
-      var snapped = pointIn(get, 'out');
-      var on = get.in('snapToGrid');
-      var space = get.in('space');
-      var text = (on === false ? 'no grid snap' : 'grid snap') + (space !== undefined ? ' in the ' + words(space) : '');
-      if (raw && snapped && (raw.x !== snapped.x || raw.y !== snapped.y)) return text + ': ' + fmtPoint(raw) + ' to ' + fmtPoint(snapped);
-      if (raw) return text + ': ' + fmtPoint(raw) + ' stays';
-      return text;
-    },
-    boxSide: function (get) {
-      var at = pointIn(get, 'in');
-      var text = at ? 'pointer ' + fmtPoint(at) : 'pointer';
-      var box = ['left', 'bottom', 'right', 'top'].map(function (k) { return get.in(k); });
-      var w = get.in('width');
-      var h = get.in('height');
-      if (box.every(function (v) { return v !== undefined; })) {
-        text += ' in the box ' + fmtPoint({ x: num(box[0]), y: num(box[1]) }) + ' to ' + fmtPoint({ x: num(box[2]), y: num(box[3]) });
-      } else if (w !== undefined && h !== undefined) {
-        text += ' in the ' + fmt(w) + ' by ' + fmt(h) + ' box';
-      }
-      var rising = get.in('rising');
-      var falling = get.in('falling');
-      if (rising !== undefined && falling !== undefined) text += ', diagonals at ' + fmt(rising) + ' and ' + fmt(falling);
-      var row = get.out('row');
-      if (row !== undefined) text += ': ' + words(row);
-      var found = get.out('side');
-      if (found !== undefined) text += ': side ' + side(found);
-      var anchor = pair(get, 'out', 'anchorX', 'anchorY');
-      if (anchor) text += ', anchor ' + fmtPoint(anchor);
-      var margin = get.in('margin');
-      var short = get.out('shortSide');
-      if (short) text += '; the side is no longer than the margin ' + fmt(margin) + ': the anchor sits at its start';
-      else if (margin !== undefined) text += '; ' + fmt(margin) + ' kept from the corner';
-      var snapped = pair(get, 'out', 'snappedX', 'snappedY');
-      if (snapped && (!anchor || snapped.x !== anchor.x || snapped.y !== anchor.y)) text += '; on the grid ' + fmtPoint(snapped);
-      return text;
-    },
-    endDirection: function (get) {
-      var found = get.out('side');
-      var direction = get.out('direction');
-      if (found === undefined || direction === undefined) return null;
-      get.note();
-      return 'the link crosses side ' + side(found) + ', so its end points ' + side(direction);
-    },
-    portDirection: function (get) {
-      var direction = get.out('direction');
-      var orientation = pair(get, 'in', 'orientationX', 'orientationY') || pointOf(get.in('orientation'));
-      var source = get.in('source');
-      var text = 'direction ' + (direction !== undefined ? side(direction) : 'unknown');
-      if (source !== undefined) text += ' from ' + words(source);
-      if (orientation) text += ' ' + fmtPoint(orientation);
-      return text;
-    },
-    nearestSegment: function (get) {
-      var index = get.out('index');
-      var at = pointIn(get, 'in');
-      var points = get.in('points');
-      var text = index !== undefined ? 'nearest segment ' + fmt(index) : 'no nearest segment';
-      if (points !== undefined) text += ' of a route of ' + fmt(points) + ' points';
-      var a = pair(get, 'out', 'x1', 'y1');
-      var b = pair(get, 'out', 'x2', 'y2');
-      if (a && b) text += ', ' + fmtPoint(a) + ' to ' + fmtPoint(b);
-      var foot = pair(get, 'out', 'footX', 'footY');
-      if (foot) text += ': foot ' + fmtPoint(foot);
-      var distance = get.out('distance');
-      if (distance !== undefined) text += ', ' + fmt(distance) + ' from ' + (at ? fmtPoint(at) : 'the point');
-      var ties = get.out('ties');
-      if (ties !== undefined) text += ', ' + fmt(ties) + ' tied';
-      return text;
-    },
-    segmentMarks: function (get) {
-      var index = get.in('index');
-      var axis = get.out('axis');
-      var text = 'segment' + (index !== undefined ? ' ' + fmt(index) : '') + (axis !== undefined ? ' is ' + words(axis) : ' marks');
-      var direction = get.out('direction');
-      if (direction !== undefined) text += ': direction ' + side(direction);
-      return text;
-    },
-    heightSnap: function (get) {
-      var mode = get.in('mode');
-      var byAngle = mode === 'SnapByAngle';
-      var text = 'height snap' + (mode === 'SnapByAngle' ? ' by angle' : mode === 'SnapByDistance' ? ' by distance' : mode !== undefined ? ' (' + words(mode) + ')' : '');
-      var measured = get.out(byAngle ? 'angle' : 'distance');
-      var upper = get.in('upperTolerance');
-      var lower = get.in('lowerTolerance');
-      var tolerance = get.in('tolerance');
-      var originY = get.in('originY');
-      if (measured !== undefined) text += ': ' + (byAngle ? 'angle ' + fmt(measured) + ' rad' : '|dy| ' + fmt(measured));
-      if (upper !== undefined || lower !== undefined) text += ' against +' + fmt(upper) + ' / -' + fmt(lower);
-      else if (tolerance !== undefined) text += ' against ' + fmt(tolerance);
-      if (originY !== undefined) text += ' around height ' + fmt(originY);
-      var dx = get.in('dx');
-      var guard = get.in('guard');
-      if (dx !== undefined) text += ', dx ' + fmt(dx) + (guard !== undefined ? ' (guard ' + fmt(guard) + ')' : '');
-      get.in('originX');
-      var snapped = get.out('snapped');
-      var y = get.out('y');
-      if (snapped === true || snapped === 1) text += ': snapped' + (y !== undefined ? ' to ' + fmt(y) : '');
-      else if (snapped === false || snapped === 0) text += ': not snapped';
-      return text;
-    },
-    angled: function (get) {
-      var stage = get.in('stage');
-      if (stage === 'detection') {
-        var setting = get.in('setting');
-        var mode = get.out('angledMode');
-        var angle = get.out('routeAngle');
-        return 'angled mode ' + (mode ? 'on' : 'off') + (setting !== undefined ? ' from the route setting ' + fmt(setting) : '') +
-          (angle !== undefined ? ', route angle ' + fmt(angle) : '');
-      }
-      if (stage === 'projection') {
-        var from = pointIn(get, 'in');
-        var to = pointIn(get, 'out');
-        var previous = pair(get, 'in', 'previousX', 'previousY');
-        var routeAngle = get.in('routeAngle');
-        var onGrid = get.out('onGrid');
-        return 'angled projection' + (routeAngle !== undefined ? ' at ' + fmt(routeAngle) + ' degrees' : '') +
-          (previous ? ' from ' + fmtPoint(previous) : '') + (from && to ? ': ' + fmtPoint(from) + ' to ' + fmtPoint(to) : '') +
-          (onGrid !== undefined ? (onGrid ? ', on the grid' : ', off the grid') : '');
-      }
-      return null;
-    },
-    orthogonalSide: function (get) {
-      var rule = get.out('rule');
-      var origin = get.out('originSide');
-      var target = get.out('targetSide');
-      var text = 'orthogonal sides' + (rule !== undefined ? ' by the ' + words(rule) : '');
-      if (origin !== undefined) text += ': origin ' + side(origin);
-      if (target !== undefined) text += (origin !== undefined ? ', ' : ': ') + 'target ' + side(target);
-      var from = pair(get, 'in', 'originX', 'originY');
-      var to = pointIn(get, 'in');
-      if (from && to) text += ', from ' + fmtPoint(from) + ' to ' + fmtPoint(to);
-      if (get.in('originObject')) text += '; origin on an object';
-      if (num(get.in('originOnHorizontalSegment'))) text += '; origin on a horizontal segment';
-      if (num(get.in('originOnVerticalSegment'))) text += '; origin on a vertical segment';
-      return text;
-    },
-    target: function (get) {
-      var kind = get.out('kind');
-      var at = pointIn(get, 'in');
-      var anchor = pointIn(get, 'out');
-      var targetSide = get.out('targetSide');
-      var text = 'target' + (kind !== undefined ? ': ' + words(kind) : '');
-      if (at && anchor) text += '; ' + fmtPoint(at) + ' to ' + fmtPoint(anchor);
-      if (targetSide !== undefined) text += ', side ' + side(targetSide);
-      var holds = get.in('holdsViewOffsets');
-      if (holds !== undefined) text += holds ? ' (the position holds the view offsets)' : '';
-      get.in('viewMode');
-      return text;
-    },
-    autoRouteFeed: function (get) {
-      var origin = pair(get, 'out', 'originX', 'originY');
-      var target = pair(get, 'out', 'targetX', 'targetY');
-      var originSide = get.out('originSide');
-      var targetSide = get.out('targetSide');
-      var text = 'auto-routing preview fed';
-      if (origin) text += ' from ' + fmtPoint(origin) + (originSide !== undefined ? ' ' + side(originSide) : '');
-      if (target) text += ' to ' + fmtPoint(target) + (targetSide !== undefined ? ' ' + side(targetSide) : '');
-      return text;
+  // A sentence per rule, from the decision table the build writes beside
+  // this script (TolvarinDecisionRules, from agent/LinkAgentDecisions.def,
+  // whose opening says how a sentence reads). The keys a sentence names are
+  // told by it; the rest of the record is added after it, so a new field is
+  // shown, never lost.
+  var DECISIONS = typeof TolvarinDecisionRules === 'object' && TolvarinDecisionRules !== null ? TolvarinDecisionRules : {};
+
+  // A sentence as nodes: {text}, {value: ref}, {choice: ref, yes, no},
+  // {group: nodes}; a ref is {part: 'in' | 'out' | 'note', name}.
+  function parseSentence(source) {
+    var i = 0;
+    var refs = [];
+    function ref(spec) {
+      var dot = spec.indexOf('.');
+      var r = dot < 0 ? { part: spec, name: '' } : { part: spec.slice(0, dot), name: spec.slice(dot + 1) };
+      refs.push(r);
+      return r;
     }
-  };
+    function sequence(stop) {
+      var nodes = [];
+      var text = '';
+      while (i < source.length && source.charAt(i) !== stop) {
+        var c = source.charAt(i++);
+        if (c !== '[' && c !== '{') { text += c; continue; }
+        if (text) nodes.push({ text: text });
+        text = '';
+        if (c === '[') {
+          nodes.push({ group: sequence(']') });
+          i++;
+          continue;
+        }
+        var start = i;
+        while (i < source.length && source.charAt(i) !== '?' && source.charAt(i) !== '}') i++;
+        var r = ref(source.slice(start, i));
+        if (source.charAt(i) === '?') {
+          i++;
+          var yes = sequence('|');
+          i++;
+          nodes.push({ choice: r, yes: yes, no: sequence('}') });
+        } else {
+          nodes.push({ value: r });
+        }
+        i++;
+      }
+      if (text) nodes.push({ text: text });
+      return nodes;
+    }
+    return { nodes: sequence(''), refs: refs };
+  }
+  var SENTENCES = {};
+  Object.keys(DECISIONS).forEach(function (rule) {
+    if (isObject(DECISIONS[rule]) && typeof DECISIONS[rule].sentence === 'string') {
+      SENTENCES[rule] = parseSentence(DECISIONS[rule].sentence);
+    }
+  });
+
+  function lookUp(record, r) {
+    if (r.part === 'note') return typeof record.note === 'string' && record.note !== '' ? record.note : undefined;
+    var part = isObject(record[r.part]) ? record[r.part] : {};
+    return has(part, r.name) ? part[r.name] : undefined;
+  }
+  function truthy(v) { return v === true || (typeof v === 'number' && v !== 0) || (typeof v === 'string' && v !== ''); }
+  // A value as its rule's table says it reads.
+  function tell(rule, r, v) {
+    var entry = DECISIONS[rule];
+    var kind = isObject(entry) && isObject(entry.keys) && isObject(entry.keys[r.part]) ? entry.keys[r.part][r.name] : undefined;
+    if (kind === 'Text' && isObject(entry.words) && isObject(entry.words[r.part]) && has(entry.words[r.part][r.name], v)) {
+      return entry.words[r.part][r.name][v];
+    }
+    if (kind === 'Number' || kind === 'Integer') return fmt(v);
+    return words(v);
+  }
+  // The nodes in words, or null when a key they need is missing.
+  function render(rule, nodes, record) {
+    var text = '';
+    for (var n = 0; n < nodes.length; n++) {
+      var node = nodes[n];
+      if (has(node, 'text')) { text += node.text; continue; }
+      if (has(node, 'group')) { var part = render(rule, node.group, record); if (part !== null) text += part; continue; }
+      var r = has(node, 'value') ? node.value : node.choice;
+      var v = lookUp(record, r);
+      if (v === undefined) return null;
+      if (has(node, 'value')) { text += tell(rule, r, v); continue; }
+      var chosen = render(rule, truthy(v) ? node.yes : node.no, record);
+      if (chosen === null) return null;
+      text += chosen;
+    }
+    return text;
+  }
 
   function pointIn(get, part) {
     var x = get[part]('x');
@@ -422,7 +326,7 @@
   }
 
   // One record in plain words: a known rule by its own sentence, with every
-  // field the sentence did not use added generically; anything else as
+  // field the sentence did not name added generically; anything else as
   // "rule: key=value ...". Never throws.
   function describe(record) {
     if (!isObject(record)) return { text: 'record: ' + JSON.stringify(record), generic: true };
@@ -430,15 +334,15 @@
     var input = isObject(record.in) ? record.in : {};
     var output = isObject(record.out) ? record.out : {};
     var used = { in: {}, out: {}, note: false };
-    var get = {
-      in: function (k) { if (has(input, k)) { used.in[k] = true; return input[k]; } return undefined; },
-      out: function (k) { if (has(output, k)) { used.out[k] = true; return output[k]; } return undefined; },
-      note: function () { used.note = true; return record.note; }
-    };
     var sentence = null;
-    if (has(RULES, rule)) {
-      try { sentence = RULES[rule](get); } catch (error) { sentence = null; }
-      if (sentence === null) used = { in: {}, out: {}, note: false };
+    if (has(SENTENCES, rule)) {
+      try { sentence = render(rule, SENTENCES[rule].nodes, record); } catch (error) { sentence = null; }
+      if (sentence !== null) {
+        SENTENCES[rule].refs.forEach(function (r) {
+          if (r.part === 'note') used.note = true;
+          else if (r.part === 'in' || r.part === 'out') used[r.part][r.name] = true;
+        });
+      }
     }
     var rest = pairs(input, used.in);
     var outcome = pairs(output, used.out);
@@ -457,14 +361,11 @@
 
   function overlayLabel(rule, name, info) { return { name: rule + ': ' + name, info: info }; }
 
-  // Where a box-side record's box lies in the picture: given outright, or in
-  // the box's own frame (from (0, 0) to width by height, the pointer at x, y),
-  // placed by the pointer the step's target record holds in the picture's
-  // coordinates. The frame is taken as a translation of the picture's.
+  // Where a box-side record's box lies in the picture: in the box's own
+  // frame (from (0, 0) to width by height, the pointer at x, y), placed by
+  // the pointer the step's target record holds in the picture's coordinates.
+  // The frame is taken as a translation of the picture's.
   function boxOf(input, output, records) {
-    if (['left', 'bottom', 'right', 'top'].every(function (k) { return finite(input[k]); })) {
-      return { left: num(input.left), bottom: num(input.bottom), right: num(input.right), top: num(input.top), offset: null };
-    }
     if (!finite(input.width) || !finite(input.height) || !finite(input.x) || !finite(input.y)) return null;
     var target = records.filter(function (r) { return isObject(r) && r.rule === 'target' && isObject(r.in); })[0];
     var at = target ? pointOf(target.in) : null;
@@ -509,16 +410,13 @@
       }
       if (rule === 'heightSnap' && finite(input.originY)) {
         var y = num(input.originY);
-        var upper = finite(input.upperTolerance) ? num(input.upperTolerance) : num(input.tolerance);
-        var lower = finite(input.lowerTolerance) ? num(input.lowerTolerance) : num(input.tolerance);
+        var upper = num(input.upperTolerance);
+        var lower = num(input.lowerTolerance);
         var cx = home.x + home.w / 2;
-        // By angle the tolerances are angles (radians) about the origin; a
-        // record may also give one angle in degrees.
-        var byAngle = input.mode === 'SnapByAngle' || finite(input.angle);
-        if (byAngle) {
-          if (finite(input.angle)) upper = lower = num(input.angle) * Math.PI / 180;
+        // By angle the tolerances are angles (radians) about the origin.
+        if (input.mode === 'SnapByAngle') {
           var agent = isObject(line.agent) ? line.agent : {};
-          var ox = finite(input.originX) ? num(input.originX) : (pointOf(agent._OriginPoint) || { x: cx }).x;
+          var ox = (pointOf(agent._OriginPoint) || { x: cx }).x;
           var up = Math.min(Math.max(upper, 0), 1.55);
           var down = Math.min(Math.max(lower, 0), 1.55);
           [1, -1].forEach(function (s) {
