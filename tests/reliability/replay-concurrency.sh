@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts two dozen tolvarin-replay runs at once into one output directory,
 # half of them with --journal. Each must succeed (they take turns); at the end
-# the output is one run's whole output and nothing is left beside it.
+# the output is one run's whole output, no temporary or lock is left, and the
+# user's file in it is untouched.
 #
 #   replay-concurrency.sh <tolvarin-replay> [runs] [scratch directory]
 set -euo pipefail
@@ -16,6 +17,8 @@ work=$(mktemp -d "$root/replay-concurrency.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 write_long_scenario "$work/long.json" 200
 out="$work/out"
+mkdir "$out"
+echo "the user's own" > "$out/notes.txt"
 
 pids=()
 for (( run = 0; run < runs; ++run )); do
@@ -37,9 +40,10 @@ for (( run = 0; run < runs; ++run )); do
 done
 (( status == 0 )) || exit 1
 
+[[ "$(cat "$out/notes.txt")" == "the user's own" ]] || { echo "replay-concurrency: the user's notes changed" >&2; exit 1; }
 (cd "$out" && sha256sum --quiet --strict -c .tolvarin-replay.sha256) || { echo "replay-concurrency: the output does not match its stamp" >&2; exit 1; }
 held=$(cd "$out" && ls -A | sort | tr '\n' ' ')
-[[ "$held" == ".tolvarin-replay.sha256 index.html scene.svg trace.jsonl " ]] || { echo "replay-concurrency: the output holds $held" >&2; exit 1; }
+[[ "$held" == ".tolvarin-replay.sha256 index.html notes.txt scene.svg trace.jsonl " ]] || { echo "replay-concurrency: the output holds $held" >&2; exit 1; }
 left=$(cd "$work" && ls -A | grep -v -x -e long.json -e out || true)
 [[ -z "$left" ]] || { echo "replay-concurrency: left beside the output: $left" >&2; exit 1; }
 echo "replay-concurrency: $runs runs at once into one output directory, all succeeded, one whole output, nothing left"

@@ -2,8 +2,10 @@
 # Interrupts tolvarin-replay at random moments of a run that replaces an
 # earlier output, a few dozen times: SIGINT and SIGTERM, which the tool
 # handles, and now and then SIGKILL, after which the next run must clean up.
-# After each run: no temporary or lock file beside the output, and the output
-# directory is whole (every file matches its stamp) and holds nothing else.
+# After each run: no temporary or lock file, nothing beside the output, and
+# every file of the output is whole and listed in its stamp with its digest
+# (an interrupted run may leave some files old and some new, and a stamp that
+# lists both digests), and the user's own file in it is untouched.
 # The delays only spread the interrupts over the run; nothing is timed.
 #
 #   replay-interrupts.sh <tolvarin-replay> [runs] [scratch directory]
@@ -25,16 +27,19 @@ out="$work/out"
 
 fail() { echo "replay-interrupts: run $1: $2 (in $work)" >&2; ls -la "$work" "$out" >&2 || true; exit 1; }
 
-# The output is whole: its stamp names exactly what it holds, unchanged.
+# Every file of the output is listed in the stamp with its present digest;
+# the output holds nothing else but the user's notes, unchanged.
 check_output() {
-  local run=$1
-  [[ -e "$out" ]] || return 0
+  local run=$1 name held
   [[ -f "$out/.tolvarin-replay.sha256" ]] || fail "$run" "the output has no stamp"
-  (cd "$out" && sha256sum --quiet --strict -c .tolvarin-replay.sha256) || fail "$run" "the output does not match its stamp"
-  local listed held
-  listed=$(sed 's/^[0-9a-f]*  //' "$out/.tolvarin-replay.sha256" | sort | tr '\n' ' ')
-  held=$(cd "$out" && ls -A | grep -vx '.tolvarin-replay.sha256' | sort | tr '\n' ' ')
-  [[ "$listed" == "$held" ]] || fail "$run" "the output holds '$held', its stamp lists '$listed'"
+  for name in index.html scene.svg trace.jsonl; do
+    grep -qx "$(cd "$out" && sha256sum "$name")" "$out/.tolvarin-replay.sha256" ||
+      fail "$run" "$name is not listed in the stamp with its digest"
+  done
+  held=$(cd "$out" && ls -A | sort | tr '\n' ' ')
+  [[ "$held" == ".tolvarin-replay.sha256 index.html notes.txt scene.svg trace.jsonl " ]] ||
+    fail "$run" "the output holds '$held'"
+  [[ "$(cat "$out/notes.txt")" == "the user's own" ]] || fail "$run" "the user's notes changed"
 }
 
 no_leftovers() {
@@ -44,6 +49,7 @@ no_leftovers() {
 }
 
 "$tool" "$work/long.json" --out "$out" > /dev/null
+echo "the user's own" > "$out/notes.txt"
 interrupted=0 finished=0 killed=0
 for (( run = 1; run <= runs; ++run )); do
   signals=(INT TERM INT TERM KILL)

@@ -1,25 +1,25 @@
-// Writes the replay's files into their directory all at once, and replaces
-// only what the tool itself wrote.
+// Writes the replay's files into their output directory, and cannot take
+// anyone else's file with it.
 //
-// The files go into a fresh temporary directory beside the output, each one
-// flushed to disk, together with a stamp (.tolvarin-replay.sha256, in the
-// format of sha256sum) that names every file and its digest. The temporary
-// directory then takes the output's place in one step (an exchange of the two
-// names; on a file system without it, two renames). A failure leaves the
-// previous output as it was and no temporary behind.
+// The tool writes only the files it names: its outputs and a stamp
+// (.tolvarin-replay.sha256, in the format of sha256sum) that lists each
+// output with its digest. Each one is written to a temporary in the same
+// directory, flushed to disk and renamed onto its name, so that a reader
+// sees the old file or the new one, whole. Nothing else in the directory is
+// read, replaced or removed, and no directory is ever removed.
 //
-// An existing output directory is replaced only when everything in it is
-// named in its stamp and unchanged since (or it is empty). Anything else is
-// refused, unless forced; never, forced or not, when it holds the scenario
-// being replayed or the current directory. The new directory keeps the old
-// one's permissions.
+// A named file that exists is replaced only when it is the tool's own (its
+// digest is the one its stamp lists) or with --force; never, forced or not,
+// when it is the scenario being replayed (the same file, standard input
+// included) or a directory. The stamp must be a regular file of bounded
+// size. A file that changes while the run writes is left as it is and the
+// run fails. An output directory that cannot be read is refused.
 //
-// Runs into one output directory take turns: each holds a lock on a file
-// beside the output (.<name>.tolvarin-replay.lock) while it writes; a second
-// run waits for the first. What a run killed on the way left of its own
-// (temporaries named .<name>.tolvarin-replay-tmp.<pid>.* or -old.<pid>.*, of
-// a process that is gone) is removed by the next run, and an output that was
-// moved aside is put back first.
+// Runs into one output directory take turns: each holds a lock on the file
+// .tolvarin-replay.lock inside it, which records a random token; the run's
+// temporaries carry that token in their names. A run killed on the way
+// leaves its token in the lock file, and the next run removes the
+// temporaries that carry it, and only those.
 #pragma once
 
 #include <functional>
@@ -40,43 +40,42 @@ struct OutputFile {
   std::string content;
 };
 
-// The points of a write where a test may stop the process.
+// The points of a write where a test may act or stop the process.
 enum class OutputStep {
-  kStaged,      // the new files are flushed in the temporary directory
-  kMovedAside,  // (two renames only) the old output is aside, the new one not yet in place
-  kSwapped,     // the new output is in place, the old one not yet removed
+  kChecked,   // what is there was found the tool's own (or forced); nothing written yet
+  kStaged,    // every new file is flushed in its temporary
+  kReplaced,  // one output (named with it) is in place
 };
 
 struct OutputTestHooks {
-  bool twoRenames = false;                 // swap with two renames even where an exchange works
-  std::function<void(OutputStep)> onStep;  // called at each step
+  std::function<void(OutputStep, std::string const& name)> onStep;
 };
 
 struct OutputRequest {
   std::string directory;
   std::vector<OutputFile> files;
-  std::string input;              // the scenario's path, never replaced; empty for none
-  bool force = false;             // replace a directory that holds files the tool did not write
+  std::string input;              // the scenario's path, "-" for standard input, empty for none: never replaced
+  bool force = false;             // replace named files the tool did not write
   std::ostream* notes = nullptr;  // told when the run waits for another one
   OutputTestHooks const* hooks = nullptr;
 };
 
-// The stamp's file name inside the output directory.
+// The stamp's and the lock's file names inside the output directory.
 inline constexpr char kOutputStampName[] = ".tolvarin-replay.sha256";
+inline constexpr char kOutputLockName[] = ".tolvarin-replay.lock";
 
 // Throws OutputError naming the directory and the reason; names in it are
 // as they are on disk (the caller escapes them for its one line).
 void WriteOutputDirectory(OutputRequest const& request);
 
-// Under the output's lock, puts back an output that an interrupted run had
-// moved aside and removes the temporaries of runs that are gone. Every write
-// does this first.
+// Under the output's lock, removes the temporaries of a run that was
+// killed. Every write does this first.
 void RecoverInterruptedWrites(std::string const& directory);
 
 // Installs handlers for SIGINT, SIGTERM and SIGHUP that remove the
-// temporaries of the write under way (putting back an output moved aside) and
-// release its lock, then end the process by the same signal. A signal that
-// was ignored when the tool started stays ignored.
+// temporaries of the write under way and release its lock, then end the
+// process by the same signal; writes past a file-size limit or into a
+// closed pipe fail as writes instead of ending the process.
 void InstallInterruptCleanup();
 
 }  // namespace replay

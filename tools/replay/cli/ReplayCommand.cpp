@@ -96,7 +96,7 @@ int RunReplay(ReplayCommand const& command, std::ostream& out, std::ostream& err
     OutputRequest request;
     request.directory = command.outDirectory;
     request.files = {{"trace.jsonl", output.trace}, {"scene.svg", output.svg}, {"index.html", output.html}};
-    request.input = demo || command.scenarioPath == kStandardInput ? std::string() : command.scenarioPath;
+    request.input = demo ? std::string() : command.scenarioPath;
     request.force = command.force;
     request.notes = &err;
     WriteOutputDirectory(request);

@@ -1,5 +1,6 @@
 #include "Sha256.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -47,30 +48,49 @@ void Compress(State& h, unsigned char const* block) {
 
 }  // namespace
 
-std::string Sha256Hex(std::string_view bytes) {
-  State h = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+void Sha256::Add(std::string_view bytes) {
   auto const* data = reinterpret_cast<unsigned char const*>(bytes.data());
-  std::size_t const whole = bytes.size() / 64 * 64;
-  for (std::size_t offset = 0; offset < whole; offset += 64) Compress(h, data + offset);
+  std::size_t size = bytes.size();
+  _length += size;
+  if (_filled > 0) {
+    std::size_t const take = std::min(size, _block.size() - _filled);
+    std::memcpy(_block.data() + _filled, data, take);
+    _filled += take;
+    data += take;
+    size -= take;
+    if (_filled < _block.size()) return;
+    Compress(_state, _block.data());
+    _filled = 0;
+  }
+  for (; size >= 64; data += 64, size -= 64) Compress(_state, data);
+  if (size > 0) std::memcpy(_block.data(), data, size);
+  _filled = size;
+}
 
+std::string Sha256::Hex() {
   // The tail, the 0x80 marker and the length in bits fill one or two blocks.
   std::array<unsigned char, 128> tail{};
-  std::size_t const rest = bytes.size() - whole;
-  if (rest > 0) std::memcpy(tail.data(), data + whole, rest);
-  tail[rest] = 0x80;
-  std::size_t const blocks = rest < 56 ? 1 : 2;
-  std::uint64_t const bits = static_cast<std::uint64_t>(bytes.size()) * 8;
+  if (_filled > 0) std::memcpy(tail.data(), _block.data(), _filled);
+  tail[_filled] = 0x80;
+  std::size_t const blocks = _filled < 56 ? 1 : 2;
+  std::uint64_t const bits = _length * 8;
   for (int i = 0; i < 8; ++i)
     tail[blocks * 64 - 1 - static_cast<std::size_t>(i)] = static_cast<unsigned char>(bits >> (8 * i));
-  for (std::size_t b = 0; b < blocks; ++b) Compress(h, tail.data() + 64 * b);
+  for (std::size_t b = 0; b < blocks; ++b) Compress(_state, tail.data() + 64 * b);
 
   static char const kHex[] = "0123456789abcdef";
   std::string hex;
   hex.reserve(64);
-  for (std::uint32_t word : h) {
+  for (std::uint32_t word : _state) {
     for (int shift = 28; shift >= 0; shift -= 4) hex += kHex[(word >> shift) & 0xf];
   }
   return hex;
+}
+
+std::string Sha256Hex(std::string_view bytes) {
+  Sha256 digest;
+  digest.Add(bytes);
+  return digest.Hex();
 }
 
 }  // namespace replay

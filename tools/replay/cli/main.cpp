@@ -1,5 +1,8 @@
 // tolvarin-replay's command line; everything else is in the library.
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -8,6 +11,7 @@
 
 #include "JsonText.h"
 #include "OutputDirectory.h"
+#include "Platform.h"
 #include "ReplayCommand.h"
 #include "ScenarioError.h"
 #include "TolvarinVersion.h"
@@ -35,15 +39,15 @@ constexpr char const* kDescription =
     "two ports and a bent route); with - it reads the scenario from standard input.\n"
     "A scenario file must be a regular file: a pipe or a device is refused.\n"
     "\n"
-    "The files are written into a temporary directory beside the output, flushed,\n"
-    "and swapped into place in one step, with a stamp (.tolvarin-replay.sha256)\n"
-    "naming each file and its digest. An existing output directory is replaced only\n"
-    "if everything in it is named in its stamp and unchanged (or it is empty); it\n"
-    "keeps its permissions. --force replaces any other directory, but never one\n"
-    "that holds the scenario or the current directory. Runs into one output\n"
-    "directory take turns: a second run waits until the first is done. An\n"
-    "interrupted run removes its temporaries; what a killed one left, the next run\n"
-    "removes. The output is the same, byte for byte, on every machine.\n";
+    "It writes only those three files and a stamp (.tolvarin-replay.sha256) naming\n"
+    "each with its digest; anything else in the output directory is left as it is,\n"
+    "and no directory is ever removed. Each file is written to a temporary beside\n"
+    "it, flushed and renamed into place. A file of those names is replaced only if\n"
+    "the stamp lists it unchanged; --force replaces it anyway, but never the\n"
+    "scenario being replayed. Runs into one output directory take turns: a second\n"
+    "run waits until the first is done. An interrupted run removes its temporaries;\n"
+    "what a killed one left, the next run removes. The output is the same, byte for\n"
+    "byte, on every machine.\n";
 
 constexpr char const* kFooter =
     "Exit status: 0 on success; 2 for a bad scenario (not JSON, a missing or mistyped\n"
@@ -113,9 +117,9 @@ int Run(int argc, char** argv) {
   // No short form: elsewhere -j asks for parallel jobs.
   CLI::Option* const journal =
       app.add_flag("--journal", command.journal, "Add the host calls of each step to the trace");
-  CLI::Option* const force =
-      app.add_flag("--force", command.force,
-                   "Replace the output directory even if it holds files this tool did not write, or changed ones");
+  CLI::Option* const force = app.add_flag(
+      "--force", command.force,
+      "Replace trace.jsonl, scene.svg and index.html even where this tool did not write them, or they changed");
   app.set_version_flag("--version", "tolvarin-replay " TOLVARIN_VERSION_STRING);
 
   std::string traces[2];
@@ -137,8 +141,18 @@ int Run(int argc, char** argv) {
     return status == 0 ? 0 : replay::kExitBadInput;
   }
   if (*diff) return replay::RunTraceDiff(traces[0], traces[1], std::cout, std::cerr);
-  replay::InstallInterruptCleanup();
   return replay::RunReplay(command, std::cout, std::cerr);
+}
+
+// The report on standard output comes after the files are written: a reader
+// that went away (a closed pipe) changes nothing, and the run ends quietly
+// with its status; any other failure to write it is one line.
+int ReportWritten(int status) {
+  std::cout.flush();
+  if (std::fflush(stdout) == 0 && !std::cout.fail()) return status;
+  if (replay::platform::LastWriteMetClosedPipe()) return status;
+  std::cerr << replay::kErrorPrefix << "error: cannot write standard output: " << std::strerror(errno) << "\n";
+  return status == replay::kExitOk ? replay::kExitBadInput : status;
 }
 
 }  // namespace
@@ -147,7 +161,10 @@ int Run(int argc, char** argv) {
 // call to std::terminate.
 int main(int argc, char** argv) {
   try {
-    return Run(argc, argv);
+    // Before the command line is read: a closed pipe or a file-size limit
+    // must not kill even a diff or the help.
+    replay::InstallInterruptCleanup();
+    return ReportWritten(Run(argc, argv));
   } catch (std::exception const& error) {
     std::cerr << replay::kErrorPrefix << "error: " << replay::OneLine(error.what()) << "\n";
   } catch (...) {

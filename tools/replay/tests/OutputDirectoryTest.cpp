@@ -1,8 +1,10 @@
-// The output directory: what the tool may replace and what it must leave
-// alone, the permissions it keeps, and what is left after a run is
-// interrupted at each step of the swap or has to wait for another run.
+// The output directory: the tool writes only the files it names, refuses to
+// replace what it did not write, leaves everything else as it is, and what
+// is left after a run is interrupted, races a user, or waits for another
+// run.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +21,7 @@
 #include "Replay.h"
 #include "ReplayCommand.h"
 #include "ReplayTestSupport.h"
+#include "Sha256.h"
 
 namespace replay {
 namespace {
@@ -27,6 +30,8 @@ namespace fs = std::filesystem;
 using replay_test::ReadText;
 using replay_test::WriteText;
 
+std::set<std::string> const kNamed = {kOutputStampName, "index.html", "scene.svg", "trace.jsonl"};
+
 // Every path below `root` with its permissions and, for a file, its bytes.
 std::map<std::string, std::string> Tree(fs::path const& root) {
   std::map<std::string, std::string> tree;
@@ -34,9 +39,17 @@ std::map<std::string, std::string> Tree(fs::path const& root) {
     struct stat status {};
     ::lstat(entry.path().c_str(), &status);
     std::string const mode = std::to_string(status.st_mode);
-    tree[entry.path().lexically_relative(root).string()] =
-        entry.is_regular_file() ? mode + ":" + ReadText(entry.path()) : mode;
+    bool const regular = S_ISREG(status.st_mode);
+    tree[entry.path().lexically_relative(root).string()] = regular ? mode + ":" + ReadText(entry.path()) : mode;
   }
+  return tree;
+}
+
+// The same, without the files the tool names in `out`.
+std::map<std::string, std::string> Unnamed(fs::path const& root, fs::path const& out) {
+  std::map<std::string, std::string> tree = Tree(root);
+  for (std::string const& name : kNamed) tree.erase((out / name).lexically_relative(root).string());
+  tree.erase(out.lexically_relative(root).string());
   return tree;
 }
 
@@ -66,24 +79,23 @@ bool StampChecks(fs::path const& out) {
                                  kOutputStampName) == 0;
 }
 
-// Runs the test's body from inside `directory`, and comes back.
-class InDirectory {
- public:
-  explicit InDirectory(fs::path const& directory) : _previous(fs::current_path()) { fs::current_path(directory); }
-  InDirectory(InDirectory const&) = delete;
-  InDirectory& operator=(InDirectory const&) = delete;
-  ~InDirectory() { fs::current_path(_previous); }
-
- private:
-  fs::path _previous;
-};
+// Each of the files the stamp could name is listed with its present digest
+// (the stamp may list an old digest beside it, after an interrupted run).
+::testing::AssertionResult StampKnowsEveryFile(fs::path const& out, std::vector<std::string> const& names) {
+  std::string const stamp = ReadText(out / kOutputStampName);
+  for (std::string const& name : names) {
+    if (!fs::exists(out / name)) continue;
+    if (stamp.find(Sha256Hex(ReadText(out / name)) + "  " + name + "\n") == std::string::npos) {
+      return ::testing::AssertionFailure() << name << " is not listed with its digest in\n" << stamp;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
 
 struct Refusal {
   char const* name;
   void (*prepare)(fs::path const& scratch);
   char const* scenario;  // below the scratch directory; "" for the demo
-  char const* cwd;       // where the tool runs, below the scratch directory
-  char const* out;       // as given on the command line, from cwd
   bool force;
   char const* reason;
 };
@@ -91,152 +103,225 @@ struct Refusal {
 void PrintTo(Refusal const& c, std::ostream* os) { *os << c.name; }
 
 void UsersSite(fs::path const& scratch) {
-  fs::create_directories(scratch / "site/posts");
-  WriteText(scratch / "site/index.html", "<p>my own page</p>");
+  fs::create_directories(scratch / "out/posts");
+  WriteText(scratch / "out/index.html", "<p>my own page</p>");
 }
 
-void ScenarioNamedLikeTheTrace(fs::path const& scratch) {
-  fs::create_directories(scratch / "x");
-  WriteText(scratch / "x/trace.jsonl", std::string(DemoScenarioText()));
+void StampIsADirectory(fs::path const& scratch) {
+  fs::create_directories(scratch / "out" / kOutputStampName);
+  WriteText(scratch / "out" / kOutputStampName / "thesis", "chapter one");
 }
 
-void ScenarioLinkedFromOutput(fs::path const& scratch) {
-  fs::create_directories(scratch / "o");
+void StampIsAFifo(fs::path const& scratch) {
+  fs::create_directories(scratch / "out");
+  ASSERT_EQ(::mkfifo((scratch / "out" / kOutputStampName).c_str(), 0600), 0);
+}
+
+void StampLinksToADevice(fs::path const& scratch) {
+  fs::create_directories(scratch / "out");
+  fs::create_symlink("/dev/zero", scratch / "out" / kOutputStampName);
+}
+
+// Well formed but past the bound: a line for every one of 1,200 names.
+void StampTooLarge(fs::path const& scratch) {
+  EarlierReplay(scratch / "out");
+  std::string stamp = ReadText(scratch / "out" / kOutputStampName);
+  for (int i = 0; i < 1200; ++i) stamp += std::string(64, 'a') + "  f" + std::to_string(i) + "\n";
+  WriteText(scratch / "out" / kOutputStampName, stamp);
+}
+
+void ScenarioAsTheTrace(fs::path const& scratch) {
+  EarlierReplay(scratch / "out");
+  WriteText(scratch / "out/trace.jsonl", std::string(DemoScenarioText()));
+}
+
+void ScenarioHardLinkedAsThePage(fs::path const& scratch) {
+  fs::create_directories(scratch / "out");
   WriteText(scratch / "in.json", std::string(DemoScenarioText()));
-  fs::create_hard_link(scratch / "in.json", scratch / "o/kept.json");
-}
-
-void ScenarioReachedBySymlink(fs::path const& scratch) {
-  fs::create_directories(scratch / "o");
-  WriteText(scratch / "o/real.json", std::string(DemoScenarioText()));
-  fs::create_symlink(scratch / "o/real.json", scratch / "link.json");
+  fs::create_hard_link(scratch / "in.json", scratch / "out/index.html");
 }
 
 class RefusedOutputTest : public QORHostTestWithParam<Refusal> {};
 
+// Refused with one line, nothing changed, and the run's lock gone: a later
+// run is not kept waiting.
 TEST_P(RefusedOutputTest, GivesOneLineAndChangesNothing) {
   Refusal const& c = GetParam();
   fs::path const scratch = replay_test::ScratchDirectory();
   c.prepare(scratch);
   std::map<std::string, std::string> const before = Tree(scratch);
   std::string const scenario = *c.scenario == '\0' ? std::string() : (scratch / c.scenario).string();
+  std::string const out = (scratch / "out").string();
   std::string err;
-  int status = 0;
-  {
-    InDirectory const in(scratch / c.cwd);
-    status = Replay(scenario, c.out, c.force, &err);
-  }
-  EXPECT_EQ(status, kExitBadInput);
-  EXPECT_EQ(
-      err, "tolvarin-replay: " + std::string(c.out) + ": error: cannot write the output directory: " + c.reason + "\n");
+  EXPECT_EQ(Replay(scenario, out, c.force, &err), kExitBadInput);
+  EXPECT_EQ(err, "tolvarin-replay: " + out + ": error: cannot write the output directory: " + c.reason + "\n");
   EXPECT_EQ(Tree(scratch), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedOutputTest,
-    testing::Values(
-        Refusal{"UsersPage", UsersSite, "", "", "site", false,
-                "it holds index.html, which tolvarin-replay did not write (--force replaces it)"},
-        Refusal{"CurrentDirectory", UsersSite, "", "site", ".", false,
-                "it is the current directory, or holds it; name another output directory"},
-        Refusal{"CurrentDirectoryForced", UsersSite, "", "site", ".", true,
-                "it is the current directory, or holds it; name another output directory"},
-        Refusal{"HoldsCurrentDirectoryForced", UsersSite, "", "site/posts", "..", true,
-                "it is the current directory, or holds it; name another output directory"},
-        Refusal{"InputInsideForced", ScenarioNamedLikeTheTrace, "x/trace.jsonl", "", "x", true,
-                "it holds the scenario being replayed; name another output directory"},
-        Refusal{"InputHardLinkedForced", ScenarioLinkedFromOutput, "in.json", "", "o", true,
-                "it holds the scenario being replayed; name another output directory"},
-        Refusal{"InputBehindSymlinkForced", ScenarioReachedBySymlink, "link.json", "", "o", true,
-                "it holds the scenario being replayed; name another output directory"},
-        Refusal{"ChangedFile",
-                [](fs::path const& scratch) {
-                  EarlierReplay(scratch / "out");
-                  WriteText(scratch / "out/trace.jsonl", ReadText(scratch / "out/trace.jsonl") + "{}\n");
-                },
-                "", "", "out", false, "trace.jsonl changed since tolvarin-replay wrote it (--force replaces it)"},
-        Refusal{"AddedFile",
-                [](fs::path const& scratch) {
-                  EarlierReplay(scratch / "out");
-                  WriteText(scratch / "out/notes.txt", "mine");
-                },
-                "", "", "out", false, "it holds notes.txt, which tolvarin-replay did not write (--force replaces it)"},
-        Refusal{"FileTurnedDirectory",
-                [](fs::path const& scratch) {
-                  EarlierReplay(scratch / "out");
-                  fs::remove(scratch / "out/scene.svg");
-                  fs::create_directory(scratch / "out/scene.svg");
-                },
-                "", "", "out", false, "it holds scene.svg, which tolvarin-replay did not write (--force replaces it)"},
-        Refusal{"DamagedStamp",
-                [](fs::path const& scratch) {
-                  EarlierReplay(scratch / "out");
-                  WriteText(scratch / "out" / kOutputStampName, "0123  index.html\n");
-                },
-                "", "", "out", false,
-                "its stamp .tolvarin-replay.sha256 is not one tolvarin-replay wrote (--force replaces it)"},
-        Refusal{"NameWithNewline",
-                [](fs::path const& scratch) {
-                  fs::create_directories(scratch / "out");
-                  WriteText(scratch / "out/a\nb", "mine");
-                },
-                "", "", "out", false, "it holds a\\nb, which tolvarin-replay did not write (--force replaces it)"}),
+    testing::Values(Refusal{"UsersPage", UsersSite, "", false,
+                            "it holds index.html, which tolvarin-replay did not write (--force replaces it)"},
+                    Refusal{"StampIsADirectory", StampIsADirectory, "", false,
+                            "its stamp .tolvarin-replay.sha256 is not a regular file; remove it"},
+                    Refusal{"StampIsADirectoryForced", StampIsADirectory, "", true,
+                            "its stamp .tolvarin-replay.sha256 is not a regular file; remove it"},
+                    Refusal{"StampIsAFifo", StampIsAFifo, "", false,
+                            "its stamp .tolvarin-replay.sha256 is not a regular file; remove it"},
+                    Refusal{"StampLinksToADevice", StampLinksToADevice, "", true,
+                            "its stamp .tolvarin-replay.sha256 is not a regular file; remove it"},
+                    Refusal{"StampTooLarge", StampTooLarge, "", false,
+                            "its stamp .tolvarin-replay.sha256 cannot be read: it is too large"},
+                    Refusal{"ScenarioAsTheTraceForced", ScenarioAsTheTrace, "out/trace.jsonl", true,
+                            "trace.jsonl is the scenario being replayed; name another output directory"},
+                    Refusal{"ScenarioHardLinkedForced", ScenarioHardLinkedAsThePage, "in.json", true,
+                            "index.html is the scenario being replayed; name another output directory"},
+                    Refusal{"ChangedFile",
+                            [](fs::path const& scratch) {
+                              EarlierReplay(scratch / "out");
+                              WriteText(scratch / "out/trace.jsonl", ReadText(scratch / "out/trace.jsonl") + "{}\n");
+                            },
+                            "", false, "trace.jsonl changed since tolvarin-replay wrote it (--force replaces it)"},
+                    Refusal{"FileTurnedDirectoryForced",
+                            [](fs::path const& scratch) {
+                              EarlierReplay(scratch / "out");
+                              fs::remove(scratch / "out/scene.svg");
+                              fs::create_directory(scratch / "out/scene.svg");
+                              WriteText(scratch / "out/scene.svg/mine.svg", "<svg/>");
+                            },
+                            "", true, "scene.svg is a directory; tolvarin-replay replaces only files"},
+                    Refusal{"FileTurnedFifo",
+                            [](fs::path const& scratch) {
+                              EarlierReplay(scratch / "out");
+                              fs::remove(scratch / "out/scene.svg");
+                              ASSERT_EQ(::mkfifo((scratch / "out/scene.svg").c_str(), 0600), 0);
+                            },
+                            "", false, "it holds scene.svg, which tolvarin-replay did not write (--force replaces it)"},
+                    Refusal{"DamagedStamp",
+                            [](fs::path const& scratch) {
+                              EarlierReplay(scratch / "out");
+                              WriteText(scratch / "out" / kOutputStampName, "0123  index.html\n");
+                            },
+                            "", false,
+                            "its stamp .tolvarin-replay.sha256 is not one tolvarin-replay wrote (--force replaces it)"},
+                    Refusal{"ForeignLockFile",
+                            [](fs::path const& scratch) {
+                              fs::create_directories(scratch / "out");
+                              WriteText(scratch / "out" / kOutputLockName, "my own notes\n");
+                            },
+                            "", true, "its lock file .tolvarin-replay.lock is not one tolvarin-replay wrote"}),
     [](testing::TestParamInfo<Refusal> const& testCase) { return std::string(testCase.param.name); });
 
-struct Replacement {
+class DeviceStampTest : public QORHostTest {};
+
+// Read whole, a device would never end; it is not even opened.
+TEST_F(DeviceStampTest, IsRefusedUnopened) {
+  fs::path const out = replay_test::ScratchDirectory() / "out";
+  fs::create_directories(out);
+  if (::mknod((out / kOutputStampName).c_str(), S_IFCHR | 0600, makedev(1, 5)) != 0) {
+    GTEST_SKIP() << "cannot make a device here";
+  }
+  std::string err;
+  EXPECT_EQ(Replay("", out.string(), true, &err), kExitBadInput);
+  EXPECT_NE(err.find("its stamp .tolvarin-replay.sha256 is not a regular file"), std::string::npos) << err;
+  EXPECT_EQ(Entries(out), std::set<std::string>{kOutputStampName});
+}
+
+// Whatever the tool does not name stays as it was, byte for byte; what it
+// names is the new output.
+struct Kept {
   char const* name;
   void (*prepare)(fs::path const& out);
+  char const* scenario;  // below the output directory; "" for the demo
   bool force;
 };
 
-void PrintTo(Replacement const& c, std::ostream* os) { *os << c.name; }
+void PrintTo(Kept const& c, std::ostream* os) { *os << c.name; }
 
-class ReplacedOutputTest : public QORHostTestWithParam<Replacement> {};
+class KeptFilesTest : public QORHostTestWithParam<Kept> {};
 
-TEST_P(ReplacedOutputTest, HoldsTheNewOutputAndNothingElse) {
+TEST_P(KeptFilesTest, AreLeftAsTheyWere) {
   fs::path const scratch = replay_test::ScratchDirectory();
   fs::path const out = scratch / "out";
   GetParam().prepare(out);
+  std::map<std::string, std::string> const before = Unnamed(scratch, out);
+  std::string const scenario = *GetParam().scenario == '\0' ? std::string() : (out / GetParam().scenario).string();
   std::string err;
-  ASSERT_EQ(Replay("", out.string(), GetParam().force, &err), kExitOk) << err;
+  ASSERT_EQ(Replay(scenario, out.string(), GetParam().force, &err), kExitOk) << err;
   EXPECT_EQ(err, "");
+  EXPECT_EQ(Unnamed(scratch, out), before);
   ReplayOutput const expected = ReplayScenarioText(DemoScenarioText(), ReplayOptions{});
   EXPECT_EQ(ReadText(out / "trace.jsonl"), expected.trace);
   EXPECT_EQ(ReadText(out / "index.html"), expected.html);
-  EXPECT_EQ(Entries(out), (std::set<std::string>{kOutputStampName, "index.html", "scene.svg", "trace.jsonl"}));
+  EXPECT_EQ(ReadText(out / "scene.svg"), expected.svg);
   EXPECT_TRUE(StampChecks(out));
-  EXPECT_EQ(Entries(scratch), std::set<std::string>{"out"});
+  EXPECT_EQ(replay_test::Lines(ReadText(out / kOutputStampName)).size(), 3u);
+  EXPECT_FALSE(fs::exists(out / kOutputLockName));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, ReplacedOutputTest,
-    testing::Values(Replacement{"EmptyDirectory", [](fs::path const& out) { fs::create_directories(out); }, false},
-                    Replacement{"EarlierOutputWithAFileRemoved",
-                                [](fs::path const& out) {
-                                  EarlierReplay(out);
-                                  fs::remove(out / "scene.svg");
-                                },
-                                false},
-                    Replacement{"ForcedOverUsersFiles",
-                                [](fs::path const& out) {
-                                  fs::create_directories(out / "assets");
-                                  WriteText(out / "index.html", "<p>my own page</p>");
-                                  WriteText(out / "assets/notes.txt", "mine");
-                                },
-                                true},
-                    Replacement{"ForcedOverAChangedFile",
-                                [](fs::path const& out) {
-                                  EarlierReplay(out);
-                                  WriteText(out / "scene.svg", "<svg/>");
-                                },
-                                true}),
-    [](testing::TestParamInfo<Replacement> const& testCase) { return std::string(testCase.param.name); });
+    Table, KeptFilesTest,
+    testing::Values(Kept{"NothingYet", [](fs::path const&) {}, "", false},
+                    Kept{"EmptyDirectory", [](fs::path const& out) { fs::create_directories(out); }, "", false},
+                    Kept{"UsersFilesBeside",
+                         [](fs::path const& out) {
+                           EarlierReplay(out);
+                           fs::create_directories(out / "nested/deeper");
+                           WriteText(out / "notes", "x\n");
+                           WriteText(out / "nested/deeper/thesis.tex", "chapter two");
+                         },
+                         "", false},
+                    // A stamp that lists a user's file with its true digest does not
+                    // make it the tool's to remove.
+                    Kept{"StampListsAUsersFile",
+                         [](fs::path const& out) {
+                           EarlierReplay(out);
+                           WriteText(out / "notes.txt", "mine\n");
+                           WriteText(out / kOutputStampName,
+                                     ReadText(out / kOutputStampName) + Sha256Hex("mine\n") + "  notes.txt\n");
+                         },
+                         "", false},
+                    // Named like temporaries, but of no run the lock file recorded.
+                    Kept{"LookalikeTemporaries",
+                         [](fs::path const& out) {
+                           EarlierReplay(out);
+                           fs::create_directories(out / ".o.tolvarin-replay-tmp.999999.abcdef");
+                           WriteText(out / ".o.tolvarin-replay-tmp.999999.abcdef/draft", "mine");
+                           WriteText(out / (".trace.jsonl.tolvarin-replay-tmp." + std::string(32, 'b')), "mine too");
+                         },
+                         "", false},
+                    Kept{"EarlierOutputWithAFileRemoved",
+                         [](fs::path const& out) {
+                           EarlierReplay(out);
+                           fs::remove(out / "scene.svg");
+                         },
+                         "", false},
+                    Kept{"ForcedOverAUsersPage",
+                         [](fs::path const& out) {
+                           fs::create_directories(out / "assets");
+                           WriteText(out / "index.html", "<p>my own page</p>");
+                           WriteText(out / "assets/notes.txt", "mine");
+                         },
+                         "", true},
+                    Kept{"ForcedWithTheScenarioInside",
+                         [](fs::path const& out) {
+                           EarlierReplay(out);
+                           WriteText(out / "my.json", std::string(DemoScenarioText()));
+                         },
+                         "my.json", true},
+                    Kept{"ForcedOverAChangedFile",
+                         [](fs::path const& out) {
+                           EarlierReplay(out);
+                           WriteText(out / "scene.svg", "<svg/>");
+                         },
+                         "", true}),
+    [](testing::TestParamInfo<Kept> const& testCase) { return std::string(testCase.param.name); });
 
 class OutputModeTest : public QORHostTestWithParam<mode_t> {};
 
-// Both the first write into an existing directory and the replacement of an
-// earlier output keep what the user chose.
-TEST_P(OutputModeTest, KeepsTheDirectorysMode) {
+// The directory is never replaced, so it keeps what the user chose; so do
+// the files it replaces.
+TEST_P(OutputModeTest, KeepsTheDirectorysAndTheFilesModes) {
   fs::path const out = replay_test::ScratchDirectory() / "out";
   fs::create_directories(out);
   ASSERT_EQ(::chmod(out.c_str(), GetParam()), 0);
@@ -246,6 +331,9 @@ TEST_P(OutputModeTest, KeepsTheDirectorysMode) {
     struct stat status {};
     ASSERT_EQ(::stat(out.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, GetParam()) << "run " << run;
+    ASSERT_EQ(::stat((out / "trace.jsonl").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, run == 0 ? 0644u : 0604u) << "run " << run;
+    ASSERT_EQ(::chmod((out / "trace.jsonl").c_str(), 0604), 0);
   }
 }
 
@@ -264,27 +352,178 @@ TEST_F(NewOutputModeTest, FollowsTheUmask) {
   struct stat info {};
   ASSERT_EQ(::stat(out.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0750u);
+  ASSERT_EQ(::stat((out / "index.html").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
-// Interrupts: a child process writes the output and is stopped by a signal
-// at one step of the swap.
-struct Interrupt {
-  char const* name;
-  bool twoRenames;
-  OutputStep step;
-  int signal;          // SIGKILL: no handler runs; the next run recovers
-  bool newOutputWins;  // the output holds the new files, else the old ones
-};
+// Runs `body` in a child process; its exit status.
+template <typename Body>
+int InChild(Body body) {
+  pid_t const child = ::fork();
+  if (child == 0) {
+    int status = 0;
+    try {
+      status = body();
+    } catch (...) {
+      status = 99;
+    }
+    ::_exit(status);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
 
-void PrintTo(Interrupt const& c, std::ostream* os) { *os << c.name; }
+class UnreadableOutputTest : public QORHostTest {};
+
+// A directory the user may write but not read: its files cannot be looked
+// at, so nothing in it may be taken for the tool's own.
+TEST_F(UnreadableOutputTest, IsRefusedAndKeepsItsFile) {
+  fs::path const scratch = replay_test::ScratchDirectory();
+  fs::path const out = scratch / "out";
+  fs::create_directories(out);
+  WriteText(out / "theirs.txt", "kept");
+  uid_t const nobody = 65534;
+  bool const root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(out.c_str(), nobody, nobody), 0);
+  }
+  ASSERT_EQ(::chmod(out.c_str(), 0300), 0);
+  std::string const expected =
+      "tolvarin-replay: " + out.string() + ": error: cannot write the output directory: cannot read it: ";
+  int const status = InChild([&] {
+    if (root && ::setuid(nobody) != 0) return 90;
+    std::string err;
+    if (Replay("", out.string(), false, &err) != kExitBadInput) return 91;
+    return err.rfind(expected, 0) == 0 ? 0 : 92;
+  });
+  ASSERT_EQ(::chmod(out.c_str(), 0700), 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Entries(out), std::set<std::string>{"theirs.txt"});
+  EXPECT_EQ(ReadText(out / "theirs.txt"), "kept");
+}
 
 std::vector<OutputFile> Files(std::string const& which) {
   return {{"trace.jsonl", which + " trace\n"}, {"index.html", "<p>" + which + " page</p>\n"}};
 }
 
+// A user who saves into the output directory while a run writes there,
+// stopped deterministically between the run's check and its first write.
+struct Race {
+  char const* name;
+  void (*meanwhile)(fs::path const& out);
+  char const* reason;  // empty: the run succeeds
+  char const* kept;    // a file that must hold what the user saved
+};
+
+void PrintTo(Race const& c, std::ostream* os) { *os << c.name; }
+
+class RaceTest : public QORHostTestWithParam<Race> {};
+
+TEST_P(RaceTest, LosesNothingTheUserSaved) {
+  Race const& c = GetParam();
+  fs::path const out = replay_test::ScratchDirectory() / "out";
+  OutputRequest request;
+  request.directory = out.string();
+  request.files = Files("old");
+  WriteOutputDirectory(request);
+  OutputTestHooks hooks;
+  hooks.onStep = [&](OutputStep step, std::string const&) {
+    if (step == OutputStep::kChecked) c.meanwhile(out);
+  };
+  std::map<std::string, std::string> saved;
+  request.files = Files("new");
+  request.hooks = &hooks;
+  std::string error;
+  try {
+    WriteOutputDirectory(request);
+  } catch (OutputError const& e) {
+    error = e.what();
+  }
+  EXPECT_EQ(error, *c.reason == '\0' ? std::string()
+                                     : out.string() + ": error: cannot write the output directory: " + c.reason);
+  EXPECT_EQ(ReadText(out / c.kept), std::string("saved by the user\n"));
+  for (std::string const& name : Entries(out)) {
+    EXPECT_EQ(name.find("tolvarin-replay-tmp"), std::string::npos) << name;
+    EXPECT_NE(name, kOutputLockName);
+  }
+  // What the user saved is never listed as the tool's: the next run would
+  // take it for its own.
+  std::string const stamp = ReadText(out / kOutputStampName);
+  EXPECT_EQ(stamp.find(Sha256Hex("saved by the user\n")), std::string::npos) << stamp;
+  std::vector<std::string> others;
+  for (char const* name : {"trace.jsonl", "index.html"}) {
+    if (name != std::string(c.kept)) others.push_back(name);
+  }
+  EXPECT_TRUE(StampKnowsEveryFile(out, others));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RaceTest,
+    testing::Values(Race{"NewFileBeside", [](fs::path const& out) { WriteText(out / "notes", "saved by the user\n"); },
+                         "", "notes"},
+                    // Another run into a directory inside this one.
+                    Race{"NestedRun",
+                         [](fs::path const& out) {
+                           OutputRequest nested;
+                           nested.directory = (out / "nested").string();
+                           nested.files = {{"trace.jsonl", "saved by the user\n"}};
+                           WriteOutputDirectory(nested);
+                         },
+                         "", "nested/trace.jsonl"},
+                    Race{"OwnFileEdited",
+                         [](fs::path const& out) { WriteText(out / "trace.jsonl", "saved by the user\n"); },
+                         "trace.jsonl changed while tolvarin-replay was writing; it is left as it is", "trace.jsonl"},
+                    Race{"OwnFileSavedOver",
+                         [](fs::path const& out) {
+                           WriteText(out / "draft", "saved by the user\n");
+                           fs::rename(out / "draft", out / "index.html");
+                         },
+                         "index.html changed while tolvarin-replay was writing; it is left as it is", "index.html"},
+                    Race{"MissingFileCreated",
+                         [](fs::path const& out) {
+                           fs::remove(out / "index.html");
+                           WriteText(out / "index.html", "saved by the user\n");
+                         },
+                         "index.html changed while tolvarin-replay was writing; it is left as it is", "index.html"}),
+    [](testing::TestParamInfo<Race> const& testCase) { return std::string(testCase.param.name); });
+
+class RaceOnAMissingFileTest : public QORHostTest {};
+
+// A name free at the check and taken before the write: never replaced.
+TEST_F(RaceOnAMissingFileTest, KeepsWhatAppeared) {
+  fs::path const out = replay_test::ScratchDirectory() / "out";
+  OutputTestHooks hooks;
+  hooks.onStep = [&](OutputStep step, std::string const&) {
+    if (step == OutputStep::kStaged) WriteText(out / "index.html", "saved by the user\n");
+  };
+  OutputRequest request{out.string(), Files("new"), "", false, nullptr, &hooks};
+  EXPECT_THROW(WriteOutputDirectory(request), OutputError);
+  EXPECT_EQ(ReadText(out / "index.html"), "saved by the user\n");
+  EXPECT_EQ(ReadText(out / "trace.jsonl"), "new trace\n");
+  EXPECT_EQ(Entries(out), (std::set<std::string>{kOutputStampName, "index.html", "trace.jsonl"}));
+  EXPECT_TRUE(StampKnowsEveryFile(out, {"trace.jsonl"}));
+}
+
+// Interrupts: a child process writes the output and is stopped by a signal
+// at one step of the write.
+struct Interrupt {
+  char const* name;
+  OutputStep step;
+  char const* file;  // for kReplaced: after which file
+  int signal;        // SIGKILL: no handler runs; the next run recovers
+  char const* trace;
+  char const* page;
+};
+
+void PrintTo(Interrupt const& c, std::ostream* os) { *os << c.name; }
+
 class InterruptedOutputTest : public QORHostTestWithParam<Interrupt> {};
 
-TEST_P(InterruptedOutputTest, LeavesOneWholeOutputAndNoTemporaries) {
+// Each file is whole, old or new; nothing but the named files is left once
+// the handler ran or the next run recovered; and the next run, not forced,
+// takes what is there for its own.
+TEST_P(InterruptedOutputTest, LeavesWholeFilesThatTheNextRunKnows) {
   Interrupt const& c = GetParam();
   fs::path const scratch = replay_test::ScratchDirectory();
   fs::path const out = scratch / "out";
@@ -298,9 +537,8 @@ TEST_P(InterruptedOutputTest, LeavesOneWholeOutputAndNoTemporaries) {
   if (child == 0) {
     InstallInterruptCleanup();
     OutputTestHooks hooks;
-    hooks.twoRenames = c.twoRenames;
-    hooks.onStep = [&c](OutputStep step) {
-      if (step == c.step) ::raise(c.signal);
+    hooks.onStep = [&c](OutputStep step, std::string const& name) {
+      if (step == c.step && name == c.file) ::raise(c.signal);
     };
     request.files = Files("new");
     request.hooks = &hooks;
@@ -314,28 +552,31 @@ TEST_P(InterruptedOutputTest, LeavesOneWholeOutputAndNoTemporaries) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status)) << "the child was not stopped at its step; status " << status;
   EXPECT_EQ(WTERMSIG(status), c.signal);
+  std::set<std::string> const named = {kOutputStampName, "index.html", "trace.jsonl"};
   if (c.signal == SIGKILL) {
-    EXPECT_NE(Entries(scratch), std::set<std::string>{"out"}) << "nothing left to recover";
+    EXPECT_NE(Entries(out), named) << "nothing left to recover";
     RecoverInterruptedWrites(out.string());
   }
   EXPECT_EQ(Entries(scratch), std::set<std::string>{"out"});
-  std::string const winner = c.newOutputWins ? "new" : "old";
-  EXPECT_EQ(ReadText(out / "trace.jsonl"), winner + " trace\n");
-  EXPECT_EQ(ReadText(out / "index.html"), "<p>" + winner + " page</p>\n");
+  EXPECT_EQ(Entries(out), named);
+  EXPECT_EQ(ReadText(out / "trace.jsonl"), std::string(c.trace) + " trace\n");
+  EXPECT_EQ(ReadText(out / "index.html"), "<p>" + std::string(c.page) + " page</p>\n");
+  EXPECT_TRUE(StampKnowsEveryFile(out, {"trace.jsonl", "index.html"}));
+
+  request.files = Files("next");
+  request.hooks = nullptr;
+  EXPECT_NO_THROW(WriteOutputDirectory(request));
+  EXPECT_EQ(Entries(out), named);
   EXPECT_TRUE(StampChecks(out));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, InterruptedOutputTest,
-    testing::Values(Interrupt{"ExchangeStagedInt", false, OutputStep::kStaged, SIGINT, false},
-                    Interrupt{"ExchangeSwappedTerm", false, OutputStep::kSwapped, SIGTERM, true},
-                    Interrupt{"RenamesStagedTerm", true, OutputStep::kStaged, SIGTERM, false},
-                    Interrupt{"RenamesMovedAsideInt", true, OutputStep::kMovedAside, SIGINT, false},
-                    Interrupt{"RenamesSwappedHup", true, OutputStep::kSwapped, SIGHUP, true},
-                    Interrupt{"ExchangeStagedKill", false, OutputStep::kStaged, SIGKILL, false},
-                    Interrupt{"ExchangeSwappedKill", false, OutputStep::kSwapped, SIGKILL, true},
-                    Interrupt{"RenamesMovedAsideKill", true, OutputStep::kMovedAside, SIGKILL, false},
-                    Interrupt{"RenamesSwappedKill", true, OutputStep::kSwapped, SIGKILL, true}),
+    testing::Values(Interrupt{"StagedInt", OutputStep::kStaged, "", SIGINT, "old", "old"},
+                    Interrupt{"FirstReplacedTerm", OutputStep::kReplaced, "trace.jsonl", SIGTERM, "new", "old"},
+                    Interrupt{"LastReplacedHup", OutputStep::kReplaced, "index.html", SIGHUP, "new", "new"},
+                    Interrupt{"StagedKill", OutputStep::kStaged, "", SIGKILL, "old", "old"},
+                    Interrupt{"FirstReplacedKill", OutputStep::kReplaced, "trace.jsonl", SIGKILL, "new", "old"}),
     [](testing::TestParamInfo<Interrupt> const& testCase) { return std::string(testCase.param.name); });
 
 class OutputLockTest : public QORHostTest {};
@@ -355,7 +596,7 @@ TEST_F(OutputLockTest, SecondRunWaitsForTheFirst) {
     ::close(staged[0]);
     ::close(release[1]);
     OutputTestHooks hooks;
-    hooks.onStep = [&](OutputStep step) {
+    hooks.onStep = [&](OutputStep step, std::string const&) {
       if (step != OutputStep::kStaged) return;
       char byte = 's';
       static_cast<void>(::write(staged[1], &byte, 1));
@@ -405,6 +646,7 @@ TEST_F(OutputLockTest, SecondRunWaitsForTheFirst) {
   ::close(staged[0]);
   EXPECT_EQ(ReadText(fs::path(out) / "trace.jsonl"), "second trace\n");
   EXPECT_EQ(Entries(scratch), std::set<std::string>{"out"});
+  EXPECT_EQ(Entries(out), (std::set<std::string>{kOutputStampName, "index.html", "trace.jsonl"}));
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // The tool as a whole: files in, output directory out. A bad scenario, a file
 // that cannot be read and a directory that cannot be written each give one
 // line on stderr naming the place, exit status 2, and no output directory.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -168,7 +171,7 @@ TEST_P(UnwritableOutputTest, GivesOneLineAndLeavesNothingBehind) {
   if (prepare == "file") WriteText(out, "not a directory");
   if (prepare == "foreign") {
     fs::create_directories(out);
-    WriteText(out / "notes.txt", "mine");
+    WriteText(out / "trace.jsonl", "mine");
   }
   std::set<std::string> before;
   for (auto const& entry : fs::recursive_directory_iterator(scratch)) before.insert(entry.path().string());
@@ -187,8 +190,9 @@ INSTANTIATE_TEST_SUITE_P(
     Table, UnwritableOutputTest,
     testing::Values(UnwritableOutput{"MissingParent", "no/such/dir", "", "its parent directory does not exist"},
                     UnwritableOutput{"IsAFile", "taken", "file", "it exists and is not a directory"},
-                    UnwritableOutput{"HoldsOtherFiles", "project", "foreign",
-                                     "it holds notes.txt, which tolvarin-replay did not write (--force replaces it)"}),
+                    UnwritableOutput{
+                        "HoldsAUsersTrace", "project", "foreign",
+                        "it holds trace.jsonl, which tolvarin-replay did not write (--force replaces it)"}),
     [](testing::TestParamInfo<UnwritableOutput> const& testCase) { return std::string(testCase.param.name); });
 
 class SystemDirectoryOutputTest : public QORHostTest {};
@@ -199,8 +203,8 @@ TEST_F(SystemDirectoryOutputTest, UnwritableParentGivesOneLine) {
   std::ostringstream err;
   EXPECT_EQ(RunReplay(ReplayCommand{"", "/proc/replay-out", false}, out, err), kExitBadInput);
   EXPECT_EQ(err.str(),
-            "tolvarin-replay: /proc/replay-out: error: cannot write the output directory: cannot create its lock "
-            "file: No such file or directory\n");
+            "tolvarin-replay: /proc/replay-out: error: cannot write the output directory: cannot create it: No "
+            "such file or directory\n");
   EXPECT_EQ(out.str(), "");
 }
 
@@ -352,6 +356,84 @@ TEST_F(CommandLineToolTest, DemoScriptPassesItsArguments) {
   std::size_t const first = printed.find(page);
   ASSERT_NE(first, std::string::npos) << printed;
   EXPECT_EQ(printed.find(page, first + 1), std::string::npos) << printed;
+}
+
+// Standard input from a file inside the output directory: --force never
+// reaches it, kept when it is not one of the outputs, refused when it is.
+TEST_F(CommandLineToolTest, ForceNeverReplacesStandardInput) {
+  fs::path const out = _scratch / "out";
+  std::string const quotedOut = replay_test::ShellQuote(out.string());
+  ASSERT_EQ(Tool("--out " + quotedOut), kExitOk);
+  std::string const scenario(DemoScenarioText());
+  WriteText(out / "my.json", scenario);
+  ASSERT_EQ(Tool("- --force --out " + quotedOut + " < " + replay_test::ShellQuote((out / "my.json").string())),
+            kExitOk);
+  EXPECT_EQ(ReadText(out / "my.json"), scenario);
+
+  WriteText(out / "trace.jsonl", scenario);
+  fs::path const err = _scratch / "err";
+  EXPECT_EQ(Tool("- --force --out " + quotedOut + " < " + replay_test::ShellQuote((out / "trace.jsonl").string()) +
+                 " 2>" + replay_test::ShellQuote(err.string())),
+            kExitBadInput);
+  EXPECT_EQ(ReadText(err), "tolvarin-replay: " + out.string() +
+                               ": error: cannot write the output directory: trace.jsonl is the scenario being "
+                               "replayed; name another output directory\n");
+  EXPECT_EQ(ReadText(out / "trace.jsonl"), scenario);
+}
+
+std::set<std::string> EntriesOf(fs::path const& directory) {
+  std::set<std::string> names;
+  for (auto const& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// Past `ulimit -f` a write fails instead of the process being killed: one
+// line, the earlier output whole, no temporary and no lock left.
+TEST_F(CommandLineToolTest, FileSizeLimitGivesOneLine) {
+  fs::path const out = _scratch / "out";
+  std::string const quotedOut = replay_test::ShellQuote(out.string());
+  ASSERT_EQ(Tool("--out " + quotedOut), kExitOk);
+  std::string const page = ReadText(out / "index.html");
+  std::string const trace = ReadText(out / "trace.jsonl");
+  ASSERT_GT(page.size(), 40u * 1024) << "the page must pass the limit";
+  fs::path const err = _scratch / "err";
+  std::string const scenario = std::string(TOLVARIN_SOURCE_DIR) + "/examples/diagram-view.json";
+  std::string const command = "ulimit -f 40 && " + replay_test::ShellQuote(REPLAY_TOOL) + " " +
+                              replay_test::ShellQuote(scenario) + " --out " + quotedOut + " 2>" +
+                              replay_test::ShellQuote(err.string()) + " >/dev/null";
+  EXPECT_EQ(replay_test::RunCommand("bash -c " + replay_test::ShellQuote(command)), kExitBadInput);
+  EXPECT_EQ(ReadText(err), "tolvarin-replay: " + out.string() +
+                               ": error: cannot write the output directory: cannot write index.html: File too large\n");
+  EXPECT_EQ(ReadText(out / "index.html"), page);
+  EXPECT_EQ(ReadText(out / "trace.jsonl"), trace);
+  EXPECT_EQ(EntriesOf(out),
+            (std::set<std::string>{".tolvarin-replay.sha256", "index.html", "scene.svg", "trace.jsonl"}));
+}
+
+// A reader that went away before the report: the files are written, the
+// run ends quietly with success instead of being killed by SIGPIPE.
+TEST_F(CommandLineToolTest, ClosedStdoutEndsQuietly) {
+  fs::path const out = _scratch / "out";
+  fs::path const err = _scratch / "err";
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  ::close(pipe[0]);
+  pid_t const child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    ::dup2(pipe[1], 1);
+    int const errFile = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(errFile, 2);
+    ::execl(REPLAY_TOOL, REPLAY_TOOL, "--out", out.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(pipe[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), kExitOk);
+  EXPECT_EQ(ReadText(err), "");
+  EXPECT_EQ(ReadText(out / "trace.jsonl"), ReplayScenarioText(DemoScenarioText(), ReplayOptions{}).trace);
 }
 
 }  // namespace

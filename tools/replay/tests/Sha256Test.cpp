@@ -3,7 +3,9 @@
 // not; 64 fill a block exactly).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "QORTestFixture.h"
 #include "Sha256.h"
@@ -40,6 +42,23 @@ class Sha256TextTest : public QORHostTest {};
 TEST_F(Sha256TextTest, KnownTexts) {
   EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   EXPECT_EQ(Sha256Hex("\xff\x80\xfe"), "eead71784b9e9a1171d2b155aa5d7e726aa88c9f2135c77757bcfd5e0ff93dbc");
+}
+
+// A file is hashed in the pieces its reads return: every split of a text
+// that crosses the block boundaries gives the one-shot digest.
+TEST_F(Sha256TextTest, PiecesGiveTheSameDigest) {
+  std::string text;
+  for (int i = 0; i < 150; ++i) text += static_cast<char>('a' + i % 23);
+  std::string const whole = Sha256Hex(text);
+  for (std::size_t first = 0; first <= text.size(); first += 7) {
+    for (std::size_t second : {std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{65}}) {
+      Sha256 digest;
+      digest.Add(std::string_view(text).substr(0, first));
+      digest.Add(std::string_view(text).substr(first, second));
+      digest.Add(std::string_view(text).substr(std::min(text.size(), first + second)));
+      EXPECT_EQ(digest.Hex(), whole) << first << " + " << second;
+    }
+  }
 }
 
 }  // namespace
