@@ -141,6 +141,24 @@ class FileLock {
   std::intptr_t _handle = -1;
 };
 
+// A regular file opened for reading by its path (links followed), never
+// waiting on a FIFO or a device: anything but a regular file fails to open,
+// with the system's words for what it is.
+class InputFile {
+ public:
+  InputFile() = default;
+  ~InputFile();
+  InputFile(InputFile const&) = delete;
+  InputFile& operator=(InputFile const&) = delete;
+
+  Failure Open(std::string const& path);
+  // Up to `size` bytes; `got` 0 at the end.
+  Failure Read(char* buffer, std::size_t size, std::size_t& got);
+
+ private:
+  std::intptr_t _handle = -1;
+};
+
 // Waits a few milliseconds.
 void Pause();
 

@@ -334,6 +334,38 @@ void FileLock::Release(bool remove) {
   _handle = -1;
 }
 
+InputFile::~InputFile() {
+  if (_handle >= 0) ::close(Fd(_handle));
+}
+
+Failure InputFile::Open(std::string const& path) {
+  int const fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return LastError();
+  Descriptor file(fd);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return LastError();
+  if (!S_ISREG(info.st_mode)) {
+    std::string why = NotRegular(KindOf(info.st_mode));
+    if (!S_ISDIR(info.st_mode)) why += ", not a regular file";
+    return Failure{FailureKind::kOther, why};
+  }
+  int const flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return LastError();
+  _handle = file.Release();
+  return Failure{};
+}
+
+Failure InputFile::Read(char* buffer, std::size_t size, std::size_t& got) {
+  got = 0;
+  for (;;) {
+    ssize_t const count = ::read(Fd(_handle), buffer, size);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return LastError();
+    got = static_cast<std::size_t>(count);
+    return Failure{};
+  }
+}
+
 void Pause() {
   struct timespec const pause = {0, 5'000'000};
   ::nanosleep(&pause, nullptr);

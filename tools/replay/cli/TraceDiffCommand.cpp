@@ -1,60 +1,102 @@
 #include "TraceDiffCommand.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <optional>
 #include <ostream>
-#include <system_error>
-#include <vector>
 
 #include "JsonText.h"
+#include "Platform.h"
 #include "ReplayCommand.h"
 #include "ScenarioError.h"
-#include "TraceDiff.h"
 
 namespace replay {
+
 namespace {
 
-std::string ReadTraceFile(std::string const& path) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error))
-    throw TraceInputError(0, 0, "cannot read the trace: it is a directory");
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) throw TraceInputError(0, 0, std::string("cannot read the trace: ") + std::strerror(errno));
-  std::string text;
-  char buffer[65536];
-  std::size_t count = 0;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
-  bool const failed = std::ferror(file) != 0;
-  int const why = errno;
-  std::fclose(file);
-  if (failed) throw TraceInputError(0, 0, std::string("cannot read the trace: ") + std::strerror(why));
-  return text;
+[[noreturn]] void TooLong(std::size_t number) {
+  throw TraceInputError(number, 1, "a line longer than " + std::to_string(kMaxTraceLineBytes >> 20) + " MiB");
 }
 
 }  // namespace
 
+struct FileTraceLines::Impl {
+  platform::InputFile file;
+  std::string pending;
+  std::size_t start = 0;  // of the next line in `pending`
+  std::size_t total = 0;
+  std::size_t read = 0;  // lines given
+  bool end = false;
+};
+
+FileTraceLines::FileTraceLines(std::string const& path) : _impl(std::make_unique<Impl>()) {
+  if (platform::Failure const failure = _impl->file.Open(path)) {
+    throw TraceInputError(0, 0, "cannot read the trace: " + failure.why);
+  }
+}
+
+FileTraceLines::~FileTraceLines() = default;
+
+bool FileTraceLines::Next(std::string& line) {
+  Impl& in = *_impl;
+  std::size_t scanned = in.start;
+  for (;;) {
+    std::size_t const newline = in.pending.find('\n', scanned);
+    if (newline != std::string::npos) {
+      ++in.read;
+      if (newline - in.start > kMaxTraceLineBytes) TooLong(in.read);
+      line.assign(in.pending, in.start, newline - in.start);
+      in.start = newline + 1;
+      return true;
+    }
+    if (in.pending.size() - in.start > kMaxTraceLineBytes) TooLong(in.read + 1);
+    if (in.end) {
+      if (in.start == in.pending.size()) return false;
+      ++in.read;
+      line.assign(in.pending, in.start, std::string::npos);
+      in.start = in.pending.size();
+      return true;
+    }
+    // Keeps only the line being read.
+    in.pending.erase(0, in.start);
+    in.start = 0;
+    scanned = in.pending.size();
+    char buffer[65536];
+    std::size_t got = 0;
+    if (platform::Failure const failure = in.file.Read(buffer, sizeof buffer, got)) {
+      throw TraceInputError(0, 0, "cannot read the trace: " + failure.why);
+    }
+    in.total += got;
+    if (in.total > kMaxTraceBytes) {
+      throw TraceInputError(0, 0, "the trace is larger than " + std::to_string(kMaxTraceBytes >> 30) + " GiB");
+    }
+    in.end = got == 0;
+    in.pending.append(buffer, got);
+  }
+}
+
 int RunTraceDiff(std::string const& first, std::string const& second, std::ostream& out, std::ostream& err) {
   std::string const* const paths[2] = {&first, &second};
-  std::vector<OrderedJson> traces[2];
-  for (int i = 0; i < 2; ++i) {
+  std::unique_ptr<FileTraceLines> files[2];
+  for (std::size_t i = 0; i < 2; ++i) {
     try {
-      traces[i] = ReadTrace(ReadTraceFile(*paths[i]));
+      files[i] = std::make_unique<FileTraceLines>(*paths[i]);
     } catch (TraceInputError const& error) {
       err << error.Describe(*paths[i]) << "\n";
       return kExitBadInput;
     }
   }
-  std::optional<TraceDifference> const difference = FirstDifference(traces[0], traces[1]);
-  if (!difference) {
-    out << kErrorPrefix << OneLine(first) << " and " << OneLine(second) << " are the same (" << traces[0].size()
-        << " steps)\n";
-    return kExitOk;
+  try {
+    std::size_t lines = 0;
+    std::optional<TraceDifference> const difference = FirstDifference(*files[0], *files[1], &lines);
+    if (!difference) {
+      out << kErrorPrefix << OneLine(first) << " and " << OneLine(second) << " are the same (" << lines << " steps)\n";
+      return kExitOk;
+    }
+    out << kErrorPrefix << "the traces part at " << DescribeDifference(*difference, first, second) << "\n";
+    return kExitFailure;
+  } catch (TraceInputError const& error) {
+    err << error.Describe(*paths[error.Trace()]) << "\n";
+    return kExitBadInput;
   }
-  out << kErrorPrefix << "the traces part at " << DescribeDifference(*difference, first, second) << "\n";
-  return kExitFailure;
 }
 
 }  // namespace replay

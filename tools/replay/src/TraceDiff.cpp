@@ -1,83 +1,154 @@
 #include "TraceDiff.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
+#include <utility>
 
+#include "JsonText.h"
 #include "ScenarioError.h"
-#include "TraceText.h"
 
 namespace replay {
 namespace {
 
 constexpr std::size_t kShownValueLength = 120;
 
-std::string Shown(OrderedJson const& value) {
-  std::string text = DumpLine(value);
+std::string Shown(TraceValue const& value) {
+  std::string text = DumpTraceJson(value);
   if (text.size() > kShownValueLength) text = text.substr(0, kShownValueLength - 3) + "...";
   return text;
 }
 
-// Nesting is bounded while parsing; so the comparison below may recurse.
-OrderedJson ParseLine(std::string_view text, std::size_t number) {
-  auto const bounded = [number](int depth, OrderedJson::parse_event_t /*event*/, OrderedJson& /*parsed*/) {
-    if (static_cast<std::size_t>(depth) > kMaxJsonDepth) {
-      throw TraceInputError(number, 1, "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-    }
-    return true;
-  };
-  OrderedJson line;
+[[noreturn]] void TooLong(std::size_t number) {
+  throw TraceInputError(number, 1, "a line longer than " + std::to_string(kMaxTraceLineBytes >> 20) + " MiB");
+}
+
+TraceValue ParseLine(std::string_view text, std::size_t number) {
+  TraceValue line;
   try {
-    line = OrderedJson::parse(text.begin(), text.end(), bounded);
-  } catch (OrderedJson::parse_error const& error) {
-    // nlohmann's text: "[json.exception...] parse error at line 1, column 2: <reason>".
-    std::string reason = error.what();
-    std::size_t const column = reason.find("column ");
-    std::size_t const colon = column == std::string::npos ? column : reason.find(": ", column);
-    if (colon != std::string::npos) reason = reason.substr(colon + 2);
-    throw TraceInputError(number, std::max<std::size_t>(error.byte, 1), "not JSON: " + reason);
+    line = ParseTraceJson(text, kMaxJsonDepth);
+  } catch (TraceJsonError const& error) {
+    throw TraceInputError(number, error.Column(), std::string("not JSON: ") + error.what());
   }
-  if (!line.is_object()) throw TraceInputError(number, 1, "a trace line is one JSON object");
+  if (line.kind != TraceValue::Kind::kObject) throw TraceInputError(number, 1, "a trace line is one JSON object");
   return line;
 }
 
-std::string StepName(OrderedJson const& line, std::size_t number) {
-  std::string name = std::to_string(number);
-  auto const step = line.find("step");
-  if (step != line.end() && step->is_number_unsigned()) name = std::to_string(step->get<std::size_t>());
-  auto const op = line.find("op");
-  if (op != line.end() && op->is_string()) name += " (" + OneLine(op->get<std::string>()) + ")";
-  return name;
+struct ElidedList {
+  char const* full;
+  char const* kept;
+  char const* added;
+};
+
+constexpr ElidedList kElided[] = {{"points", "pointsKept", "pointsAdded"},
+                                  {"orthoMode", "orthoModeKept", "orthoModeAdded"}};
+
+// Gives `preview` its full list again, in the kept count's place among its
+// keys, from the previous line's list. Returns how many points it copied.
+std::size_t Restore(TraceValue& preview, ElidedList const& names, TraceValue const* previousList, std::size_t number) {
+  TraceValue const* const kept = preview.Find(names.kept);
+  if (kept == nullptr) return 0;
+  std::size_t const available = previousList == nullptr ? 0 : previousList->items.size();
+  std::size_t count = 0;
+  if (!TraceCount(*kept, available, count)) {
+    throw TraceInputError(number, 1,
+                          std::string("\"") + names.kept + "\" is not a count of the previous step's " + names.full +
+                              " (it has " + std::to_string(available) + ")");
+  }
+  TraceValue const* const added = preview.Find(names.added);
+  if (added == nullptr || added->kind != TraceValue::Kind::kArray) {
+    throw TraceInputError(number, 1, std::string("\"") + names.kept + "\" without a list \"" + names.added + "\"");
+  }
+  if (preview.Find(names.full) != nullptr) {
+    throw TraceInputError(number, 1, std::string("both \"") + names.full + "\" and \"" + names.kept + "\"");
+  }
+  TraceValue list;
+  list.kind = TraceValue::Kind::kArray;
+  list.items.reserve(count + added->items.size());
+  if (count > 0)
+    list.items.assign(previousList->items.begin(), previousList->items.begin() + static_cast<std::ptrdiff_t>(count));
+  std::vector<std::pair<std::string, TraceValue>> members;
+  for (auto& member : preview.members) {
+    if (member.first == names.added) {
+      for (TraceValue& item : member.second.items) list.items.push_back(std::move(item));
+    }
+  }
+  for (auto& member : preview.members) {
+    if (member.first == names.added) continue;
+    if (member.first == names.kept) {
+      members.emplace_back(names.full, std::move(list));
+    } else {
+      members.push_back(std::move(member));
+    }
+  }
+  preview.members = std::move(members);
+  return count;
 }
 
 struct Part {
   std::string field;
-  OrderedJson const* first = nullptr;  // null: absent
-  OrderedJson const* second = nullptr;
+  TraceValue const* first = nullptr;  // null: absent
+  TraceValue const* second = nullptr;
 };
 
-std::optional<Part> FirstPart(OrderedJson const& a, OrderedJson const& b, std::string const& at) {
-  if (a.is_object() && b.is_object()) {
-    for (auto const& [key, value] : a.items()) {
-      auto const other = b.find(key);
+// The members of an object by key, for objects large enough that a scan
+// per key would cost the square of their size.
+class MemberIndex {
+ public:
+  explicit MemberIndex(TraceValue const& object) : _object(object) {
+    if (object.members.size() <= 16) return;
+    for (auto const& [key, value] : object.members) _index.emplace(key, &value);
+  }
+  TraceValue const* Find(std::string const& key) const {
+    if (_object.members.size() <= 16) return _object.Find(key);
+    auto const found = _index.find(key);
+    return found == _index.end() ? nullptr : found->second;
+  }
+
+ private:
+  TraceValue const& _object;
+  std::map<std::string_view, TraceValue const*> _index;
+};
+
+std::optional<Part> FirstPart(TraceValue const& a, TraceValue const& b, std::string const& at) {
+  if (a.kind == TraceValue::Kind::kObject && b.kind == TraceValue::Kind::kObject) {
+    MemberIndex const inB(b);
+    for (auto const& [key, value] : a.members) {
       std::string const field = at + "/" + PointerToken(key);
-      if (other == b.end()) return Part{field, &value, nullptr};
+      TraceValue const* const other = inB.Find(key);
+      if (other == nullptr) return Part{field, &value, nullptr};
       if (auto part = FirstPart(value, *other, field)) return part;
     }
-    for (auto const& [key, value] : b.items()) {
-      if (!a.contains(key)) return Part{at + "/" + PointerToken(key), nullptr, &value};
+    MemberIndex const inA(a);
+    for (auto const& [key, value] : b.members) {
+      if (inA.Find(key) == nullptr) return Part{at + "/" + PointerToken(key), nullptr, &value};
     }
     return std::nullopt;
   }
-  if (a.is_array() && b.is_array()) {
-    std::size_t const common = std::min(a.size(), b.size());
+  if (a.kind == TraceValue::Kind::kArray && b.kind == TraceValue::Kind::kArray) {
+    std::size_t const common = std::min(a.items.size(), b.items.size());
     for (std::size_t i = 0; i < common; ++i) {
-      if (auto part = FirstPart(a[i], b[i], at + "/" + std::to_string(i))) return part;
+      if (auto part = FirstPart(a.items[i], b.items[i], at + "/" + std::to_string(i))) return part;
     }
-    if (a.size() == b.size()) return std::nullopt;
+    if (a.items.size() == b.items.size()) return std::nullopt;
     std::string const field = at + "/" + std::to_string(common);
-    return a.size() > b.size() ? Part{field, &a[common], nullptr} : Part{field, nullptr, &b[common]};
+    return a.items.size() > b.items.size() ? Part{field, &a.items[common], nullptr}
+                                           : Part{field, nullptr, &b.items[common]};
   }
-  if (a == b) return std::nullopt;
+  if (a.kind == b.kind && a.text == b.text) return std::nullopt;
   return Part{at, &a, &b};
+}
+
+std::string StepName(TraceValue const& line, std::size_t number) {
+  std::string name = std::to_string(number);
+  std::size_t step = 0;
+  if (TraceValue const* value = line.Find("step"); value != nullptr && TraceCount(*value, SIZE_MAX, step)) {
+    name = std::to_string(step);
+  }
+  if (TraceValue const* op = line.Find("op"); op != nullptr && op->kind == TraceValue::Kind::kString) {
+    name += " (" + OneLine(op->text) + ")";
+  }
+  return name;
 }
 
 }  // namespace
@@ -93,44 +164,84 @@ std::string TraceInputError::Describe(std::string const& file) const {
   return kErrorPrefix + OneLine(file) + place + ": error: " + OneLine(_reason);
 }
 
-std::vector<OrderedJson> ReadTrace(std::string_view text) {
-  std::vector<OrderedJson> lines;
-  std::size_t number = 0;
-  while (!text.empty()) {
-    ++number;
-    std::size_t const end = text.find('\n');
-    std::string_view const line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (line.find_first_not_of(" \t\r") == std::string_view::npos) {
-      throw TraceInputError(number, 1, "a blank line");
-    }
-    lines.push_back(ParseLine(line, number));
-    try {
-      RestoreLine(lines.size() > 1 ? &lines[lines.size() - 2] : nullptr, lines.back());
-    } catch (TraceFormatError const& error) {
-      throw TraceInputError(number, 1, error.what());
-    }
-  }
-  return lines;
+bool TextTraceLines::Next(std::string& line) {
+  if (_text.empty()) return false;
+  std::size_t const end = _text.find('\n');
+  std::string_view const found = _text.substr(0, end);
+  ++_read;
+  if (found.size() > kMaxTraceLineBytes) TooLong(_read);
+  line.assign(found);
+  _text = end == std::string_view::npos ? std::string_view() : _text.substr(end + 1);
+  return true;
 }
 
-std::optional<TraceDifference> FirstDifference(std::vector<OrderedJson> const& first,
-                                               std::vector<OrderedJson> const& second) {
-  std::size_t const common = std::min(first.size(), second.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    std::optional<Part> const part = FirstPart(first[i], second[i], "");
-    if (!part) continue;
-    TraceDifference difference{i + 1, StepName(first[i], i + 1), part->field, std::nullopt, std::nullopt};
-    if (part->first != nullptr) difference.first = Shown(*part->first);
-    if (part->second != nullptr) difference.second = Shown(*part->second);
-    return difference;
+bool TraceReader::Next() {
+  if (!_lines.Next(_text)) return false;
+  ++_number;
+  if (_text.find_first_not_of(" \t\r") == std::string::npos) throw TraceInputError(_number, 1, "a blank line");
+  _previous = std::move(_line);
+  _line = ParseLine(_text, _number);
+  TraceValue* const preview = _line.Find("preview");
+  if (preview == nullptr || preview->kind != TraceValue::Kind::kObject) return true;
+  TraceValue const* const before = _previous.Find("preview");
+  for (ElidedList const& names : kElided) {
+    TraceValue const* list = before == nullptr ? nullptr : before->Find(names.full);
+    if (list != nullptr && list->kind != TraceValue::Kind::kArray) list = nullptr;
+    _restored += Restore(*preview, names, list, _number);
+    if (_restored > kMaxRestoredPoints) {
+      throw TraceInputError(_number, 1,
+                            "the previews restore to more than " + std::to_string(kMaxRestoredPoints) + " points");
+    }
   }
-  if (first.size() == second.size()) return std::nullopt;
-  bool const firstLonger = first.size() > second.size();
-  OrderedJson const& extra = firstLonger ? first[common] : second[common];
-  TraceDifference difference{common + 1, StepName(extra, common + 1), "", std::nullopt, std::nullopt};
-  (firstLonger ? difference.first : difference.second) = "the step";
+  return true;
+}
+
+std::vector<TraceValue> ReadTrace(std::string_view text) {
+  TextTraceLines lines(text);
+  TraceReader reader(lines);
+  std::vector<TraceValue> restored;
+  while (reader.Next()) restored.push_back(reader.Line());
+  return restored;
+}
+
+std::optional<TraceDifference> FirstDifference(TraceLines& first, TraceLines& second, std::size_t* lines) {
+  TraceReader readers[2] = {TraceReader(first), TraceReader(second)};
+  auto const next = [&readers](std::size_t which) {
+    try {
+      return readers[which].Next();
+    } catch (TraceInputError& error) {
+      error.SetTrace(which);
+      throw;
+    }
+  };
+  std::optional<TraceDifference> difference;
+  bool inFirst = true;
+  bool inSecond = true;
+  for (std::size_t number = 1; inFirst || inSecond; ++number) {
+    inFirst = inFirst && next(0);
+    inSecond = inSecond && next(1);
+    if (difference || (!inFirst && !inSecond)) continue;
+    if (inFirst && inSecond) {
+      std::optional<Part> const part = FirstPart(readers[0].Line(), readers[1].Line(), "");
+      if (!part) continue;
+      difference =
+          TraceDifference{number, StepName(readers[0].Line(), number), part->field, std::nullopt, std::nullopt};
+      if (part->first != nullptr) difference->first = Shown(*part->first);
+      if (part->second != nullptr) difference->second = Shown(*part->second);
+      continue;
+    }
+    difference =
+        TraceDifference{number, StepName(readers[inFirst ? 0 : 1].Line(), number), "", std::nullopt, std::nullopt};
+    (inFirst ? difference->first : difference->second) = "the step";
+  }
+  if (!difference && lines != nullptr) *lines = readers[0].Number();
   return difference;
+}
+
+std::optional<TraceDifference> FirstDifference(std::string_view first, std::string_view second) {
+  TextTraceLines a(first);
+  TextTraceLines b(second);
+  return FirstDifference(a, b);
 }
 
 std::string DescribeDifference(TraceDifference const& difference, std::string const& firstName,

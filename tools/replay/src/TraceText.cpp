@@ -21,11 +21,6 @@ OrderedJson const* ListIn(OrderedJson const* preview, char const* key) {
   return list.is_array() ? &list : nullptr;
 }
 
-OrderedJson const* PreviewOf(OrderedJson const* line) {
-  if (line == nullptr || !line->is_object() || !line->contains("preview")) return nullptr;
-  return &line->at("preview");
-}
-
 std::size_t CommonPrefix(OrderedJson const& a, OrderedJson const& b) {
   std::size_t const n = std::min(a.size(), b.size());
   std::size_t i = 0;
@@ -44,28 +39,6 @@ OrderedJson Elide(OrderedJson const& preview, ElidedList const& names, std::size
     }
     out[names.kept] = kept;
     out[names.added] = OrderedJson(value.begin() + static_cast<std::ptrdiff_t>(kept), value.end());
-  }
-  return out;
-}
-
-OrderedJson Restore(OrderedJson const& preview, ElidedList const& names, OrderedJson const& previousList) {
-  OrderedJson out = OrderedJson::object();
-  for (auto const& [key, value] : preview.items()) {
-    if (key == names.added) continue;
-    if (key != names.kept) {
-      out[key] = value;
-      continue;
-    }
-    if (!value.is_number_unsigned() || value.get<std::size_t>() > previousList.size()) {
-      throw TraceFormatError(std::string("\"") + names.kept + "\" is not a count of the previous step's " + names.full +
-                             " (it has " + std::to_string(previousList.size()) + ")");
-    }
-    if (!preview.contains(names.added) || !preview.at(names.added).is_array()) {
-      throw TraceFormatError(std::string("\"") + names.kept + "\" without a list \"" + names.added + "\"");
-    }
-    OrderedJson list(previousList.begin(), previousList.begin() + value.get<std::ptrdiff_t>());
-    for (OrderedJson const& item : preview.at(names.added)) list.push_back(item);
-    out[names.full] = std::move(list);
   }
   return out;
 }
@@ -98,18 +71,6 @@ std::string TraceJsonl(Trace const& trace) {
   std::string text;
   for (TraceStep const& step : trace.steps) text += DumpLine(step.line) + "\n";
   return text;
-}
-
-void RestoreLine(OrderedJson const* previous, OrderedJson& line) {
-  if (!line.is_object() || !line.contains("preview") || !line["preview"].is_object()) return;
-  OrderedJson& preview = line["preview"];
-  OrderedJson const* before = PreviewOf(previous);
-  static OrderedJson const kNone = OrderedJson::array();
-  for (ElidedList const& names : kElided) {
-    if (!preview.contains(names.kept)) continue;
-    OrderedJson const* then = ListIn(before, names.full);
-    preview = Restore(preview, names, then == nullptr ? kNone : *then);
-  }
 }
 
 }  // namespace replay

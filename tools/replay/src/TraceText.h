@@ -8,11 +8,11 @@
 //   "points": [...]                        becomes  "pointsKept": 997, "pointsAdded": [...]
 //   "orthoMode": [...]                     becomes  "orthoModeKept": 997, "orthoModeAdded": [...]
 // Shorter previews, the usual case, are written in full, so most lines stand
-// on their own; every line is one complete JSON object either way.
+// on their own; every line is one complete JSON object either way. The
+// trace reader (TraceDiff.h) restores them.
 #pragma once
 
 #include <cstddef>
-#include <stdexcept>
 #include <string>
 
 #include "JsonText.h"
@@ -21,12 +21,6 @@
 namespace replay {
 
 inline constexpr std::size_t kKeptPointsElided = 8;
-
-// A line that cannot be restored: it keeps points the previous line has not.
-class TraceFormatError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // Elides, step after step, the preview points each line shares with the
 // line before. The replay applies it to each line as the step ends, so that
@@ -43,10 +37,5 @@ class PreviewElision {
 
 // trace.jsonl: the lines, one per step, each ending in a newline.
 std::string TraceJsonl(Trace const& trace);
-
-// Gives `line` its preview's full lists again, from `previous` (the restored
-// line before it, or null for the first). Throws TraceFormatError when the
-// line keeps more points than `previous` has.
-void RestoreLine(OrderedJson const* previous, OrderedJson& line);
 
 }  // namespace replay

@@ -40,12 +40,12 @@ TEST_P(GoldenTraceTest, ReplaysToItsExpectedTrace) {
   ASSERT_TRUE(fs::exists(expectedPath)) << expectedPath << " is missing: run tools/replay/regenerate-expected.sh";
   std::string const actual = ReplayScenarioText(replay_test::ReadText(scenario), ReplayOptions{}).trace;
   std::string const expected = replay_test::ReadText(expectedPath);
-  std::optional<TraceDifference> const part = FirstDifference(ReadTrace(expected), ReadTrace(actual));
+  std::optional<TraceDifference> const part = FirstDifference(expected, actual);
   EXPECT_FALSE(part.has_value()) << (part ? DescribeDifference(*part, "the expected trace", "the replay") : "")
                                  << "\nin " << expectedPath.string()
                                  << "; if the change is deliberate, run tools/replay/regenerate-expected.sh";
-  // Equal values may still be written differently (1 and 1.0): the file is
-  // what the tool writes, byte for byte.
+  // Equal lines may still differ in spacing: the file is what the tool
+  // writes, byte for byte.
   if (!part) {
     EXPECT_EQ(actual, expected) << expectedPath << " is not as the tool writes it: regenerate it";
   }

@@ -371,13 +371,11 @@ TEST_F(CommandLineToolTest, ForceNeverReplacesStandardInput) {
   EXPECT_EQ(ReadText(out / "my.json"), scenario);
 
   WriteText(out / "trace.jsonl", scenario);
-  fs::path const err = _scratch / "err";
-  EXPECT_EQ(Tool("- --force --out " + quotedOut + " < " + replay_test::ShellQuote((out / "trace.jsonl").string()) +
-                 " 2>" + replay_test::ShellQuote(err.string())),
+  EXPECT_EQ(Tool("- --force --out " + quotedOut + " < " + replay_test::ShellQuote((out / "trace.jsonl").string())),
             kExitBadInput);
-  EXPECT_EQ(ReadText(err), "tolvarin-replay: " + out.string() +
-                               ": error: cannot write the output directory: trace.jsonl is the scenario being "
-                               "replayed; name another output directory\n");
+  EXPECT_EQ(_stderr, "tolvarin-replay: " + out.string() +
+                         ": error: cannot write the output directory: trace.jsonl is the scenario being "
+                         "replayed; name another output directory\n");
   EXPECT_EQ(ReadText(out / "trace.jsonl"), scenario);
 }
 

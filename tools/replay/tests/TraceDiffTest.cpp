@@ -2,6 +2,7 @@
 // it: the first step, the first field in the first trace's order, both
 // values; a trace that cannot be read is refused with its line and column.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -35,7 +36,17 @@ TEST_F(TraceDiffTest, FindsWhereTheyPart) {
   std::string const points = R"("preview":{"points":[1,2,3,4,5,6,7,8,9],"type":2})";
   PartCase const cases[] = {
       {"equal", R"({"step":1,"a":[1,2]})", R"({"step":1,"a":[1,2]})", 0, "", nullptr, nullptr},
-      {"an integer and the same float", R"({"a":1})", R"({"a":1.0})", 0, "", nullptr, nullptr},
+      // Numbers by their text: what the tool writes for one value is always
+      // the same text.
+      {"an integer and the same float", R"({"a":1})", R"({"a":1.0})", 1, "/a", "1", "1.0"},
+      {"zero and negative zero", R"({"a":[0.5,-0.0]})", R"({"a":[0.5,0]})", 1, "/a/1", "-0.0", "0"},
+      {"integers past 2^53", R"({"a":9007199254740993})", R"({"a":9007199254740992.0})", 1, "/a", "9007199254740993",
+       "9007199254740992.0"},
+      {"integers past 2^64", R"({"a":18446744073709551617})", R"({"a":18446744073709551616})", 1, "/a",
+       "18446744073709551617", "18446744073709551616"},
+      {"a number past the double range, the same text", "{\"x\":1e400}\n", "{\"x\":1e400}\n", 0, "", nullptr, nullptr},
+      {"a string escaped and not", R"({"s":"\u0041\u00e9"})", "{\"s\":\"A\xc3\xa9\"}", 0, "", nullptr, nullptr},
+      {"strings that differ", R"({"s":"a\"b"})", R"({"s":"a\\b"})", 1, "/s", R"("a\"b")", R"("a\\b")"},
       {"a number deep inside",
        "{\"step\":1,\"op\":\"construct\"}\n{\"step\":2,\"op\":\"pointer\",\"agent\":{\"p\":[1,2]}}",
        "{\"step\":1,\"op\":\"construct\"}\n{\"step\":2,\"op\":\"pointer\",\"agent\":{\"p\":[1,2.5]}}", 2, "/agent/p/1",
@@ -57,7 +68,7 @@ TEST_F(TraceDiffTest, FindsWhereTheyPart) {
   };
   for (PartCase const& c : cases) {
     SCOPED_TRACE(c.what);
-    std::optional<TraceDifference> const part = FirstDifference(ReadTrace(c.first), ReadTrace(c.second));
+    std::optional<TraceDifference> const part = FirstDifference(c.first, c.second);
     if (c.line == 0) {
       EXPECT_FALSE(part.has_value()) << (part ? part->field : "");
       continue;
@@ -71,12 +82,11 @@ TEST_F(TraceDiffTest, FindsWhereTheyPart) {
 }
 
 TEST_F(TraceDiffTest, NamesTheStepByItsNumberAndOp) {
-  std::optional<TraceDifference> const part = FirstDifference(ReadTrace("{\"step\":7,\"op\":\"pointer\",\"a\":1}\n"),
-                                                              ReadTrace("{\"step\":7,\"op\":\"pointer\",\"a\":2}\n"));
+  std::optional<TraceDifference> const part =
+      FirstDifference("{\"step\":7,\"op\":\"pointer\",\"a\":1}\n", "{\"step\":7,\"op\":\"pointer\",\"a\":2}\n");
   ASSERT_TRUE(part.has_value());
   EXPECT_EQ(DescribeDifference(*part, "A.jsonl", "B.jsonl"), "step 7 (pointer), field /a: 1 in A.jsonl, 2 in B.jsonl");
-  std::optional<TraceDifference> const missing =
-      FirstDifference(ReadTrace("{\"step\":1}\n{\"step\":2}\n"), ReadTrace("{\"step\":1}\n"));
+  std::optional<TraceDifference> const missing = FirstDifference("{\"step\":1}\n{\"step\":2}\n", "{\"step\":1}\n");
   ASSERT_TRUE(missing.has_value());
   EXPECT_EQ(DescribeDifference(*missing, "A", "B"), "step 2: only A has it");
 }
@@ -90,10 +100,26 @@ struct BadTraceCase {
 TEST_F(TraceDiffTest, RefusesWhatIsNotATrace) {
   std::string const deep = "{\"a\":" + std::string(100, '[') + std::string(100, ']') + "}";
   BadTraceCase const cases[] = {
-      {"not JSON", "{\"step\":1}\n{\"step\":", "t:2:"},
+      {"not JSON", "{\"step\":1}\n{\"step\":", "t:2:9: error: not JSON: not a JSON value"},
       {"not an object", "[1,2]\n", "t:1:1: error: a trace line is one JSON object"},
       {"a blank line", "{}\n\n{}\n", "t:2:1: error: a blank line"},
-      {"too deep", deep, "t:1:1: error: nested deeper than"},
+      {"too deep", deep, "t:1:69: error: not JSON: nested deeper than 64 levels"},
+      {"a number past the double range, and another line", "{\"x\":1e400}\n{\"x\":1e}\n",
+       "t:2:8: error: not JSON: a number without digits in its exponent"},
+      {"a repeated key", "{\"step\":1}\n{\"step\":2,\"a\":{\"b\":1,\"b\":1}}\n",
+       "t:2:22: error: not JSON: the key \"b\" appears twice"},
+      {"a lone surrogate", "{\"s\":\"\\ud800x\"}\n", "t:1:13: error: not JSON: a lone high surrogate"},
+      {"a lone low surrogate", "{\"s\":\"\\udc00\"}\n", "t:1:13: error: not JSON: a lone low surrogate"},
+      {"bad UTF-8", "{\"s\":\"\xc0\xaf\"}\n", "t:1:7: error: not JSON: not UTF-8"},
+      {"a raw control character", "{\"s\":\"a\tb\"}\n", "t:1:8: error: not JSON: a control character"},
+      {"NaN", "{\"x\":NaN}\n", "t:1:6: error: not JSON: not a JSON value"},
+      {"a leading zero", "{\"x\":01}\n", "t:1:7: error: not JSON: expected '}'"},
+      {"a kept count written as a float",
+       "{\"preview\":{\"points\":[1,2]}}\n{\"preview\":{\"pointsKept\":1.0,\"pointsAdded\":[]}}\n",
+       "t:2:1: error: \"pointsKept\" is not a count of the previous step's points (it has 2)"},
+      {"both the points and a kept count",
+       "{\"preview\":{\"points\":[1,2]}}\n{\"preview\":{\"points\":[],\"pointsKept\":1,\"pointsAdded\":[]}}\n",
+       "t:2:1: error: both \"points\" and \"pointsKept\""},
       {"keeping points the previous step has not",
        "{\"preview\":{\"points\":[1]}}\n{\"preview\":{\"pointsKept\":2,\"pointsAdded\":[]}}\n", "t:2:1: error:"},
       {"kept points with nothing added", "{\"preview\":{\"points\":[1]}}\n{\"preview\":{\"pointsKept\":1}}\n",
@@ -129,7 +155,7 @@ TEST_F(TraceDiffTest, CommandExitsByTheOutcome) {
       {a, a, kExitOk, "tolvarin-replay: " + a + " and " + a + " are the same (2 steps)\n", ""},
       {a, b, kExitFailure,
        "tolvarin-replay: the traces part at step 2 (pointer), field /x: 1 in " + a + ", 2 in " + b + "\n", ""},
-      {a, bad, kExitBadInput, "", "tolvarin-replay: " + bad + ":2:2: error: not JSON: syntax error"},
+      {a, bad, kExitBadInput, "", "tolvarin-replay: " + bad + ":2:1: error: not JSON: not a JSON value"},
       {a, (scratch / "none").string(), kExitBadInput, "",
        "tolvarin-replay: " + (scratch / "none").string() + ": error: cannot read"},
       {a, scratch.string(), kExitBadInput, "",
@@ -144,6 +170,96 @@ TEST_F(TraceDiffTest, CommandExitsByTheOutcome) {
     std::string const error = err.str();
     EXPECT_EQ(error.rfind(c.err, 0), 0u) << error;
     EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), c.err.empty() ? 0 : 1);
+  }
+}
+
+// Each step keeps every point of the step before and adds one: restored,
+// the trace would hold the square of its steps. It is refused at the bound
+// with its line instead of being held.
+TEST_F(TraceDiffTest, RefusesPreviewsThatRestoreBeyondTheBound) {
+  std::string text;
+  for (int i = 0; i < 6000; ++i) {
+    text += "{\"preview\":{\"pointsKept\":" + std::to_string(i) + ",\"pointsAdded\":[[0,0]]}}\n";
+  }
+  try {
+    static_cast<void>(FirstDifference(text, text));
+    ADD_FAILURE() << "compared";
+  } catch (TraceInputError const& error) {
+    EXPECT_EQ(error.Trace(), 0u);
+    std::string const described = error.Describe("t");
+    // The line where the sum of kept points first passes the bound.
+    std::size_t line = 0;
+    for (std::size_t sum = 0; sum <= kMaxRestoredPoints; sum += line - 1) ++line;
+    EXPECT_EQ(described, "tolvarin-replay: t:" + std::to_string(line) +
+                             ":1: error: the previews restore to more than " + std::to_string(kMaxRestoredPoints) +
+                             " points");
+  }
+}
+
+class TraceFileTest : public QORHostTest {
+ protected:
+  void SetUp() override {
+    QORHostTest::SetUp();
+    _scratch = replay_test::ScratchDirectory();
+  }
+  // RunTraceDiff's status, with its one error line.
+  int Diff(std::string const& a, std::string const& b) {
+    std::ostringstream out;
+    std::ostringstream err;
+    int const status = RunTraceDiff(a, b, out, err);
+    _out = out.str();
+    _err = err.str();
+    return status;
+  }
+  std::filesystem::path _scratch;
+  std::string _out;
+  std::string _err;
+};
+
+// Read in pieces, a line split between two reads is still one line, and a
+// difference far into the file is found at its line.
+TEST_F(TraceFileTest, ReadsLinesAcrossItsPieces) {
+  std::string a;
+  std::string b;
+  for (int i = 1; i <= 3000; ++i) {
+    std::string const line = "{\"step\":" + std::to_string(i) + ",\"op\":\"pointer\",\"pad\":\"" +
+                             std::string(static_cast<std::size_t>(i % 97), 'p') + "\",\"x\":";
+    a += line + "1.5}\n";
+    b += line + (i == 2711 ? "1.25}\n" : "1.5}\n");
+  }
+  std::string const pathA = (_scratch / "a.jsonl").string();
+  std::string const pathB = (_scratch / "b.jsonl").string();
+  replay_test::WriteText(pathA, a);
+  replay_test::WriteText(pathB, b);
+  EXPECT_EQ(Diff(pathA, pathA), kExitOk);
+  EXPECT_EQ(_out, "tolvarin-replay: " + pathA + " and " + pathA + " are the same (3000 steps)\n");
+  EXPECT_EQ(Diff(pathA, pathB), kExitFailure);
+  EXPECT_EQ(_out, "tolvarin-replay: the traces part at step 2711 (pointer), field /x: 1.5 in " + pathA + ", 1.25 in " +
+                      pathB + "\n");
+}
+
+// Only regular files: a device would never end and a FIFO would wait for a
+// writer; neither is read at all.
+TEST_F(TraceFileTest, RefusesWhatIsNotARegularFile) {
+  std::string const a = (_scratch / "a.jsonl").string();
+  replay_test::WriteText(a, "{\"step\":1}\n");
+  std::string const fifo = (_scratch / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(Diff("/dev/zero", a), kExitBadInput);
+  EXPECT_EQ(_err, "tolvarin-replay: /dev/zero: error: cannot read the trace: it is a device, not a regular file\n");
+  EXPECT_EQ(Diff(a, fifo), kExitBadInput);
+  EXPECT_EQ(_err,
+            "tolvarin-replay: " + fifo + ": error: cannot read the trace: it is a pipe (FIFO), not a regular file\n");
+}
+
+// A line past the bound is refused by its number, whether it ends or not.
+TEST_F(TraceFileTest, RefusesALineLongerThanTheBound) {
+  std::string const a = (_scratch / "a.jsonl").string();
+  std::string const longLine = "{\"s\":\"" + std::string(kMaxTraceLineBytes, 's') + "\"}";
+  for (char const* end : {"\n", ""}) {
+    replay_test::WriteText(a, "{\"step\":1}\n{\"step\":2}\n" + longLine + end);
+    EXPECT_EQ(Diff(a, a), kExitBadInput);
+    EXPECT_EQ(_err, "tolvarin-replay: " + a + ":3:1: error: a line longer than 16 MiB\n");
   }
 }
 

@@ -176,7 +176,9 @@ TEST_F(TraceTest, PreviewPointsThePreviousStepHeldAreNotWrittenAgain) {
   }
   replay::Trace const trace =
       Play(ParseScenario(R"({"host": {"window": "schematic"}, "script": [)" + script + "]}"), PlayOptions{});
-  std::vector<OrderedJson> const restored = ReadTrace(TraceJsonl(trace));
+  std::vector<OrderedJson> restored;
+  for (TraceValue const& line : ReadTrace(TraceJsonl(trace)))
+    restored.push_back(OrderedJson::parse(DumpTraceJson(line)));
   ASSERT_EQ(restored.size(), 14u);
   for (std::size_t k = 1; k <= 12; ++k) {
     SCOPED_TRACE(k);
