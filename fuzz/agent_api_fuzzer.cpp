@@ -96,6 +96,8 @@ HRESULT Status(FuzzedDataProvider& in) {
       {S_OK, S_OK, S_FALSE, E_FAIL, S_OK, E_INVALIDARG, E_NOINTERFACE, E_NOTIMPL, E_OUTOFMEMORY, 2});
 }
 
+void TakeLibraryBreaches(std::vector<std::string>& violations);
+
 // The fuzzed session: host, scene and agent, torn down in that order's
 // reverse. Objects refer only to objects made before them, so the scene
 // holds no reference cycle.
@@ -114,6 +116,11 @@ class Session {
   }
 
   std::vector<std::string> const& Violations() const { return _violations; }
+  // Whether the input itself broke the host's contract or made the agent
+  // unable to keep it (a window closed early, the current window changed
+  // mid-gesture, a host call made to fail): from then on the host's reports
+  // of breaches are the input's doing, not the library's.
+  bool HostBrokenOnPurpose() const { return _brokenOnPurpose; }
 
  private:
   void SetUpHost() {
@@ -556,9 +563,20 @@ class Session {
   void ChangeHost() {
     QORSimHostState& host = QORSimHost::State();
     switch (_in.ConsumeIntegralInRange<int>(0, 7)) {
-      case 0: MakeWindowCurrent(_in.ConsumeIntegralInRange<int>(0, 3)); break;
-      case 7: DropWindow(); break;
-      case 1: host.hasLayout = !host.hasLayout; break;
+      case 0:
+        BreakOnPurpose();
+        MakeWindowCurrent(_in.ConsumeIntegralInRange<int>(0, 3));
+        break;
+      case 7:
+        BreakOnPurpose();
+        DropWindow();
+        break;
+      case 1:
+        // Without a layout the agent has no way to reach its window when
+        // it is destroyed, and leaves its registration behind as it must.
+        BreakOnPurpose();
+        host.hasLayout = !host.hasLayout;
+        break;
       case 2: host.settings.snapToGrid = _in.ConsumeIntegralInRange<unsigned char>(0, 1); break;
       case 3: host.settings.use3DViewpoint = _in.ConsumeIntegralInRange<unsigned char>(0, 1); break;
       case 4: host.settings.straightConnectionByDefault = _in.ConsumeIntegralInRange<unsigned char>(0, 1); break;
@@ -582,7 +600,16 @@ class Session {
     _windows.erase(_windows.begin() + static_cast<std::ptrdiff_t>(which));
   }
 
+  // Breaches the host saw before the input broke anything are the
+  // library's: they fail the input.
+  void BreakOnPurpose() {
+    if (_brokenOnPurpose) return;
+    TakeLibraryBreaches(_violations);
+    _brokenOnPurpose = true;
+  }
+
   void ArmFault() {
+    BreakOnPurpose();
     std::vector<std::string> const& services = QORInjectableServices();
     std::string const& service = services[_in.ConsumeIntegralInRange<std::size_t>(0, services.size() - 1)];
     // Mostly one of the next few calls; now and then one thousands ahead.
@@ -662,10 +689,18 @@ class Session {
   FuzzedDataProvider& _in;
   std::vector<QORHandle<QORFrmWindow>> _windows;
   std::vector<QORBaseUnknown_var> _pool;
+  bool _brokenOnPurpose = false;
   std::vector<std::string> _violations;
   std::unique_ptr<QORCheckedAgent> _agent;
   std::unique_ptr<QORCheckedAgent> _second;  // when two agents are alive at once
 };
+
+// The host's reports of breaches of its contract, as violations.
+void TakeLibraryBreaches(std::vector<std::string>& violations) {
+  for (std::string const& breach : QORSimLedger::TakeViolations()) {
+    violations.push_back("the library broke the host's contract: " + breach);
+  }
+}
 
 [[noreturn]] void Report(std::vector<std::string> const& violations) {
   std::fprintf(stderr, "agent_api_fuzzer: %zu violation(s)\n", violations.size());
@@ -685,17 +720,23 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
   QORSimHost::Reset();
   long const live = QORSimLedger::LiveObjects();
   std::vector<std::string> violations;
+  bool brokenOnPurpose = false;
   {
     FuzzedDataProvider in(data, size);
     Session session(in);
     session.Run();
     violations = session.Violations();
+    brokenOnPurpose = session.HostBrokenOnPurpose();
   }
   QORSimHost::Reset();
-  // Breaches of the host's contract are the host's own reports, of windows
-  // this input closed early or of calls its faults made fail: expected here,
-  // and forgotten so that they do not pile up over the run.
-  static_cast<void>(QORSimLedger::TakeViolations());
+  // What the host reported once the input broke its contract on purpose is
+  // the input's doing, and forgotten so that it does not pile up over the
+  // run; anything else is the library's.
+  if (brokenOnPurpose) {
+    static_cast<void>(QORSimLedger::TakeViolations());
+  } else {
+    TakeLibraryBreaches(violations);
+  }
   long const left = QORSimLedger::LiveObjects() - live;
   if (left != 0) violations.push_back(std::to_string(left) + " object(s) still alive once the scene is torn down");
   if (!violations.empty()) Report(violations);

@@ -105,6 +105,13 @@ int RunReplay(ReplayCommand const& command, std::ostream& out, std::ostream& err
     out << "tolvarin-replay: replayed " << output.steps << " steps of " << OneLine(source) << " into "
         << OneLine(command.outDirectory) << " (trace.jsonl, scene.svg, index.html)\n"
         << "open " << OneLine(page.lexically_normal().string()) << "\n";
+    // The output shows the breach; the status says the run is not one to
+    // trust.
+    if (!output.breaches.empty()) {
+      err << kErrorPrefix << OneLine(source) << ": error: the host's contract was broken (" << output.breaches.size()
+          << " in all, \"hostContractBreaches\" in the trace): " << OneLine(output.breaches.front()) << "\n";
+      return kExitFailure;
+    }
     return kExitOk;
   } catch (ScenarioError const& error) {
     err << error.Describe(source) << "\n";

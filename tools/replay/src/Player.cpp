@@ -227,6 +227,7 @@ class Player {
     if (!result.is_null()) line["result"] = result;
     line["why"] = _decisions.Take();
     Record(step);
+    RecordBreaches(line);
     if (_options.journal) line["journal"] = journal;
     QORSimJournal::Clear();
     return step;
@@ -340,6 +341,11 @@ class Player {
       entries.push_back({{"service", entry.service}, {"args", entry.args}});
     }
     return entries;
+  }
+
+  void RecordBreaches(OrderedJson& line) {
+    std::vector<std::string> const breaches = QORSimLedger::TakeViolations();
+    if (!breaches.empty()) line["hostContractBreaches"] = breaches;
   }
 
   void Record(TraceStep& step) {
@@ -474,8 +480,29 @@ DrawingSpace CaptureSpace() {
 
 }  // namespace
 
+// What the host reported once the scene was torn down (a window closed with
+// a registration outstanding) goes to the last step, which left it so.
+void RecordTeardownBreaches(Trace& trace) {
+  std::vector<std::string> const breaches = QORSimLedger::TakeViolations();
+  if (breaches.empty() || trace.steps.empty()) return;
+  OrderedJson& line = trace.steps.back().line;
+  if (!line.contains("hostContractBreaches")) line["hostContractBreaches"] = OrderedJson::array();
+  for (std::string const& breach : breaches) line["hostContractBreaches"].push_back(breach + " (at teardown)");
+}
+
+void CollectBreaches(Trace& trace) {
+  for (TraceStep const& step : trace.steps) {
+    auto const found = step.line.find("hostContractBreaches");
+    if (found == step.line.end()) continue;
+    for (OrderedJson const& breach : *found) {
+      trace.breaches.push_back("step " + step.line["step"].dump() + ": " + breach.get<std::string>());
+    }
+  }
+}
+
 Trace Play(Scenario const& scenario, PlayOptions const& options) {
   QORSimHost::Reset();
+  static_cast<void>(QORSimLedger::TakeViolations());
   long const live = QORSimLedger::LiveObjects();
   Trace trace;
   {
@@ -487,6 +514,8 @@ Trace Play(Scenario const& scenario, PlayOptions const& options) {
     trace.space = CaptureSpace();
   }
   QORSimHost::Reset();
+  RecordTeardownBreaches(trace);
+  CollectBreaches(trace);
   // Whatever the scenario, the replay releases every object it made.
   if (long const left = QORSimLedger::LiveObjects() - live; left != 0) {
     throw std::logic_error("host ledger: " + std::to_string(left) + " objects made by the replay are still alive");

@@ -16,6 +16,7 @@ ReplayOutput ReplayScenarioText(std::string_view text, ReplayOptions const& opti
   output.svg = SceneSvg(scenario, trace);
   output.html = ReplayPage(scenario, trace);
   output.steps = trace.steps.size();
+  output.breaches = trace.breaches;
   return output;
 }
 

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace replay {
 
@@ -32,6 +33,7 @@ struct ReplayOutput {
   std::string svg;    // scene.svg
   std::string html;   // index.html
   std::size_t steps = 0;
+  std::vector<std::string> breaches;  // of the host's contract, "step 3: ..." (Trace.h)
 };
 
 // Parses and replays a scenario in memory. Throws ScenarioError when the

@@ -62,6 +62,9 @@ struct DrawingSpace {
 struct Trace {
   std::vector<TraceStep> steps;
   DrawingSpace space;
+  // The simulated host's reports of breaches of its contract, "step 3: ...";
+  // each also sits in its step's line as "hostContractBreaches".
+  std::vector<std::string> breaches;
 };
 
 // The name of a link-end direction code ("DirectionUp"), or the code itself.

@@ -358,6 +358,28 @@ TEST_F(CommandLineToolTest, DemoScriptPassesItsArguments) {
   EXPECT_EQ(printed.find(page, first + 1), std::string::npos) << printed;
 }
 
+// A script that switches away from the FL editor before the agent goes
+// leaves the editor closing with the agent's registration outstanding: the
+// host reports it, the trace shows it in the step that left it so, and the
+// run ends with status 1 after writing its output.
+TEST_F(ReplayCommandTest, ReportsABreachOfTheHostsContract) {
+  fs::path const scenario = _scratch / "breach.json";
+  WriteText(scenario, R"({"host": {"window": "fl", "settings": {"autoRoutingForNewConnection": 1}},
+    "script": [{"op": "construct"}, {"op": "host", "host": {"window": "schematic"}}, {"op": "destroy"}]})");
+  std::string const out = (_scratch / "out").string();
+  EXPECT_EQ(Run(scenario.string(), out), kExitFailure);
+  EXPECT_EQ(OneErrorLine(), "tolvarin-replay: " + scenario.string() +
+                                ": error: the host's contract was broken (1 in all, \"hostContractBreaches\" in the "
+                                "trace): step 3: an FL editor window closed with 1 registration(s) of its auto-routing "
+                                "preview outstanding (at teardown)\n");
+  std::vector<std::string> const lines = replay_test::Lines(ReadText(out + "/trace.jsonl"));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1].find("hostContractBreaches"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[2].find("\"hostContractBreaches\":[\"an FL editor window closed with 1 registration(s)"),
+            std::string::npos)
+      << lines[2];
+}
+
 // Standard input from a file inside the output directory: --force never
 // reaches it, kept when it is not one of the outputs, refused when it is.
 TEST_F(CommandLineToolTest, ForceNeverReplacesStandardInput) {
