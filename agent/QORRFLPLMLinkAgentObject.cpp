@@ -5,6 +5,7 @@
 #include "QORRFLPLMLinkAgentObject.h"
 
 #include <new>
+#include <type_traits>
 
 #include "HostCalls.h"
 #include "QOREditorWindows.h"
@@ -33,35 +34,23 @@ QORFrmWindow* CurrentWindow() {
 
 }  // namespace
 
+// Every field starts at its row's initial value; a row whose type is not the
+// field's does not compile.
 QORRFLPLMLinkAgentObject::QORRFLPLMLinkAgentObject(QORString const& /*unused*/, QORString const& identifier,
                                                    char const* text, std::uint64_t behaviour)
-    : QORPathElementAgent(identifier, text, behaviour),
-      _CurrentPoint(0.0, 0.0),
-      _OriginPoint(0.0, 0.0),
-      _RubberBandEnd(0.0, 0.0),
-      _Preview(nullptr) {
+    : QORPathElementAgent(identifier, text, behaviour)
+#define QOR_LINK_AGENT_FIELD(type, name, kind, initial) , _##name(initial)
+#include "LinkAgentState.def"
+{
+#define QOR_LINK_AGENT_FIELD(type, name, kind, initial) \
+  static_assert(std::is_same_v<decltype(_##name), type>, "_" #name ": the header and LinkAgentState.def differ");
+#include "LinkAgentState.def"
+
   QORFrmWindow* window = CurrentWindow();
   if (window != nullptr && window->IsAKindOf("QOREleSchematic2DWindow") == 1) {
     _Preview = NewPreview(this, kSchematicPreview);
   }
   if (_Preview == nullptr) _Preview = NewPreview(this, kDiagramPreview);
-
-  _OriginSide = DirectionNone;
-  _TargetSide = DirectionNone;
-  _ViewMode = 1;
-  _AngledMode = 0;
-  _RouteAngle = 0;
-  _StraightMode = 0;
-  _OriginOnHorizontalSegment = 0;
-  _OriginOnVerticalSegment = 0;
-  _OriginSet = 0;
-  _HorizontalSnap = 0;
-  _SnappingMode = SnapByAngle;
-  _UpperSnapTolerance = 0.0;
-  _LowerSnapTolerance = 0.0;
-  _ViewOffsetX = 0.0f;
-  _ViewOffsetY = 0.0f;
-  _AutoRoutePreview = nullptr;
 
   // status not looked at: the offsets stay 0 when nothing is written.
   static_cast<void>(QORRFLPLMBaseUIServices::GetViewPosition(NULL_var, _ViewOffsetX, _ViewOffsetY));
@@ -73,7 +62,6 @@ QORRFLPLMLinkAgentObject::QORRFLPLMLinkAgentObject(QORString const& /*unused*/, 
       static_cast<void>(editor->RegisterAutoRoutingPreview(&_AutoRoutePreview, 1));
     }
   }
-  _RepresentedRoute = nullptr;
 }
 
 QORRFLPLMLinkAgentObject::~QORRFLPLMLinkAgentObject() {

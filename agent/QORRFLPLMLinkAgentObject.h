@@ -30,38 +30,6 @@ class QORAutoRoutePreview;
 class QORMetaClass;
 class QORPolylinePreviewWrapper;
 
-/// The state of the link being drawn, one row per field in declaration
-/// order: FIELD(type, Name, kind) declares the agent's member `_Name`
-/// (value-initialised until the constructor gives it its value), and
-/// `kind` says how the field reads when it is shown (see the probe's
-/// QORLinkAgentFieldKind). The probe, the tests' snapshot and invariants and
-/// the replay trace all take the fields from here: a new field is one row
-/// plus its behaviour.
-#define QOR_LINK_AGENT_STATE(FIELD)                                                                             \
-  FIELD(QORMathPoint2D, CurrentPoint, Point)               /* end point resolved by the latest event */         \
-  FIELD(QORMathPoint2D, OriginPoint, Point)                /* the link's origin point */                        \
-  FIELD(QORMathPoint2D, RubberBandEnd, Point)              /* what GetLastPointOfRubberBand hands out */        \
-  FIELD(QORBaseUnknown_var, OriginObject, Object)          /* the object the link starts from, or null */       \
-  FIELD(QORBaseUnknown_var, TargetObject, Object)          /* the object under the pointer, for one event */    \
-  FIELD(QORBaseUnknown_var, RepresentedRoute, Object)      /* the route the link represents, or null */         \
-  FIELD(std::uint32_t, OriginSide, Direction)              /* end direction at the origin */                    \
-  FIELD(std::uint32_t, TargetSide, Direction)              /* end direction at the moving end */                \
-  FIELD(QORPolylinePreviewWrapper*, Preview, Preview)      /* the rubber band; one reference; may be null */    \
-  FIELD(unsigned char, ViewMode, Integer)                  /* 0 schematic, 1 diagram (global), other: view */   \
-  FIELD(unsigned char, AngledMode, Integer)                /* non-zero: angled routing is on */                 \
-  FIELD(int, RouteAngle, Integer)                          /* the route angle of angled routing, degrees */     \
-  FIELD(unsigned char, StraightMode, Integer)              /* the straight-route mode last given */             \
-  FIELD(float, ViewOffsetX, Number)                        /* the view position's X at construction */          \
-  FIELD(float, ViewOffsetY, Number)                        /* the view position's Y at construction */          \
-  FIELD(QORAutoRoutePreview*, AutoRoutePreview, Presence)  /* the editor's; not owned; may be null */           \
-  FIELD(unsigned char, OriginOnHorizontalSegment, Integer) /* 1: the origin lies on a horizontal segment */     \
-  FIELD(unsigned char, OriginOnVerticalSegment, Integer)   /* 1: the origin lies on a vertical segment */       \
-  FIELD(unsigned char, OriginSet, Integer)                 /* 1: an origin has been set; never back to 0 */     \
-  FIELD(unsigned char, HorizontalSnap, Integer)            /* 1: the moving end snaps to the origin's height */ \
-  FIELD(QORRFLPLMLinkAgentObject::LinkAgentSnappingMode, SnappingMode, SnappingMode) /* how it measures */      \
-  FIELD(double, UpperSnapTolerance, Number) /* height-snap threshold above the origin */                        \
-  FIELD(double, LowerSnapTolerance, Number) /* height-snap threshold below the origin */
-
 /// The link-creation agent: the state of the link being drawn and its
 /// rubber-band preview.
 ///
@@ -328,11 +296,33 @@ class TOLVARIN_API QORRFLPLMLinkAgentObject : public QORPathElementAgent {
   /// Moves the preview's last point onto the route angle from the point before it.
   TOLVARIN_LOCAL void ProjectMovingEndOnAngle(int previousPosition, QORMathPoint2D point);
 
-  /// Declares one field of QOR_LINK_AGENT_STATE: the state of the link being
-  /// drawn. Tests and the replay tool read it through QORRFLPLMLinkAgentProbe.
-#define QOR_LINK_AGENT_DECLARE_FIELD(type, name, kind) type _##name{};
-  QOR_LINK_AGENT_STATE(QOR_LINK_AGENT_DECLARE_FIELD)
-#undef QOR_LINK_AGENT_DECLARE_FIELD
+  // The state of the link being drawn. Each field is a row of
+  // LinkAgentState.def, in this order, which gives its initial value and how
+  // it reads; tests and the replay tool read it through
+  // QORRFLPLMLinkAgentProbe. A new field is declared here and gets its row.
+  QORMathPoint2D _CurrentPoint;              ///< end point resolved by the latest event
+  QORMathPoint2D _OriginPoint;               ///< the link's origin point
+  QORMathPoint2D _RubberBandEnd;             ///< what GetLastPointOfRubberBand hands out
+  QORBaseUnknown_var _OriginObject;          ///< the object the link starts from, or null
+  QORBaseUnknown_var _TargetObject;          ///< the object under the pointer, for one event
+  QORBaseUnknown_var _RepresentedRoute;      ///< the route the link represents, or null
+  std::uint32_t _OriginSide;                 ///< end direction at the origin
+  std::uint32_t _TargetSide;                 ///< end direction at the moving end
+  QORPolylinePreviewWrapper* _Preview;       ///< the rubber band; one reference; may be null
+  unsigned char _ViewMode;                   ///< 0 schematic, 1 diagram (global), other: view
+  unsigned char _AngledMode;                 ///< non-zero: angled routing is on
+  int _RouteAngle;                           ///< the route angle of angled routing, degrees
+  unsigned char _StraightMode;               ///< the straight-route mode last given
+  float _ViewOffsetX;                        ///< the view position's X at construction
+  float _ViewOffsetY;                        ///< the view position's Y at construction
+  QORAutoRoutePreview* _AutoRoutePreview;    ///< the editor's; not owned; may be null
+  unsigned char _OriginOnHorizontalSegment;  ///< 1: the origin lies on a horizontal segment
+  unsigned char _OriginOnVerticalSegment;    ///< 1: the origin lies on a vertical segment
+  unsigned char _OriginSet;                  ///< 1: an origin has been set; never back to 0
+  unsigned char _HorizontalSnap;             ///< 1: the moving end snaps to the origin's height
+  LinkAgentSnappingMode _SnappingMode;       ///< how the height snap measures
+  double _UpperSnapTolerance;                ///< height-snap threshold above the origin
+  double _LowerSnapTolerance;                ///< height-snap threshold below the origin
 
   // Not state: buffers an event onto a route fills and the next one reuses,
   // so that it neither allocates nor faults in fresh pages. They grow to the

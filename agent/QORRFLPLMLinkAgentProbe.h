@@ -9,7 +9,7 @@
 #include "QORRFLPLMLinkAgentObject.h"
 
 /// How a field of the agent's state reads when it is shown: the kind column
-/// of QOR_LINK_AGENT_STATE.
+/// of LinkAgentState.def.
 enum class QORLinkAgentFieldKind {
   Point,         ///< a position, active sheet
   Object,        ///< a handle, shown as the object it names or null
@@ -25,22 +25,21 @@ enum class QORLinkAgentFieldKind {
 /// It reads every field and calls the agent's private operations; it writes
 /// no field itself. Installed with the package's Testing component: code that
 /// ships must not lean on it. Each accessor is named after the field it reads
-/// (CurrentPoint reads _CurrentPoint, and so on); see QOR_LINK_AGENT_STATE.
+/// (CurrentPoint reads _CurrentPoint, and so on); the fields are the rows of
+/// LinkAgentState.def, installed beside this header.
 class QORRFLPLMLinkAgentProbe {
  public:
   /// A view of `agent`, which must outlive the probe.
   explicit QORRFLPLMLinkAgentProbe(QORRFLPLMLinkAgentObject& agent) noexcept : _agent(agent) {}
 
-#define QOR_LINK_AGENT_PROBE_ACCESSOR(type, name, kind) \
+#define QOR_LINK_AGENT_FIELD(type, name, kind, initial) \
   type const& name() const noexcept { return _agent._##name; }
-  QOR_LINK_AGENT_STATE(QOR_LINK_AGENT_PROBE_ACCESSOR)
-#undef QOR_LINK_AGENT_PROBE_ACCESSOR
+#include "LinkAgentState.def"
 
   /// The fields' names ("_CurrentPoint", ...), in declaration order.
   static constexpr char const* kFieldNames[] = {
-#define QOR_LINK_AGENT_PROBE_NAME(type, name, kind) "_" #name,
-      QOR_LINK_AGENT_STATE(QOR_LINK_AGENT_PROBE_NAME)
-#undef QOR_LINK_AGENT_PROBE_NAME
+#define QOR_LINK_AGENT_FIELD(type, name, kind, initial) "_" #name,
+#include "LinkAgentState.def"
   };
 
   /// Calls `visit(name, value, kind)` for every field, in declaration order:
@@ -49,10 +48,9 @@ class QORRFLPLMLinkAgentProbe {
   /// choose how to show it at compile time.
   template <class Visit>
   void ForEachField(Visit&& visit) const {
-#define QOR_LINK_AGENT_PROBE_VISIT(type, name, kind) \
+#define QOR_LINK_AGENT_FIELD(type, name, kind, initial) \
   visit("_" #name, _agent._##name, std::integral_constant<QORLinkAgentFieldKind, QORLinkAgentFieldKind::kind>{});
-    QOR_LINK_AGENT_STATE(QOR_LINK_AGENT_PROBE_VISIT)
-#undef QOR_LINK_AGENT_PROBE_VISIT
+#include "LinkAgentState.def"
   }
 
   /// Makes the agent report each rule's decision to `sink` from now on (null

@@ -67,7 +67,7 @@ unset(_tolvarin_service_headers)
 # library's interface, and code that ships must not lean on it, but a host
 # team's tests want the same view of an agent that ours have.
 install(FILES ${PROJECT_SOURCE_DIR}/agent/QORRFLPLMLinkAgentProbe.h ${PROJECT_SOURCE_DIR}/agent/LinkAgentDecision.h
-              ${PROJECT_SOURCE_DIR}/agent/LinkAgentDecisions.def
+              ${PROJECT_SOURCE_DIR}/agent/LinkAgentDecisions.def ${PROJECT_SOURCE_DIR}/agent/LinkAgentState.def
   DESTINATION ${TOLVARIN_INSTALL_TESTING_INCLUDEDIR}
   COMPONENT Testing)
 

@@ -45,29 +45,48 @@ bool Same(T const& a, T const& b) {
   return a == b;
 }
 
-// One bit per field of the agent's state, in the order of its rows.
+// The fields of the agent's state, in the order of their rows.
 enum FieldIndex : unsigned {
-#define QOR_FIELD_INDEX(type, name, kind) k##name##Index,
-  QOR_LINK_AGENT_STATE(QOR_FIELD_INDEX)
-#undef QOR_FIELD_INDEX
-      kFieldCount
+#define QOR_LINK_AGENT_FIELD(type, name, kind, initial) k##name##Index,
+#include "LinkAgentState.def"
+  kFieldCount
 };
-static_assert(kFieldCount <= 32, "one bit per field");
 
-#define QOR_FIELD_BIT(type, name, kind) constexpr unsigned k##name = 1u << k##name##Index;
-QOR_LINK_AGENT_STATE(QOR_FIELD_BIT)
-#undef QOR_FIELD_BIT
+// A set of fields, as many as the table has.
+class FieldSet {
+ public:
+  constexpr FieldSet() = default;
+  static constexpr FieldSet Of(FieldIndex field) {
+    FieldSet set;
+    set._words[field / 32] = std::uint32_t{1} << (field % 32);
+    return set;
+  }
+  constexpr FieldSet operator|(FieldSet other) const {
+    FieldSet set;
+    for (std::size_t i = 0; i < kWords; ++i) set._words[i] = _words[i] | other._words[i];
+    return set;
+  }
+  constexpr bool Has(FieldIndex field) const { return ((_words[field / 32] >> (field % 32)) & 1u) != 0; }
 
-constexpr unsigned kSegmentMarks = kOriginOnHorizontalSegment | kOriginOnVerticalSegment;
-constexpr unsigned kSnapTolerances = kUpperSnapTolerance | kLowerSnapTolerance;
-constexpr unsigned kRoutingOptions =
+ private:
+  static constexpr std::size_t kWords = (kFieldCount + 31) / 32;
+  std::uint32_t _words[kWords] = {};
+};
+
+#define QOR_LINK_AGENT_FIELD(type, name, kind, initial) constexpr FieldSet k##name = FieldSet::Of(k##name##Index);
+#include "LinkAgentState.def"
+
+constexpr FieldSet kNothing;
+constexpr FieldSet kSegmentMarks = kOriginOnHorizontalSegment | kOriginOnVerticalSegment;
+constexpr FieldSet kSnapTolerances = kUpperSnapTolerance | kLowerSnapTolerance;
+constexpr FieldSet kRoutingOptions =
     kAngledMode | kRouteAngle | kStraightMode | kHorizontalSnap | kSnappingMode | kSnapTolerances;
-constexpr unsigned kOrigin = kViewMode | kOriginPoint | kOriginObject | kOriginSide | kOriginSet | kSegmentMarks;
+constexpr FieldSet kOrigin = kViewMode | kOriginPoint | kOriginObject | kOriginSide | kOriginSet | kSegmentMarks;
 // Checked against construction instead: nothing may change them afterwards.
-constexpr unsigned kFixedAtConstruction = kViewOffsetX | kViewOffsetY | kAutoRoutePreview;
+constexpr FieldSet kFixedAtConstruction = kViewOffsetX | kViewOffsetY | kAutoRoutePreview;
 
 // The fields each operation may write.
-unsigned MayChange(QORAgentOperation operation) {
+FieldSet MayChange(QORAgentOperation operation) {
   switch (operation) {
     case QORAgentOperation::DecodeNotification:
       return kCurrentPoint | kRubberBandEnd | kTargetObject | kOriginSide | kTargetSide | kRoutingOptions |
@@ -82,18 +101,17 @@ unsigned MayChange(QORAgentOperation operation) {
     case QORAgentOperation::GetLastPointOfRubberBand:
     case QORAgentOperation::ModifyLastPointOfRubberBand:
     case QORAgentOperation::GetPointsForOrthoMode:
-    case QORAgentOperation::ClassIdentity: return 0;
+    case QORAgentOperation::ClassIdentity: return kNothing;
   }
-  return 0;
+  return kNothing;
 }
 
 // The names of the fields outside `allowed` that differ between a and b.
-std::vector<std::string> ChangedFields(QORAgentSnapshot const& a, QORAgentSnapshot const& b, unsigned allowed) {
+std::vector<std::string> ChangedFields(QORAgentSnapshot const& a, QORAgentSnapshot const& b, FieldSet allowed) {
   std::vector<std::string> changed;
-#define QOR_FIELD_CHANGED(type, name, kind) \
-  if ((allowed & k##name) == 0 && !Same(a.name, b.name)) changed.emplace_back("_" #name " changed");
-  QOR_LINK_AGENT_STATE(QOR_FIELD_CHANGED)
-#undef QOR_FIELD_CHANGED
+#define QOR_LINK_AGENT_FIELD(type, name, kind, initial) \
+  if (!allowed.Has(k##name##Index) && !Same(a.name, b.name)) changed.emplace_back("_" #name " changed");
+#include "LinkAgentState.def"
   return changed;
 }
 
@@ -146,9 +164,8 @@ std::string ExceptionText() {
 QORAgentSnapshot QORTakeSnapshot(QORRFLPLMLinkAgentObject& agent) {
   QORRFLPLMLinkAgentProbe const probe(agent);
   QORAgentSnapshot s;
-#define QOR_TAKE_FIELD(type, name, kind) s.name = SnapshotValue(probe.name());
-  QOR_LINK_AGENT_STATE(QOR_TAKE_FIELD)
-#undef QOR_TAKE_FIELD
+#define QOR_LINK_AGENT_FIELD(type, name, kind, initial) s.name = SnapshotValue(probe.name());
+#include "LinkAgentState.def"
   if (s.Preview != nullptr) {
     QORSimFaults::Unarmed const looking;  // the checker's reads are not the library's calls
     s.previewType = s.Preview->MyType();

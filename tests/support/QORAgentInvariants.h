@@ -40,13 +40,12 @@ template <class T>
 using QORSnapshotValue = typename QORSnapshotValueOf<T>::type;
 
 // The agent's fields at one moment, each under the name of its row in
-// QOR_LINK_AGENT_STATE (CurrentPoint for _CurrentPoint).
+// LinkAgentState.def (CurrentPoint for _CurrentPoint).
 struct QORAgentSnapshot {
 // A template argument cannot be parenthesised.
 // NOLINTNEXTLINE(bugprone-macro-parentheses)
-#define QOR_SNAPSHOT_FIELD(T, name, kind) QORSnapshotValue<T> name{};
-  QOR_LINK_AGENT_STATE(QOR_SNAPSHOT_FIELD)
-#undef QOR_SNAPSHOT_FIELD
+#define QOR_LINK_AGENT_FIELD(T, name, kind, initial) QORSnapshotValue<T> name{};
+#include "LinkAgentState.def"
   // What the preview holds, when there is one.
   int previewType = 0;
   unsigned char previewStraightMode = 0;
