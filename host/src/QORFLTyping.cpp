@@ -4,9 +4,11 @@
 #include "QORImmRFLPNavigatorTypingServices.h"
 #include "QORMetaClass.h"
 #include "qorsim/QORSimHost.h"
+#include "qorsim/QORSimJournal.h"
 
 QOR_IMPLEMENT_CLASS(QORIFLTypeExpositionInstance, QORBaseUnknown, "qorhost")
 
 unsigned char QORImmRFLPNavigatorTypingServices::IsFLITFModeActivated() {
+  QORSimJournal::Call("IsFLITFModeActivated");
   return QORSimHost::State().settings.flitfMode;
 }

@@ -66,6 +66,25 @@ TEST_F(CheckPositionTest, CornersAndPointsOutsideTheBox) {
   ExpectCases(std::begin(cases), std::end(cases));
 }
 
+// Points that lie on a diagonal as the quotient-first products round it, and
+// off it as any other order of the same operations rounds it: (h * x) / w,
+// h * (x / w) or x / (w / h) for the rising one, h - (x / w) * h,
+// (w - x) / w * h and the like for the falling one. Each would move the point
+// into a neighbouring region.
+TEST_F(CheckPositionTest, TheDiagonalsRoundAsQuotientFirstProducts) {
+  BoxCase const cases[] = {
+      // rising 1.80000007 above y, falling 1.19999993 below it
+      {"5 by 3: just below the rising diagonal", 3, 1.8f, 5, 3, 5, 0, DirectionRight},
+      // rising 7.20000029 above y
+      {"5 by 8: just below the rising diagonal", 4.5f, 7.2f, 5, 8, 5, 4, DirectionRight},
+      // falling 1.39999986 below y
+      {"5 by 7: just above the falling diagonal", 4, 1.4f, 5, 7, 5, 1.4f, DirectionRight},
+      // falling 2.69999981 below y, rising 0.3 below it too
+      {"1 by 3: just above the falling diagonal", 0.1f, 2.7f, 1, 3, 0, 3, DirectionUp},
+  };
+  ExpectCases(std::begin(cases), std::end(cases));
+}
+
 TEST_F(CheckPositionTest, NoRegionForAZeroWidthAtXZeroOrAValueThatIsNotANumber) {
   float const nan = std::numeric_limits<float>::quiet_NaN();
   BoxCase const cases[] = {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "QORLinkScenes.h"
 #include "QORTestFixture.h"
 #include "qorsim/QORSimFaults.h"
+#include "qorsim/QORSimJournal.h"
 
 namespace {
 
@@ -279,26 +281,48 @@ TEST_F(OriginPickingTest, HandlerSelectionDecidesTheTargetWhateverItGives) {
   }
 }
 
+// The FLITF mode is asked about only once the leaf is known to be an FL type
+// instance, and before the path is cut at the type exposition.
 TEST_F(OriginPickingTest, FlitfModeTakesTheOccurrenceOfTheTypeExposition) {
   QORHandle<QORSimInstanceOccurrence> const outer = MakeBoxInstance(0, 0, 40, 20);
   QORHandle<QORSimInstanceOccurrence> const inner = MakeBoxInstance(0, 0, 10, 10);
   QORBaseUnknown_var const exposition = QORMake<QORSimFLTypeExpositionInstance>();
+  using Calls = std::vector<std::string>;
   struct Case {
     char const* name;
     unsigned char flitf;
     QORBaseUnknown_var leaf;
     QORBaseUnknown* target;
+    Calls calls;
   } const cases[] = {
-      {"type instance, mode on", 1, QORMake<QORSimFLTypeInstance>(), outer.GetPointer()},
-      {"type instance, mode off", 0, QORMake<QORSimFLTypeInstance>(), inner.GetPointer()},
-      {"other leaf, mode on", 1, QORMake<QORBaseUnknown>(), inner.GetPointer()},
+      {"type instance, mode on",
+       1,
+       QORMake<QORSimFLTypeInstance>(),
+       outer.GetPointer(),
+       {"IsFLITFModeActivated", "GetSubPath", "GiveOccurenceFromPLMObject"}},
+      {"type instance, mode off",
+       0,
+       QORMake<QORSimFLTypeInstance>(),
+       inner.GetPointer(),
+       {"IsFLITFModeActivated", "GiveOccurenceFromPLMObject"}},
+      {"other leaf, mode on", 1, QORMake<QORBaseUnknown>(), inner.GetPointer(), {"GiveOccurenceFromPLMObject"}},
   };
+  QORSimJournal::Enable(true);
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
     Host().settings.flitfMode = c.flitf;
     QORHandle<QORPathElement> const path = QORSimMakePath({outer, exposition, inner, c.leaf});
+    QORSimJournal::Clear();
     static_cast<void>(Agent().PrecheckPath(path.GetPointer()));
     EXPECT_EQ(State().TargetObject().GetPointer(), c.target);
+    Calls calls;
+    for (QORSimJournalEntry const& entry : QORSimJournal::Entries()) {
+      if (entry.service == "IsFLITFModeActivated" || entry.service == "GetSubPath" ||
+          entry.service == "GiveOccurenceFromPLMObject") {
+        calls.push_back(entry.service);
+      }
+    }
+    EXPECT_EQ(calls, c.calls);
   }
 }
 

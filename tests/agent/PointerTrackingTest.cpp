@@ -224,6 +224,9 @@ TEST_F(PointerTrackingTest, WithA3DViewpointInOtherViewModesTheMouseIsMappedByTh
     window.viewObject->centreX = 10.0;
     window.viewObject->centreY = 20.0;
     window.viewObject->zoom = 0.5;  // one model unit per pixel
+    // A tilted view: the far point lies off the one under the pointer, at
+    // (67.5, 46.75), and the position is the near one.
+    window.viewObject->depth = {7.5f, -3.25f, -1.0f};
     Restart();
     StartAt(0.0f, 0.0f, 0);
     c.breakScene(Host(), window);
@@ -546,6 +549,16 @@ class RoutableGivenWithSFalse : public QORSimRoutable {
   }
 };
 
+// A routable that hands out its interface and still answers a failure.
+class RoutableRefusedWithItsInterface : public QORSimRoutable {
+ public:
+  using QORSimRoutable::QueryInterface;
+  HRESULT QueryInterface(QORGuid const& iid, void** out) override {
+    HRESULT const status = QORSimRoutable::QueryInterface(iid, out);
+    return iid == IID_QORISchRepresentedRoutable && status == S_OK ? E_FAIL : status;
+  }
+};
+
 struct AngledCase {
   char const* name;
   std::function<QORBaseUnknown_var()> route;
@@ -589,6 +602,11 @@ TEST_F(PointerTrackingTest, TheRepresentedRoutesSettingSwitchesAngledRoutingOn) 
     routable->angledCreationSetting = 30.0;
     return QORBaseUnknown_var(routable);
   };
+  auto routableWithAFailure = [] {
+    QORHandle<RoutableRefusedWithItsInterface> routable = QORMake<RoutableRefusedWithItsInterface>();
+    routable->angledCreationSetting = 30.0;
+    return QORBaseUnknown_var(routable);
+  };
   AngledCase const cases[] = {
       {"edition setting 45.7", edition(45.7), 1, 45},
       {"creation setting 30", creation(30.0), 1, 30},
@@ -608,6 +626,7 @@ TEST_F(PointerTrackingTest, TheRepresentedRoutesSettingSwitchesAngledRoutingOn) 
       {"diagram route given with S_FALSE", difRouteWithSFalse, 1, 45},
       {"diagram route given with a failure", difRouteWithAFailure, 0, 0},
       {"routable given with S_FALSE", routableWithSFalse, 1, 30},
+      {"routable given with a failure", routableWithAFailure, 0, 0},
       {"neither route nor routable", [] { return QORMake<QORBaseUnknown>(); }, 0, 0},
   };
   for (AngledCase const& c : cases) {

@@ -61,8 +61,8 @@ void PrintTo(Answer const& answer, std::ostream* out) {
 }
 
 // The rule read word for word; also counts the qualifying segments that tie
-// with the one kept.
-Answer LiteralSearch(std::vector<double> const& shifted, PointerPosition at, int& ties) {
+// with the one kept, and those whose squared distance has no finite value.
+Answer LiteralSearch(std::vector<double> const& shifted, PointerPosition at, int& ties, int& overflowing) {
   float x = at.x;
   float y = at.y;
   QORMathPoint2D const p(static_cast<double>(x), static_cast<double>(y));
@@ -70,6 +70,7 @@ Answer LiteralSearch(std::vector<double> const& shifted, PointerPosition at, int
   bool found = false;
   double smallest = 0.0;
   ties = 0;
+  overflowing = 0;
   int const points = static_cast<int>(shifted.size() / 2);
   for (int k = 1; k < points; ++k) {
     std::size_t const i = 2 * static_cast<std::size_t>(k - 1);
@@ -78,6 +79,9 @@ Answer LiteralSearch(std::vector<double> const& shifted, PointerPosition at, int
     double t = 0.0;
     QORMathPoint2D const q = line.Projection(p, t);
     if (!(t >= 0.0 && t <= 1.0)) continue;
+    double const ex = q.GetX() - p.GetX();
+    double const ey = q.GetY() - p.GetY();
+    if (std::isinf(ex * ex + ey * ey)) ++overflowing;
     double const d = p.DistanceTo(q);
     if (found && d == smallest) ++ties;
     if (!found || d < smallest) {
@@ -156,20 +160,23 @@ Answer ScanSearch(QORIDifRoute_var const& route, PointerPosition at, Scan scan) 
 class RouteSearchAgreementTest : public QORHostTest {
  protected:
   // Every scan, the agent and the literal rule on every position; counts the
-  // positions that had a tie for the nearest segment and those that had no
-  // qualifying segment.
+  // positions that had a tie for the nearest segment, those that had no
+  // qualifying segment and those where several qualifying segments had an
+  // infinite squared distance.
   void ExpectAllAgree(RouteXY const& xy, std::vector<PointerPosition> const& positions) {
     QORIDifRoute_var const route = MakeDifRoute(xy);
     std::vector<double> const shifted = Shifted(route);
     for (PointerPosition const& at : positions) {
       int ties = 0;
-      Answer const literal = LiteralSearch(shifted, at, ties);
+      int overflowing = 0;
+      Answer const literal = LiteralSearch(shifted, at, ties, overflowing);
       ASSERT_EQ(AgentSearch(route, at), literal) << "agent at (" << at.x << ", " << at.y << ")";
       for (Scan const scan : Scans()) {
         ASSERT_EQ(ScanSearch(route, at, scan), literal) << NameOf(scan) << " at (" << at.x << ", " << at.y << ")";
       }
       ++searched;
       if (ties > 0) ++withTies;
+      if (overflowing > 1) ++withOverflows;
       if (literal.segment == 1 && literal.xBits == Bits(at.x) && literal.yBits == Bits(at.y)) ++withoutFoot;
     }
   }
@@ -177,6 +184,7 @@ class RouteSearchAgreementTest : public QORHostTest {
   int searched = 0;
   int withTies = 0;
   int withoutFoot = 0;
+  int withOverflows = 0;
 };
 
 struct WorkedCase {
@@ -273,6 +281,19 @@ RouteXY Scaled(std::size_t points, std::uint64_t seed, double scale) {
 RouteXY Tiny(std::size_t points, std::uint64_t seed) { return Scaled(points, seed, 1e-162); }
 // Squared lengths beyond the largest double for some segments, not others.
 RouteXY Huge(std::size_t points, std::uint64_t seed) { return Scaled(points, seed, 3e150); }
+// A random route 1e154 across, moved out by `offset`.
+RouteXY FarOut(std::size_t points, std::uint64_t seed, double offset) {
+  RouteXY xy = Scaled(points, seed, 1e151);
+  for (double& value : xy) value += offset;
+  return xy;
+}
+// Coordinates around 1e154: the squared distances from near the origin to the
+// farther feet pass the largest double and are infinite, those to the nearer
+// ones are not, while every distance itself stays finite.
+RouteXY Overflowing(std::size_t points, std::uint64_t seed) { return FarOut(points, seed, 1e154); }
+// Around 1.9e154 every squared distance from near the origin is infinite: the
+// distances alone tell the segments apart.
+RouteXY OnlyOverflowing(std::size_t points, std::uint64_t seed) { return FarOut(points, seed, 1.9e154); }
 
 std::vector<PointerPosition> Spread(std::size_t points) {
   std::vector<PointerPosition> positions = MakePointerPositions(40, 900 + points);
@@ -315,6 +336,8 @@ struct RouteFamily {
   float viewX;
   float viewY;
   int minimumTies;  // positions with a tie that the family must produce
+  // positions where several qualifying segments' squared distances overflow
+  int minimumOverflows = 0;
 };
 
 void PrintTo(RouteFamily const& family, std::ostream* out) { *out << family.what; }
@@ -332,6 +355,7 @@ TEST_P(RouteSearchFamilyTest, EveryScanAgreesWithTheRuleToTheBitAtEveryLength) {
   }
   EXPECT_GT(withoutFoot, 0) << "positions whose foot lies outside every segment";
   EXPECT_GE(withTies, family.minimumTies) << "positions with a tie for the nearest segment";
+  EXPECT_GE(withOverflows, family.minimumOverflows) << "positions with several overflowing squared distances";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -343,7 +367,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RouteFamily{"repeated_and_degenerate_points", Repeated, Spread, -3.5f, 250.25f, 0},
                       RouteFamily{"infinite_and_NaN_points", NotFinite, Spread, 0.0f, 0.0f, 0},
                       RouteFamily{"tiny_distances", Tiny, NearTheOrigin, 0.0f, 0.0f, 0},
-                      RouteFamily{"huge_lengths", Huge, NearTheOrigin, 0.0f, 0.0f, 0}),
+                      RouteFamily{"huge_lengths", Huge, NearTheOrigin, 0.0f, 0.0f, 0},
+                      RouteFamily{"overflowing_squared_distances", Overflowing, NearTheOrigin, 0.0f, 0.0f, 0, 40},
+                      RouteFamily{"only_infinite_squared_distances", OnlyOverflowing, NearTheOrigin, 0.0f, 0.0f, 0,
+                                  30}),
     [](::testing::TestParamInfo<RouteFamily> const& param) { return std::string(param.param.what); });
 
 TEST_F(RouteSearchAgreementTest, BoostFindsTheSameSegmentWhereItsNearestPointIsInside) {

@@ -178,17 +178,30 @@ TEST_F(SchematicAnchorsTest, SnapSettingThatCannotBeReadCountsAsOff) {
 // Sheet to view: view = 2 * sheet + (10, 0). The position (6.3, 23.6) is
 // (22.6, 47.2) in the view, on the grid (20, 50), on the symbol's top side;
 // back in the sheet (5, 25).
+// The grid setting goes to the connection-point check as the host gave it,
+// whatever non-zero value that is.
 TEST_F(SchematicAnchorsTest, ComponentSnapsInTheViewToTheGridAndAConnectionPoint) {
-  Host().settings.snapToGrid = 1;
+  struct Case {
+    char const* what;
+    unsigned char setting;
+    char const* passed;
+  } const cases[] = {{"setting 1", 1, "1"}, {"setting 6", 6, "6"}, {"setting 255", 255, "255"}};
   Host().sheetToView = {2.0, 2.0, 10.0, 0.0};
   QORSimJournal::Enable(true);
-  ExpectAnchor(Resolve(MakeComponent(MakeSymbol(0.0, 100.0, 0.0, 50.0)), {6.3, 23.6}), S_OK, 5.0f, 25.0f, DirectionUp);
-  auto const checks = QORSimJournal::EntriesOf("CheckAndUpdateConnectionPointPosition");
-  ASSERT_EQ(checks.size(), 1u);
-  EXPECT_EQ(checks[0].args[1], "20");
-  EXPECT_EQ(checks[0].args[2], "50");
-  EXPECT_EQ(checks[0].args[3], "1");  // any outline point
-  EXPECT_EQ(checks[0].args[4], "1");  // the grid setting
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    QORSimFaults::Reset();
+    QORSimJournal::Clear();
+    QORSimFaults::AnswerCall("GetSnapGrid", 1, QORSimFaults::Mode::FromThenOn, S_OK, {static_cast<double>(c.setting)});
+    ExpectAnchor(Resolve(MakeComponent(MakeSymbol(0.0, 100.0, 0.0, 50.0)), {6.3, 23.6}), S_OK, 5.0f, 25.0f,
+                 DirectionUp);
+    auto const checks = QORSimJournal::EntriesOf("CheckAndUpdateConnectionPointPosition");
+    ASSERT_EQ(checks.size(), 1u);
+    EXPECT_EQ(checks[0].args[1], "20");
+    EXPECT_EQ(checks[0].args[2], "50");
+    EXPECT_EQ(checks[0].args[3], "1");       // any outline point
+    EXPECT_EQ(checks[0].args[4], c.passed);  // the grid setting
+  }
 }
 
 TEST_F(SchematicAnchorsTest, ComponentServicesThatFailChangeOnlyWhatTheyWouldHaveGiven) {
@@ -323,6 +336,24 @@ TEST_F(SchematicAnchorsTest, OnceAnOriginIsSetAnAxisSegmentFacesTheOriginsSide) 
        0.0f,
        DirectionDown},
       {"horizontal, origin below", 0.0f, -5.0f, {{0.0, 0.0}, {100.0, 0.0}}, {40.0, 3.0}, 40.0f, 0.0f, DirectionDown},
+      // The origin lies between the segment and the position: the side is
+      // taken from the point moved onto the segment, not from the position.
+      {"vertical, origin between the segment and the position",
+       11.0f,
+       0.0f,
+       {{10.0, 0.0}, {10.0, 100.0}},
+       {12.0, 50.0},
+       10.0f,
+       50.0f,
+       DirectionRight},
+      {"horizontal, origin between the segment and the position",
+       0.0f,
+       1.5f,
+       {{0.0, 0.0}, {100.0, 0.0}},
+       {40.0, 3.0},
+       40.0f,
+       0.0f,
+       DirectionUp},
       {"oblique", 0.0f, 0.0f, {{0.0, 0.0}, {100.0, 100.0}}, {60.0, 40.0}, 50.0f, 50.0f, kUntouched},
   };
   for (Case const& c : cases) {

@@ -124,6 +124,21 @@ TEST_F(TargetTrackingTest, BoxTargetInGlobalCoordinatesIsResolvedInItsOwnFrameAn
   }
 }
 
+// The position goes to the target's frame as it was acquired, in double:
+// (308.3, 113.7) is no float, and narrowing it first would hand the
+// conversion (308.299988, 113.699997).
+TEST_F(TargetTrackingTest, PositionReachesTheTargetsFrameUnnarrowed) {
+  DiagramLink link;
+  QORHandle<QORSimInstanceOccurrence> const target = MakeBoxInstance(303, 100, 40, 20);
+  QORSimJournal::Enable(true);
+  link.gesture.MoveOver(target, 308.3, 113.7);
+  std::vector<QORSimJournalEntry> const toReference = QORSimJournal::EntriesOf("ConvertPointGlobalToReference");
+  ASSERT_EQ(toReference.size(), 1u);
+  ASSERT_EQ(toReference[0].args.size(), 4u);
+  EXPECT_EQ(std::stod(toReference[0].args[1]), 308.3);
+  EXPECT_EQ(std::stod(toReference[0].args[2]), 113.7);
+}
+
 TEST_F(TargetTrackingTest, TargetThatIsNotPositionedKeepsItsOwnAnchorUnconverted) {
   Host().settings.snapToGrid = 1;
   QORHandle<QORSimInstanceOccurrence> const minimized = MakeMinimizedInstance(11, 33, 21, 43);

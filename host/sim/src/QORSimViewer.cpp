@@ -12,4 +12,7 @@ void QORSimViewObject::PointerToModel(float pointerX, float pointerY, QORMathPoi
                                       float width, float height, float mmInSupportUnit, float supportScale) const {
   qorhost_view::PointerToModel(centreX, centreY, zoom, pointerX, pointerY, nearPoint, farPoint, width, height,
                                mmInSupportUnit, supportScale);
+  farPoint.x = nearPoint.x + depth.x;
+  farPoint.y = nearPoint.y + depth.y;
+  farPoint.z = nearPoint.z + depth.z;
 }

@@ -19,7 +19,9 @@ class QOR_HOST_API QORSimViewer : public QORViewer {
   QORSupport support;
 };
 
-// Maps pointer positions through its centre and zoom.
+// Maps pointer positions through its centre and zoom. The far point lies
+// `depth` away from the near one: straight behind it in a view seen from the
+// front, off to one side too in a tilted view.
 class QOR_HOST_API QORSimViewObject : public QORViewObject {
  public:
   void PointerToModel(float pointerX, float pointerY, QORMathPointf& nearPoint, QORMathPointf& farPoint, float width,
@@ -28,4 +30,5 @@ class QOR_HOST_API QORSimViewObject : public QORViewObject {
   double centreX = 0.0;  // the model point shown at the centre of the graphic area
   double centreY = 0.0;
   double zoom = 1.0;
+  QORMathPointf depth{0.0f, 0.0f, -1.0f};  // from the near point to the far one
 };
