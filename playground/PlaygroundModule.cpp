@@ -1,12 +1,16 @@
-// The playground's entry points: the page hands a scenario's text to the
-// replay player and gets back the trace (and, when asked, the scene's
-// picture), or the one-line error the command-line tool would print. Plain C
-// functions, so that the page calls them through the module's ccall without
-// a binding layer.
+// The playground's entry points. The page opens one live session on a
+// scenario (the scene, the simulated host and the agent, kept between calls)
+// and hands it one step at a time, so that a pointer move costs the same at
+// the tenth step as at the ten-thousandth. It can also replay a whole
+// scenario, as the command-line tool does. Plain C functions returning JSON
+// text, so that the page calls them through the module's ccall without a
+// binding layer.
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +31,12 @@ char* Duplicate(std::string const& text) {
   return copy;
 }
 
+std::string Lines(std::vector<replay::TraceStep> const& steps) {
+  std::string lines;
+  for (replay::TraceStep const& step : steps) lines += replay::DumpLine(step.line) + "\n";
+  return lines;
+}
+
 nlohmann::json Replay(char const* text, int flags) {
   replay::Scenario const scenario = replay::ParseScenario(text);
   std::vector<double> stepMilliseconds;
@@ -34,23 +44,102 @@ nlohmann::json Replay(char const* text, int flags) {
   options.journal = (flags & kWithJournal) != 0;
   options.stepMilliseconds = &stepMilliseconds;
   replay::Trace const trace = replay::Play(scenario, options);
-  std::string lines;
-  for (replay::TraceStep const& step : trace.steps) lines += replay::DumpLine(step.line) + "\n";
-  nlohmann::json answer = {{"ok", true}, {"trace", lines}, {"stepMilliseconds", stepMilliseconds}};
+  nlohmann::json answer = {{"ok", true}, {"trace", Lines(trace.steps)}, {"stepMilliseconds", stepMilliseconds}};
   if ((flags & kWithPicture) != 0) answer["svg"] = replay::SceneSvg(scenario, trace);
   return answer;
 }
 
-std::string Answer(char const* text, char const* source, int flags) {
+// The live session. Its steps are kept (parsed, a few hundred bytes each) so
+// that the whole trace can be given again; its trace lines are not.
+struct Live {
+  std::unique_ptr<replay::ScriptReader> reader;
+  std::vector<replay::Step> steps;  // after the scenario's own
+  std::unique_ptr<replay::Session> session;
+  std::vector<double> milliseconds;
+  std::string source;
+};
+
+std::optional<Live>& TheLive() {
+  static std::optional<Live> live;
+  return live;
+}
+
+replay::PlayOptions LiveOptions(Live& live) {
+  replay::PlayOptions options;
+  options.stepMilliseconds = &live.milliseconds;
+  return options;
+}
+
+// Starts the session on the reader's scenario and runs its own steps.
+std::vector<replay::TraceStep> Start(Live& live) {
+  live.session.reset();
+  live.session = std::make_unique<replay::Session>(live.reader->Base(), LiveOptions(live));
+  std::vector<replay::TraceStep> lines;
+  for (replay::Step const& step : live.reader->Base().script) lines.push_back(live.session->Next(step));
+  return lines;
+}
+
+// Starts the session again and runs every step it had, to the state it had.
+void Restore(Live& live) {
+  Start(live);
+  for (replay::Step const& step : live.steps) live.session->Next(step);
+}
+
+nlohmann::json Open(char const* text, char const* source) {
+  // The picture comes from a whole replay of the opening steps, before the
+  // session takes the simulated host.
+  replay::Scenario const scenario = replay::ParseScenario(text);
+  replay::Trace const opening = replay::Play(scenario, replay::PlayOptions{});
+  replay::PagePicture const picture = replay::ScenePictureForPage(scenario, opening);
+  Live live;
+  live.reader = std::make_unique<replay::ScriptReader>(text);
+  live.source = source;
+  std::vector<replay::TraceStep> const lines = Start(live);
+  TheLive() = std::move(live);
+  return {{"ok", true}, {"trace", Lines(lines)}, {"svg", picture.svg}, {"unit", picture.unit}};
+}
+
+nlohmann::json StepOnce(char const* text) {
+  std::optional<Live>& live = TheLive();
+  if (!live || !live->session) return {{"ok", false}, {"error", "no session: open a scenario first"}};
+  replay::Step step = live->reader->Read(text);
+  live->milliseconds.clear();
+  replay::TraceStep const done = live->session->Next(step);
+  live->steps.push_back(std::move(step));
+  double const spent = live->milliseconds.empty() ? 0.0 : live->milliseconds.back();
+  return {{"ok", true}, {"line", replay::DumpLine(done.line)}, {"milliseconds", spent}};
+}
+
+// The session's trace as the native tool writes it for the saved scenario:
+// every step, and the implicit destroy of an agent still alive. Ending the
+// session gives that last line; a new session then runs every step again, to
+// the very state the old one had, and goes on live.
+nlohmann::json WholeTrace() {
+  std::optional<Live>& live = TheLive();
+  if (!live || !live->session) return {{"ok", false}, {"error", "no session: open a scenario first"}};
+  std::optional<replay::TraceStep> const last = live->session->Finish();
+  std::vector<replay::TraceStep> lines = Start(*live);
+  for (replay::Step const& step : live->steps) lines.push_back(live->session->Next(step));
+  if (last) lines.push_back(*last);
+  return {{"ok", true}, {"trace", Lines(lines)}, {"steps", live->reader->Steps()}};
+}
+
+template <class Work>
+std::string Answer(char const* source, Work work) {
   nlohmann::json answer;
   try {
-    answer = Replay(text, flags);
+    answer = work();
   } catch (replay::ScenarioError const& error) {
     answer = {{"ok", false}, {"error", error.Describe(source)}};
   } catch (std::exception const& error) {
     answer = {{"ok", false}, {"error", std::string(source) + ": error: the replay failed: " + error.what()}};
   }
   return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+char const* LiveSource() {
+  std::optional<Live> const& live = TheLive();
+  return live ? live->source.c_str() : "playground";
 }
 
 }  // namespace
@@ -60,11 +149,51 @@ extern "C" {
 // Replays `scenario` (its text; `source` names it in errors). `flags`: 1 adds
 // each step's host calls to the trace, 2 adds the scene's picture. Returns a
 // JSON object {ok: true, trace, stepMilliseconds[, svg]} or {ok: false,
-// error}, to be freed with tolvarin_free; null only when out of memory.
+// error}, to be freed with tolvarin_free; null only when out of memory. Ends
+// a live session, which shares the simulated host.
 char* tolvarin_replay(char const* scenario, char const* source, int flags) {
   if (scenario == nullptr || source == nullptr) return nullptr;
-  return Duplicate(Answer(scenario, source, flags));
+  TheLive().reset();
+  return Duplicate(Answer(source, [&] { return Replay(scenario, flags); }));
 }
+
+// Opens the live session on `scenario`, whose script are the first steps,
+// replacing any session before. Returns {ok: true, trace (the first steps'
+// lines), svg (the scene's picture, with the layers a page draws a step
+// into), unit (its drawing unit)} or {ok: false, error}; after a refusal the
+// session before is kept.
+char* tolvarin_session_open(char const* scenario, char const* source) {
+  if (scenario == nullptr || source == nullptr) return nullptr;
+  return Duplicate(Answer(source, [&] {
+    // The session before holds the simulated host; it goes back to work
+    // when the new scenario is refused.
+    std::optional<Live> before = std::move(TheLive());
+    TheLive().reset();
+    if (before) before->session.reset();
+    try {
+      return Open(scenario, source);
+    } catch (...) {
+      if (before) {
+        TheLive() = std::move(before);
+        Restore(*TheLive());
+      }
+      throw;
+    }
+  }));
+}
+
+// Runs one more step (a script item's JSON text). Returns {ok: true, line (its
+// trace line, as trace.jsonl holds it), milliseconds (the agent's and the
+// host's time)} or {ok: false, error}; a refused step changes nothing.
+char* tolvarin_session_step(char const* step) {
+  if (step == nullptr) return nullptr;
+  return Duplicate(Answer(LiveSource(), [&] { return StepOnce(step); }));
+}
+
+// The whole trace of the session so far, as the native tool gives it for
+// the saved scenario: {ok: true, trace, steps} or {ok: false, error}. Costs a
+// replay of every step; the session goes on after it.
+char* tolvarin_session_trace() { return Duplicate(Answer(LiveSource(), [] { return WholeTrace(); })); }
 
 void tolvarin_free(char* answer) { std::free(answer); }
 }

@@ -56,3 +56,14 @@ if ((${#missing[@]} > 0)); then
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# ESLint for the pages' JavaScript (CTest page_lint), from the lock file in
+# tools/lint; installed again only when the lock file has changed.
+if [[ ${1:-all} == all ]]; then
+  lint="$(cd "$(dirname "$0")/.." && pwd)/tools/lint"
+  if ! cmp -s "$lint/package-lock.json" "$lint/node_modules/.installed-lock"; then
+    echo "setup: installing ESLint in tools/lint"
+    (cd "$lint" && npm ci --no-audit --no-fund --loglevel=error)
+    cp "$lint/package-lock.json" "$lint/node_modules/.installed-lock"
+  fi
+fi

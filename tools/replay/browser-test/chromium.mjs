@@ -126,7 +126,7 @@ export async function openChromium({ timeoutMs = 90000 } = {}) {
       };
       try {
         process.kill(-child.pid, 'SIGKILL');
-      } catch (error) {
+      } catch {
         // already gone
       }
       if (child.exitCode !== null || child.signalCode !== null) removeProfile();

@@ -185,16 +185,18 @@ class Player {
   Player(Player const&) = delete;
   Player& operator=(Player const&) = delete;
 
-  void Run(std::vector<Step> const& script, Trace& trace) {
-    PreviewElision elision;
-    for (std::size_t i = 0; i < script.size(); ++i) {
-      trace.steps.push_back(RunStep(i + 1, script[i].op, script[i].note, script[i].action, false));
-      elision.Apply(trace.steps.back().line);
-    }
-    if (_agent) {
-      trace.steps.push_back(RunStep(script.size() + 1, "destroy", "", DestroyStep{}, true));
-      elision.Apply(trace.steps.back().line);
-    }
+  TraceStep Next(Step const& step) {
+    TraceStep done = RunStep(++_steps, step.op, step.note, step.action, false);
+    _elision.Apply(done.line);
+    return done;
+  }
+
+  // The agent still alive at the end, destroyed in a step of its own.
+  std::optional<TraceStep> Finish() {
+    if (!_agent) return std::nullopt;
+    TraceStep done = RunStep(++_steps, "destroy", "", DestroyStep{}, true);
+    _elision.Apply(done.line);
+    return done;
   }
 
  private:
@@ -464,6 +466,8 @@ class Player {
   QORHandle<QORRFLPLMLinkAgentObject> _agent;
   std::optional<Point> _pointer;
   std::vector<std::size_t> _autoRouteSeen;
+  PreviewElision _elision;
+  std::size_t _steps = 0;
 };
 
 DrawingSpace CaptureSpace() {
@@ -482,13 +486,14 @@ DrawingSpace CaptureSpace() {
 
 // What the host reported once the scene was torn down (a window closed with
 // a registration outstanding) goes to the last step, which left it so.
-void RecordTeardownBreaches(Trace& trace) {
-  std::vector<std::string> const breaches = QORSimLedger::TakeViolations();
-  if (breaches.empty() || trace.steps.empty()) return;
-  OrderedJson& line = trace.steps.back().line;
+void AddTeardownBreaches(std::vector<TraceStep>& steps, std::vector<std::string> const& breaches) {
+  if (breaches.empty() || steps.empty()) return;
+  OrderedJson& line = steps.back().line;
   if (!line.contains("hostContractBreaches")) line["hostContractBreaches"] = OrderedJson::array();
   for (std::string const& breach : breaches) line["hostContractBreaches"].push_back(breach + " (at teardown)");
 }
+
+namespace {
 
 void CollectBreaches(Trace& trace) {
   for (TraceStep const& step : trace.steps) {
@@ -500,26 +505,59 @@ void CollectBreaches(Trace& trace) {
   }
 }
 
-Trace Play(Scenario const& scenario, PlayOptions const& options) {
+}  // namespace
+
+// The scene and the player live here, in the order they must go: the player
+// (its agent, command and decision records) before the scene.
+struct Session::State {
+  explicit State(SceneDesc const& desc) : scene(desc) {}
+  Scene scene;
+  std::unique_ptr<Player> player;
+};
+
+Session::Session(Scenario const& scenario, PlayOptions const& options) {
   QORSimHost::Reset();
+  // Reports left by whatever ran before are not this session's.
   static_cast<void>(QORSimLedger::TakeViolations());
-  long const live = QORSimLedger::LiveObjects();
-  Trace trace;
-  {
-    Scene scene(scenario.scene);
-    scene.ApplyHost(scenario.host);
-    QORSimJournal::Enable(options.journal);
-    Player player(scene, options);
-    player.Run(scenario.script, trace);
-    trace.space = CaptureSpace();
-  }
+  _live = QORSimLedger::LiveObjects();
+  _state = std::make_unique<State>(scenario.scene);
+  _state->scene.ApplyHost(scenario.host);
+  QORSimJournal::Enable(options.journal);
+  _state->player = std::make_unique<Player>(_state->scene, options);
+}
+
+Session::~Session() {
+  _state.reset();
   QORSimHost::Reset();
-  RecordTeardownBreaches(trace);
-  CollectBreaches(trace);
+}
+
+TraceStep Session::Next(Step const& step) {
+  if (!_state) throw std::logic_error("the session has ended");
+  return _state->player->Next(step);
+}
+
+std::optional<TraceStep> Session::Finish() {
+  if (!_state) throw std::logic_error("the session has ended");
+  std::optional<TraceStep> last = _state->player->Finish();
+  _space = CaptureSpace();
+  _state.reset();
+  QORSimHost::Reset();
+  _teardownBreaches = QORSimLedger::TakeViolations();
   // Whatever the scenario, the replay releases every object it made.
-  if (long const left = QORSimLedger::LiveObjects() - live; left != 0) {
+  if (long const left = QORSimLedger::LiveObjects() - _live; left != 0) {
     throw std::logic_error("host ledger: " + std::to_string(left) + " objects made by the replay are still alive");
   }
+  return last;
+}
+
+Trace Play(Scenario const& scenario, PlayOptions const& options) {
+  Trace trace;
+  Session session(scenario, options);
+  for (Step const& step : scenario.script) trace.steps.push_back(session.Next(step));
+  if (std::optional<TraceStep> last = session.Finish()) trace.steps.push_back(std::move(*last));
+  trace.space = session.Space();
+  AddTeardownBreaches(trace.steps, session.TeardownBreaches());
+  CollectBreaches(trace);
   return trace;
 }
 

@@ -3,6 +3,9 @@
 // step what the agent holds and what the host received.
 #pragma once
 
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "Scenario.h"
@@ -16,6 +19,49 @@ struct PlayOptions {
   // the host's work, not the recording), for the playground's live cost.
   std::vector<double>* stepMilliseconds = nullptr;
 };
+
+// A player kept alive between steps, as the playground needs it: the scene,
+// the simulated host and the agent stay as the last step left them, so that
+// a step costs the same however many came before. What the steps give is
+// what Play gives for the same script, line for line. The simulated host is
+// one per process: one session (or Play) at a time.
+class Session {
+ public:
+  // Resets the simulated host and builds the scenario's scene and host; its
+  // script is not run.
+  Session(Scenario const& scenario, PlayOptions const& options);
+  Session(Session const&) = delete;
+  Session& operator=(Session const&) = delete;
+  ~Session();  // tears everything down, leaving the host reset
+
+  // Runs one more step; its trace line elides the preview points the line
+  // before held (TraceText.h).
+  TraceStep Next(Step const& step);
+
+  // Ends the session: destroys an agent still alive in an extra step marked
+  // "implicit" (returned), tears the scene down and resets the host. Throws
+  // std::logic_error when objects it made are still alive then. Nothing may
+  // be called after it but Space.
+  std::optional<TraceStep> Finish();
+
+  // The host geometry as the script left it, known once finished.
+  DrawingSpace const& Space() const noexcept { return _space; }
+
+  // What the simulated host reported of its contract once the scene was
+  // torn down, known once finished (AddTeardownBreaches puts it in a trace).
+  std::vector<std::string> const& TeardownBreaches() const noexcept { return _teardownBreaches; }
+
+ private:
+  struct State;
+  std::unique_ptr<State> _state;
+  long _live = 0;
+  DrawingSpace _space;
+  std::vector<std::string> _teardownBreaches;
+};
+
+// Adds the teardown's breaches to the last of the steps, marked so, as Play
+// does: the step that left the host so.
+void AddTeardownBreaches(std::vector<TraceStep>& steps, std::vector<std::string> const& breaches);
 
 // Resets the simulated host, builds the scene, runs every step and tears it
 // all down again, leaving the host reset. An agent still alive after the last

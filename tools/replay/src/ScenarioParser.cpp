@@ -1,5 +1,6 @@
 #include "ScenarioParser.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <initializer_list>
@@ -371,11 +372,16 @@ class IdTable {
     if (!_ids.insert(id).second) field.Fail("duplicate object id " + Quote(id));
   }
   void Refer(Field const& field, std::string const& id) { _references.emplace_back(field.Pointer(), id); }
-  void CheckReferences() const {
-    for (auto const& [pointer, id] : _references) {
+  void CheckReferences(std::size_t from = 0) const {
+    for (std::size_t i = from; i < _references.size(); ++i) {
+      auto const& [pointer, id] = _references[i];
       if (_ids.count(id) == 0) throw ScenarioError(pointer, "unknown object id " + Quote(id));
     }
   }
+  // How many references are held; Forget drops those made since, once
+  // checked or refused, so that a long live script keeps none.
+  std::size_t References() const noexcept { return _references.size(); }
+  void Forget(std::size_t from) { _references.resize(std::min(from, _references.size())); }
   std::size_t Size() const noexcept { return _ids.size(); }
 
  private:
@@ -731,24 +737,23 @@ void CheckLifetime(Field const& field, StepAction const& action, bool& alive) {
   if (std::holds_alternative<DestroyStep>(action)) alive = false;
 }
 
-std::vector<Step> ReadScript(Field const& field, IdTable& ids) {
+Step ReadStep(Field const& item, IdTable& ids, bool& alive) {
+  if (!item.IsObject()) item.Expected("an object");
+  Step step;
+  step.op = item.Get("op").String(kMaxIdLength);
+  if (std::optional<Field> note = item.Find("note")) step.note = note->String();
+  step.action = ReadAction(step.op, item, ids);
+  CheckLifetime(item, step.action, alive);
+  return step;
+}
+
+std::vector<Step> ReadScript(Field const& field, IdTable& ids, bool& alive) {
   std::vector<Step> script;
-  bool alive = false;
-  for (Field const& item : field.Items(kMaxSteps)) {
-    if (!item.IsObject()) item.Expected("an object");
-    Step step;
-    step.op = item.Get("op").String(kMaxIdLength);
-    if (std::optional<Field> note = item.Find("note")) step.note = note->String();
-    step.action = ReadAction(step.op, item, ids);
-    CheckLifetime(item, step.action, alive);
-    script.push_back(std::move(step));
-  }
+  for (Field const& item : field.Items(kMaxSteps)) script.push_back(ReadStep(item, ids, alive));
   return script;
 }
 
-}  // namespace
-
-Scenario ParseScenario(std::string_view text) {
+Scenario ReadScenario(std::string_view text, IdTable& ids, bool& alive) {
   if (text.size() > kMaxScenarioBytes) {
     throw ScenarioError("", "larger than " + std::to_string(kMaxScenarioBytes) + " bytes");
   }
@@ -761,11 +766,61 @@ Scenario ParseScenario(std::string_view text) {
   if (std::optional<Field> name = root.Find("name")) scenario.name = name->String(kMaxIdLength);
   if (std::optional<Field> description = root.Find("description")) scenario.description = description->String();
   if (std::optional<Field> host = root.Find("host")) scenario.host = ReadHost(*host);
-  IdTable ids;
   if (std::optional<Field> scene = root.Find("scene")) scenario.scene = ReadScene(*scene, ids);
-  scenario.script = ReadScript(root.Get("script"), ids);
+  scenario.script = ReadScript(root.Get("script"), ids, alive);
   ids.CheckReferences();
   return scenario;
+}
+
+}  // namespace
+
+Scenario ParseScenario(std::string_view text) {
+  IdTable ids;
+  bool alive = false;
+  return ReadScenario(text, ids, alive);
+}
+
+struct ScriptReader::State {
+  IdTable ids;
+  bool alive = false;
+  Scenario scenario;
+  std::size_t steps = 0;
+};
+
+ScriptReader::ScriptReader(std::string_view text) : _state(std::make_unique<State>()) {
+  _state->scenario = ReadScenario(text, _state->ids, _state->alive);
+  _state->steps = _state->scenario.script.size();
+  _state->ids.Forget(0);
+}
+
+ScriptReader::~ScriptReader() = default;
+
+Scenario const& ScriptReader::Base() const noexcept { return _state->scenario; }
+
+std::size_t ScriptReader::Steps() const noexcept { return _state->steps; }
+
+bool ScriptReader::AgentAlive() const noexcept { return _state->alive; }
+
+Step ScriptReader::Read(std::string_view text) {
+  State& state = *_state;
+  std::string const pointer = "/script/" + std::to_string(state.steps);
+  if (state.steps >= kMaxSteps) {
+    throw ScenarioError(pointer, "a script holds at most " + std::to_string(kMaxSteps) + " steps");
+  }
+  Json const document = ParseJsonStrict(text);
+  bool alive = state.alive;
+  std::size_t const mark = state.ids.References();
+  try {
+    Step step = ReadStep(Field(document, pointer), state.ids, alive);
+    state.ids.CheckReferences(mark);
+    state.ids.Forget(mark);
+    state.alive = alive;
+    ++state.steps;
+    return step;
+  } catch (...) {
+    state.ids.Forget(mark);
+    throw;
+  }
 }
 
 }  // namespace replay
