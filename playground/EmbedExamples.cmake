@@ -1,7 +1,10 @@
 # Writes the example scenarios as one script for the playground page:
 #   window.TOLVARIN_EXAMPLES = [{name: "...", text: "..."}, ...];
-#   cmake -DOUTPUT=<examples.js> "-DINPUTS=<a.json;b.json>" -P EmbedExamples.cmake
-set(script "// Generated from examples/*.json; edit those files instead.\nwindow.TOLVARIN_EXAMPLES = [\n")
+#   window.TOLVARIN_SCHEMA = "<the schema a saved scenario names>";
+#   cmake -DOUTPUT=<examples.js> "-DINPUTS=<a.json;b.json>" -DSCHEMA=<uri> -P EmbedExamples.cmake
+set(script "// Generated from examples/*.json; edit those files instead.\n")
+string(REPLACE "\"" "\\\"" schema "${SCHEMA}")
+string(APPEND script "window.TOLVARIN_SCHEMA = \"${schema}\";\nwindow.TOLVARIN_EXAMPLES = [\n")
 list(SORT INPUTS)
 foreach(input IN LISTS INPUTS)
   get_filename_component(name ${input} NAME_WE)

@@ -1,9 +1,12 @@
-// Opens the playground in headless Chromium, makes a gesture over the demo
-// scene with real pointer events and checks the page against the native
-// tool: the rubber band drawn is the one the native replay of the saved
-// gesture ends with, the saved scenario replays natively to the very trace
-// the page showed, and a malformed scenario gives the tool's own error line
-// and changes nothing.
+// Opens the playground in headless Chromium and uses it as a person would,
+// with real pointer and keyboard events: the demo starts with no origin and
+// nothing drawn, a click-click gesture and a press-drag-release gesture
+// (mouse, pen, touch) fix segments and draw the hints of the agent's
+// decisions, the saved gesture replays natively to the very trace the page
+// showed, the arrow keys and Enter make a gesture, 10,000 moves paint as
+// fast at the end as at the start, and at 800x600 the page fits with hit
+// zones of 6 px on screen. A malformed scenario gives the tool's own error
+// line and changes nothing.
 //
 //   node check-playground.mjs <playground directory> <tolvarin-replay> <scratch directory>
 //
@@ -46,14 +49,16 @@ function nativeReplay(name, text) {
     trace: run.status === 0 ? fs.readFileSync(tracePath, 'utf8') : '' };
 }
 
-const browser = await openChromium();
+const browser = await openChromium({ timeoutMs: 170000 });
 if (!browser) {
   console.log('SKIP: no Chromium');
   process.exit(SKIP);
 }
 
+const api = (expression) => browser.evaluate(`window.tolvarinPlayground.${expression}`);
+
 async function settled() {
-  // Two frames: the page sends at most one pointer event per frame.
+  // Two frames: the page makes at most one pointer step per frame.
   await browser.evaluate('new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))');
 }
 
@@ -66,63 +71,231 @@ async function clientPoint(x, y) {
   })()`);
 }
 
-async function moveTo(x, y) {
+// A pointer of the given kind: mouse and pen through mouse events, touch
+// through touch events; `down` says whether it is pressed.
+async function pointer(kind, type, x, y, down) {
   const c = await clientPoint(x, y);
-  await browser.mouse('mouseMoved', c.x, c.y);
+  if (kind === 'touch') {
+    const touchType = type === 'press' ? 'touchStart' : type === 'release' ? 'touchEnd' : 'touchMove';
+    await browser.send('Input.dispatchTouchEvent', { type: touchType,
+      touchPoints: type === 'release' ? [] : [{ x: c.x, y: c.y, id: 1 }] });
+  } else {
+    const mouseType = type === 'press' ? 'mousePressed' : type === 'release' ? 'mouseReleased' : 'mouseMoved';
+    await browser.send('Input.dispatchMouseEvent', { type: mouseType, x: c.x, y: c.y, pointerType: kind,
+      button: type === 'move' && !down ? 'none' : 'left', buttons: down ? 1 : 0, clickCount: type === 'move' ? 0 : 1 });
+  }
   await settled();
 }
 
+const moveTo = (x, y) => pointer('mouse', 'move', x, y, false);
 async function clickAt(x, y) {
-  const c = await clientPoint(x, y);
-  await browser.mouse('mouseMoved', c.x, c.y);
-  await settled();
-  await browser.mouse('mousePressed', c.x, c.y, 1);
-  await browser.mouse('mouseReleased', c.x, c.y, 0);
+  await moveTo(x, y);
+  await pointer('mouse', 'press', x, y, true);
+  await pointer('mouse', 'release', x, y, false);
+}
+
+const madeSteps = async () => JSON.parse(await api('scenarioText()')).script.slice(2);
+async function newGesture() {
+  await browser.evaluate('document.getElementById("new-gesture").click()');
   await settled();
 }
 
-function lastShown(traceText) {
-  const lines = traceText.split('\n').filter((l) => l).map((l) => JSON.parse(l)).filter((l) => !l.implicit);
-  return lines[lines.length - 1];
+function restoredLast(traceText) {
+  let previous = null;
+  let last = null;
+  for (const text of traceText.split('\n').filter((l) => l)) {
+    const line = JSON.parse(text);
+    if (line.preview && line.preview.pointsKept !== undefined) {
+      const kept = previous && previous.preview ? previous.preview.points.slice(0, line.preview.pointsKept) : [];
+      line.preview.points = kept.concat(line.preview.pointsAdded || []);
+    }
+    previous = line;
+    if (!line.implicit) last = line;
+  }
+  return last;
+}
+
+function percentile(values, fraction) {
+  const sorted = values.slice().sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.max(0, Math.ceil(fraction * sorted.length) - 1))];
 }
 
 try {
-  await browser.open('file://' + path.resolve(playground, 'index.html') + '#example=demo');
+  await browser.open('file://' + path.resolve(playground, 'index.html'));
   await browser.evaluate(`new Promise((resolve) => { const t = setInterval(() => {
     if (document.body.dataset.ready === 'true') { clearInterval(t); resolve(); } }, 20); })`);
-  check(await browser.evaluate('document.querySelector("#picture svg #scene") !== null'), 'the demo scene is drawn');
 
-  // Free space, then over the route, a click to fix a point, then over the port "in".
-  await moveTo(212, 118);
-  await moveTo(230, 150);
-  await moveTo(254, 171);
-  await clickAt(254, 171);
-  await moveTo(290, 90);
-  await moveTo(331, 42);
-  const page = await browser.evaluate(`(() => ({
-    trace: window.tolvarinPlayground.traceText(),
-    scenario: window.tolvarinPlayground.scenarioText(),
-    drawn: document.getElementById('live-rubber-band').getAttribute('points'),
-    sides: Array.from(document.querySelectorAll('#summary dd')).map((d) => d.textContent),
+  // --- the start ---
+  const start = await browser.evaluate(`(() => ({
+    example: document.getElementById('example').selectedOptions[0].textContent,
+    title: document.getElementById('title').textContent,
+    description: document.getElementById('description').textContent,
+    hint: document.getElementById('hint').textContent,
+    drawn: document.querySelectorAll('#step-layer *').length,
+    summary: document.getElementById('summary').textContent,
+    line: window.tolvarinPlayground.line(),
   }))()`);
-  const scenario = JSON.parse(page.scenario);
-  const made = scenario.script.slice(3);
-  check(made.filter((s) => s.op === 'pointer').length >= 5 && made.some((s) => s.op === 'setOrigin'),
-    'the gesture holds the moves and the click', JSON.stringify(made));
-  check(made.some((s) => s.op === 'pointer' && s.over === 'bus') && made.some((s) => s.op === 'pointer' && s.over === 'in'),
-    'moves over the route and the port are delivered over them', JSON.stringify(made));
+  const demo = JSON.parse(fs.readFileSync(new URL('../../examples/demo.json', import.meta.url), 'utf8'));
+  check(start.example === 'demo' && start.title === demo.name && start.description === demo.description,
+    'the demo is loaded first, with its title and description', JSON.stringify(start).slice(0, 300));
+  check(start.line.agent._OriginSet === 0 && /origin/.test(start.hint), 'it starts with no origin and says how to set one',
+    start.hint);
+  check(start.drawn === 0 && !start.summary.includes('(0, 0)'), 'nothing is drawn or shown at (0, 0) before the first move',
+    start.summary);
 
-  const native = nativeReplay('gesture.json', page.scenario);
+  // --- click, click ---
+  await moveTo(212, 118);
+  await clickAt(160, 75);   // the port "out"
+  await moveTo(230, 150);
+  await moveTo(254, 171);   // over the route "bus"
+  const overRoute = await browser.evaluate(`(() => ({
+    segment: document.querySelectorAll('#why-layer [data-rule=nearestSegment] .segment').length,
+    highlighted: Array.from(document.querySelectorAll('#scene .under-pointer')).map((g) => g.dataset.name),
+    why: Array.from(document.querySelectorAll('#why li')).map((li) => li.textContent),
+  }))()`);
+  check(overRoute.segment === 1, 'over the route, its nearest segment is drawn', JSON.stringify(overRoute.why));
+  check(overRoute.highlighted.includes('bus'), 'the route under the pointer is highlighted', JSON.stringify(overRoute.highlighted));
+  check(overRoute.why.length > 0 && overRoute.why.every((t) => !/\d\.\d{9,}/.test(t) && !/no decision/.test(t)),
+    'the why list tells the decisions without float noise', JSON.stringify(overRoute.why));
+  await clickAt(254, 171);  // fixes a point on the route
+  await moveTo(290, 90);
+  await moveTo(331, 42);    // the port "in"
+  const afterFix = await browser.evaluate(`(() => ({
+    fixed: document.querySelectorAll('#step-layer .fixed').length,
+    band: document.querySelectorAll('#step-layer .band').length,
+    target: document.querySelectorAll('#step-layer .target-side').length,
+    summary: Array.from(document.querySelectorAll('#summary dt')).map((dt) => [dt.textContent, dt.nextSibling.textContent]),
+  }))()`);
+  check(afterFix.fixed === 1 && afterFix.band === 1 && afterFix.target === 1,
+    'after a click the fixed segment stays, beside the new rubber band and its end side', JSON.stringify(afterFix));
+  const made = await madeSteps();
+  check(made.filter((s) => s.op === 'setOrigin').length === 2 && made.find((s) => s.op === 'setOrigin').object === 'out' &&
+    made.some((s) => s.op === 'pointer' && s.over === 'bus') &&
+    made.some((s) => s.op === 'pointer' && s.over === 'in'), 'the gesture holds both clicks and the moves over their objects',
+  JSON.stringify(made));
+  const target = afterFix.summary.find(([term]) => term === 'target');
+  check(target && target[1] === 'in', 'the summary names the target the preview ends on', JSON.stringify(afterFix.summary));
+
+  // --- saving ---
+  await browser.evaluate('document.getElementById("save").click()');
+  const saved = { text: await api('scenarioText()'), trace: await api('traceText()'), notice: await api('notice()') };
+  const savedScenario = JSON.parse(saved.text);
+  check(/^Saved demo-gesture\.json/.test(saved.notice), 'saving is confirmed in the page', saved.notice);
+  check(/^file:\/\/\/.*scenario\.schema\.json$/.test(savedScenario.$schema) && /gesture made in the playground/.test(savedScenario.description),
+    'the saved file names the installed schema and describes the gesture', savedScenario.$schema + ' / ' + savedScenario.description);
+  check(savedScenario.script.every((s) => s.op !== 'pointer' || s.at.every((v) => String(v).replace(/^-/, '').length <= 9)),
+    'the saved points are written shortest', JSON.stringify(savedScenario.script.slice(0, 6)));
+  const native = nativeReplay('demo-gesture.json', saved.text);
   check(native.status === 0, 'the saved gesture replays natively', native.stderr);
-  check(native.trace === page.trace, 'the native trace is the one the page showed',
-    native.trace.length + ' vs ' + page.trace.length + ' bytes');
-  const last = lastShown(native.trace);
-  const expectedPoints = last.preview.points.map((p) => p.at[0] + ',' + -p.at[1]).join(' ');
-  check(page.drawn === expectedPoints, 'the drawn rubber band is the native replay\'s', page.drawn + ' vs ' + expectedPoints);
-  check(page.sides.includes(last.agent._OriginSide) && page.sides.includes(last.agent._TargetSide),
-    'both end sides are shown', JSON.stringify(page.sides));
+  check(native.trace === saved.trace, 'the native trace is the one the page showed',
+    native.trace.length + ' vs ' + saved.trace.length + ' bytes');
+  const last = restoredLast(native.trace);
+  const expectedBand = 'M' + last.preview.points.map((p) => p.at[0] + ',' + -p.at[1]).join(' L');
+  const drawnBand = await browser.evaluate('document.querySelector("#step-layer .band").getAttribute("d")');
+  check(drawnBand === expectedBand, 'the drawn rubber band is the native replay\'s', drawnBand + ' vs ' + expectedBand);
+  check(await api('steps()') === savedScenario.script.length, 'the page goes on with its session after saving');
 
-  // A malformed scenario: the tool's own line, and nothing else changes.
+  // --- press, drag, release: mouse, pen and touch ---
+  for (const kind of ['mouse', 'pen', 'touch']) {
+    await newGesture();
+    if (kind !== 'touch') await pointer(kind, 'move', 150, 60, false);
+    await pointer(kind, 'press', 160, 75, true);
+    await pointer(kind, 'move', 200, 100, true);
+    await pointer(kind, 'move', 260, 120, true);
+    await pointer(kind, 'release', 262, 121, false);
+    const steps = (await madeSteps()).map((s) => s.op);
+    const drawn = await browser.evaluate(`({ fixed: document.querySelectorAll('#step-layer .fixed').length,
+      selected: String(window.getSelection()) })`);
+    const pressed = steps.indexOf('setOrigin');
+    check(steps.filter((op) => op === 'setOrigin').length === 2 && steps[steps.length - 1] === 'setOrigin' &&
+      steps.slice(pressed + 1, -1).filter((op) => op === 'pointer').length === 2 && drawn.fixed === 1 && drawn.selected === '',
+    `${kind}: press, drag and release set the origin and fix the end, selecting no text`, JSON.stringify({ steps, drawn }));
+  }
+
+  // --- the keyboard ---
+  await newGesture();
+  let focused = false;
+  for (let i = 0; i < 30 && !focused; ++i) {
+    await browser.key('Tab', 9);
+    focused = await browser.evaluate('document.activeElement === document.querySelector("#picture svg")');
+  }
+  check(focused, 'the picture takes the focus from the keyboard');
+  for (const [key, code] of [['ArrowRight', 39], ['ArrowRight', 39], ['Enter', 13], ['ArrowUp', 38], ['ArrowUp', 38],
+    ['ArrowLeft', 37], [' ', 32]]) {
+    await browser.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key, code: key === ' ' ? 'Space' : key,
+      windowsVirtualKeyCode: code, nativeVirtualKeyCode: code });
+    if (key === ' ') await browser.send('Input.dispatchKeyEvent', { type: 'char', text: ' ', key });
+    await browser.send('Input.dispatchKeyEvent', { type: 'keyUp', key, code: key === ' ' ? 'Space' : key,
+      windowsVirtualKeyCode: code, nativeVirtualKeyCode: code });
+    await settled();
+  }
+  const keyed = await madeSteps();
+  const moves = keyed.filter((s) => s.op === 'pointer').map((s) => s.at);
+  const origins = keyed.filter((s) => s.op === 'setOrigin');
+  const stepBy = moves.slice(1).map((at, i) => [at[0] - moves[i][0], at[1] - moves[i][1]]);
+  check(origins.length === 2 && moves.length === 5 &&
+    JSON.stringify(stepBy) === JSON.stringify([[10, 0], [0, 10], [0, 10], [-10, 0]]) && !(await api('error()')),
+  'arrows move the cursor one grid step and Enter and Space click', JSON.stringify(keyed));
+
+  // --- 10,000 moves: the last hundred paint as fast as the first ---
+  await newGesture();
+  await clickAt(160, 75);
+  const figures = [];
+  async function measure(count) {
+    await browser.evaluate('window.tolvarinPlayground.clearTimes()');
+    for (let i = 0; i < 100; ++i) await moveTo(200 + (i % 37) * 2.3, 100 + (i % 11) * 3.1);
+    await settled();
+    const times = await api('times()');
+    const steps = await api('steps()');
+    figures.push({ moves: count, steps, p50: percentile(times.paint, 0.5), p95: percentile(times.paint, 0.95),
+      agent: times.agent.reduce((sum, v) => sum + v, 0) / Math.max(1, times.agent.length), measured: times.paint.length });
+    return times.paint;
+  }
+  async function bulk(count) {
+    await browser.evaluate(`window.tolvarinPlayground.moves(Array.from({ length: ${count} },
+      (_, i) => [180 + (i % 97) * 1.7, 60 + (i % 53) * 2.9]))`);
+  }
+  let started = Date.now();
+  const first = await measure(100);
+  await bulk(800);
+  await measure(1000);
+  await bulk(8900);
+  console.log(`note: 9,700 moves at once and 200 measured took ${((Date.now() - started) / 1000).toFixed(1)} s`);
+  started = Date.now();
+  const final = await measure(10000);
+  for (const f of figures) {
+    console.log(`input to paint after ${f.moves} moves (${f.steps} steps): p50 ${f.p50.toFixed(2)} ms, ` +
+      `p95 ${f.p95.toFixed(2)} ms over ${f.measured} events; agent and host mean ${f.agent.toFixed(3)} ms`);
+  }
+  check(first.length >= 90 && final.length >= 90, 'a hundred moves are measured at each length',
+    first.length + ' and ' + final.length);
+  check(figures[2].steps > 10000, 'the last hundred come after 10,000 moves', String(figures[2].steps));
+  check(percentile(final, 0.5) <= 1.5 * percentile(first, 0.5), 'the last hundred moves paint within 1.5x of the first hundred',
+    percentile(final, 0.5).toFixed(2) + ' vs ' + percentile(first, 0.5).toFixed(2) + ' ms');
+
+  // --- 800x600 ---
+  await browser.send('Emulation.setDeviceMetricsOverride', { width: 800, height: 600, deviceScaleFactor: 1, mobile: false });
+  await newGesture();
+  const layout = await browser.evaluate(`(() => {
+    const svg = document.querySelector('#picture svg');
+    const box = svg.getBoundingClientRect();
+    const aside = document.querySelector('aside').getBoundingClientRect();
+    return { scrollWidth: document.documentElement.scrollWidth, scrollHeight: document.documentElement.scrollHeight,
+      width: box.width, height: box.height, asideRight: aside.right, pixelsPerUnit: svg.getScreenCTM().a };
+  })()`);
+  check(layout.scrollWidth <= 800 && layout.scrollHeight <= 600 && layout.asideRight <= 800,
+    'at 800x600 the page fits the window', JSON.stringify(layout));
+  // 5.5 px from the port "in", which is 6 units only where the scene is drawn at least 1:1.
+  const near = 5.5 / layout.pixelsPerUnit;
+  const port = demo.scene.ports.find((p) => p.id === 'in').position;
+  await moveTo(port[0] + near * 0.6, port[1] + near * 0.8);
+  const nearStep = (await madeSteps()).filter((s) => s.op === 'pointer').pop();
+  check(nearStep && nearStep.over === 'in', 'at 800x600 a port is hit 5.5 px away on screen',
+    JSON.stringify({ nearStep, pixelsPerUnit: layout.pixelsPerUnit }));
+  await browser.send('Emulation.clearDeviceMetricsOverride');
+
+  // --- a malformed scenario: the tool's own line, and nothing else changes ---
+  const before = { scenario: await api('scenarioText()'), trace: await api('traceText()') };
   const bad = '{"script": [{"op": "construct"}, {"op": "pointer", "event": "sideways"}]}\n';
   const refused = nativeReplay('bad.json', bad);
   check(refused.status === 2 && refused.stderr.split('\n').length === 1, 'the tool refuses the malformed scenario', refused.stderr);
@@ -132,7 +305,7 @@ try {
              trace: window.tolvarinPlayground.traceText() };
   })()`);
   check(!after.loaded && after.error === refused.stderr, 'the page shows the tool\'s error line', after.error);
-  check(after.scenario === page.scenario && after.trace === page.trace, 'the page keeps its scenario and trace');
+  check(after.scenario === before.scenario && after.trace === before.trace, 'the page keeps its scenario and trace');
 
   check(browser.problems.length === 0, 'the page reported no problems', browser.problems.join('\n  '));
   console.log('playground test: every check passed');

@@ -235,6 +235,14 @@ async function checkPicture() {
   check(m && Math.abs(Number(m[1]) - 160) < 2 && Math.abs(Number(m[2]) - 75) < 2,
     'the readout gives the coordinates under the pointer', readout.readout);
   check(readout.tip === 'out: port at (160, 75)', 'hovering an object names it', readout.tip);
+  await key('ArrowRight', 39);
+  const after = await evaluate(`(() => { const t = document.getElementById('tooltip');
+    const under = document.elementFromPoint(${port.x}, ${port.y});
+    const named = under && under.closest('[data-name]');
+    return { hidden: t.hidden, text: t.textContent,
+      now: named ? named.getAttribute('data-name') + ': ' + named.getAttribute('data-info') : null }; })()`);
+  check(after.hidden || after.text === after.now, 'after a new step the tooltip tells only what is under the pointer', after);
+  await key('ArrowLeft', 37);
   const colours = await evaluate(`(() => { const s = document.querySelectorAll('#legend .swatch');
     return Array.from(s).map((e) => e.parentNode.textContent + '=' + e.style.background); })()`);
   const colourOf = (name) => (colours.find((c) => c.startsWith(name + '=')) || '').split('=')[1];
@@ -312,6 +320,42 @@ async function checkCompare() {
     'the step list marks it, the page goes there and shows both values and the expected band', marked);
 }
 
+// Step 1 has no origin: nothing marks the (0, 0) the fields start at. At
+// 800x600 the page fits, tooltips stay inside the picture, and the step
+// list's lines are whole.
+async function checkSmallWindow() {
+  await send('Emulation.setDeviceMetricsOverride', { width: 800, height: 600, deviceScaleFactor: 1, mobile: false });
+  await key('Home', 36);
+  check(await evaluate(`document.querySelectorAll('#step-layer .rubber-band-end').length`) === 0,
+    'before an origin no last rubber-band point is drawn');
+  const layout = await evaluate(`(() => { const state = document.getElementById('state').getBoundingClientRect();
+    return { width: document.documentElement.scrollWidth, stateRight: state.right, stateWidth: state.width,
+      cut: Array.from(document.querySelectorAll('#step-list li')).filter((li) => li.scrollWidth > li.clientWidth).length }; })()`);
+  check(layout.width <= 800 && layout.stateRight <= 800 && layout.stateWidth >= 200 && layout.cut === 0,
+    'at 800x600 the page fits and the step list shows whole lines', layout);
+  // The tooltip of an object at the picture's right edge.
+  await key('End', 35);
+  const edge = await evaluate(`(() => { const p = document.getElementById('picture').getBoundingClientRect();
+    let best = null;
+    for (const mark of document.querySelectorAll('#scene-picture [data-name]')) {
+      const r = mark.getBoundingClientRect();
+      for (const [x, y] of [[r.right - 1, r.top + r.height / 2], [r.left + r.width / 2, r.bottom - 1]]) {
+        if (x <= p.left || x >= p.right || y <= p.top || y >= p.bottom) continue;
+        const under = document.elementFromPoint(x, y);
+        if (!under || under.closest('[data-name]') !== mark) continue;
+        const score = (x - p.left) / p.width + (y - p.top) / p.height;
+        if (!best || score > best.score) best = { x, y, score };
+      }
+    }
+    return best; })()`);
+  await hover(edge.x, edge.y);
+  const tip = await evaluate(`(() => { const p = document.getElementById('picture').getBoundingClientRect();
+    const t = document.getElementById('tooltip'); const r = t.getBoundingClientRect();
+    return { hidden: t.hidden, inside: r.left >= p.left && r.right <= p.right && r.top >= p.top && r.bottom <= p.bottom }; })()`);
+  check(!tip.hidden && tip.inside, 'a tooltip at the picture\'s edge stays inside it', tip);
+  await send('Emulation.clearDeviceMetricsOverride', {});
+}
+
 async function main() {
   browser = await openChromium();
   await send('DOM.enable', {});
@@ -322,6 +366,7 @@ async function main() {
   await checkDemoWhy();
   await checkWhy();
   await checkCompare();
+  await checkSmallWindow();
 
   if (browser.problems.length > 0) fail('the page reported problems:\n  ' + browser.problems.join('\n  '));
   console.log('browser test: every check passed');
