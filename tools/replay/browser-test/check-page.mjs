@@ -213,10 +213,20 @@ async function checkPicture() {
   const r = await pictureBox();
   const cx = r[0] + r[2] / 2;
   const cy = r[1] + r[3] / 2;
+  const markSize = () => evaluate(`Array.from(document.querySelectorAll('#step-layer circle')).map((c) => Number(c.getAttribute('r')))`);
+  // The last step before the agent goes, with its rubber band and pointer.
+  await key('End', 35);
+  await key('ArrowLeft', 37);
+  const marksBefore = await markSize();
   await send('Input.dispatchMouseEvent', { type: 'mouseWheel', x: cx, y: cy, deltaX: 0, deltaY: -400 });
   const zoomed = await viewBox();
   check(zoomed[2] < home[2] * 0.8 && Math.abs(zoomed[2] / zoomed[3] - home[2] / home[3]) < 1e-6,
     'the wheel zooms in (the view box narrows, keeping its shape)', { home, zoomed });
+  const marksAfter = await markSize();
+  const ratio = zoomed[2] / home[2];
+  check(marksBefore.length > 0 && marksAfter.length === marksBefore.length &&
+    marksAfter.every((size, i) => Math.abs(size / marksBefore[i] - ratio) < 1e-6),
+  'zoomed in, the marks keep their size on screen', { marksBefore, marksAfter, ratio });
   await mouse('mousePressed', cx, cy);
   await mouse('mouseMoved', cx + 60, cy + 30);
   await mouse('mouseReleased', cx + 60, cy + 30);
@@ -224,6 +234,7 @@ async function checkPicture() {
   check(panned[0] < zoomed[0] && panned[1] < zoomed[1] && panned[2] === zoomed[2], 'a drag pans the view', panned);
   await evaluate(`document.getElementById('fit').click()`);
   check(JSON.stringify(await viewBox()) === JSON.stringify(home), 'fit shows the whole scene again');
+  await key('Home', 36);
 
   // The port "out" of the demo lies at (160, 75).
   const port = await evaluate(`(() => { const r = document.querySelector('[data-name="out"] rect').getBoundingClientRect();
