@@ -614,8 +614,8 @@ function Wire() {
   });
   select.addEventListener('change', () => { if (select.value !== '') LoadExample(Number(select.value)); });
   $('open').addEventListener('change', () => {
-    const input = $('open');
-    const file = input.files[0];
+    const picker = $('open');
+    const file = picker.files[0];
     if (!file) return;
     file.text().then((text) => {
       if (Load(text, file.name)) {
@@ -624,13 +624,13 @@ function Wire() {
         select.value = '';
       }
       // The picker shows no name of its own: what is open is the menu's.
-      input.value = '';
+      picker.value = '';
     });
   });
   $('new-gesture').addEventListener('click', NewGesture);
   $('save').addEventListener('click', Save);
-  for (const input of document.querySelectorAll('#controls fieldset input, #controls fieldset select')) {
-    input.addEventListener('change', () => { if (Add(RouteModeStep())) Show(); });
+  for (const control of document.querySelectorAll('#controls fieldset input, #controls fieldset select')) {
+    control.addEventListener('change', () => { if (Add(RouteModeStep())) Show(); });
   }
   document.addEventListener('keydown', (event) => {
     if (event.target instanceof HTMLInputElement && event.target.type !== 'checkbox' && event.target.type !== 'radio') return;

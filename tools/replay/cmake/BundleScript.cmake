@@ -3,7 +3,11 @@
 # page cannot load modules). Each module becomes a function scope that
 # returns what it exports, in the order of the imports, each module once.
 #
-#   cmake -DENTRY=<module.js> -DOUTPUT=<bundle.js> [-DDEPFILE=<file.d>] -P BundleScript.cmake
+#   cmake -DENTRY=<module.js> -DOUTPUT=<bundle.js> [-DPRELUDE=<script.js>] [-DROOT=<dir>] -P BundleScript.cmake
+#
+# PRELUDE, a classic script, comes first as it is (the decision records'
+# sentences, which the build writes); ROOT is what the modules are named
+# from in the bundle's comments.
 #
 # The modules keep to one plain form, which the bundle checks: imports only as
 #   import { a, b } from './name.js';
@@ -40,7 +44,6 @@ endfunction()
 set_property(GLOBAL PROPERTY BUNDLE_TEXT "")
 set_property(GLOBAL PROPERTY BUNDLE_DONE "")
 set_property(GLOBAL PROPERTY BUNDLE_NAMES "")
-set_property(GLOBAL PROPERTY BUNDLE_FILES "")
 
 function(bundle path is_entry)
   get_property(done GLOBAL PROPERTY BUNDLE_DONE)
@@ -55,7 +58,6 @@ function(bundle path is_entry)
   if(NOT EXISTS "${path}")
     message(FATAL_ERROR "${path}: no such module")
   endif()
-  set_property(GLOBAL APPEND PROPERTY BUNDLE_FILES "${path}")
   module_name("${path}" name)
   get_property(names GLOBAL PROPERTY BUNDLE_NAMES)
   if("${name}" IN_LIST names)
@@ -109,13 +111,12 @@ bundle("${ENTRY}" TRUE)
 get_property(text GLOBAL PROPERTY BUNDLE_TEXT)
 decode("${text}" text)
 file(RELATIVE_PATH shown "${BUNDLE_ROOT}" "${ENTRY}")
+set(prelude "")
+if(DEFINED PRELUDE)
+  file(READ "${PRELUDE}" prelude)
+endif()
 file(WRITE "${OUTPUT}.new"
   "// Generated from ${shown} and the modules it imports; edit those instead.\n"
-  "(function () {\n'use strict';\n\n${text}})();\n")
+  "${prelude}(function () {\n'use strict';\n\n${text}})();\n")
 file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUTPUT}.new")
-if(DEFINED DEPFILE)
-  get_property(files GLOBAL PROPERTY BUNDLE_FILES)
-  list(JOIN files " \\\n  " listed)
-  file(WRITE "${DEPFILE}" "${OUTPUT}: \\\n  ${listed}\n")
-endif()

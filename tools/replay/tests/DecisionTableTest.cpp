@@ -149,7 +149,11 @@ TEST_F(DecisionTableTest, ThePagesScriptSaysWhatTheCompilerRead) {
 // The page's own drawing reads record fields as `input.<key>` and
 // `output.<key>`: each must be a key some rule writes in that part.
 TEST_F(DecisionTableTest, ThePageReadsOnlyKeysTheRecordersWrite) {
-  std::string const page = ReadText(kSourceDir / "tools/replay/src/page.js");
+  // Every module of the pages' script (tools/replay/src/page) and the playground's own.
+  std::string page = ReadText(kSourceDir / "playground/playground.js");
+  for (auto const& entry : std::filesystem::directory_iterator(kSourceDir / "tools/replay/src/page")) {
+    if (entry.path().extension() == ".js") page += ReadText(entry.path());
+  }
   std::set<std::string> written[2];
   for (LinkAgentKeyInfo const& key : kLinkAgentKeys) written[static_cast<int>(key.part)].insert(key.name);
   std::regex const read(R"(\b(input|output)(\.([A-Za-z0-9]+)|\[['"]([A-Za-z0-9]+)['"]\]))");

@@ -14,14 +14,11 @@ function pointIn(get, part) {
 
 function overlayLabel(rule, name, info) { return { name: rule + ': ' + name, info: info }; }
 
-// Where a box-side record's box lies in the picture: given outright, or in
-// the box's own frame (from (0, 0) to width by height, the pointer at x, y),
-// placed by the pointer the step's target record holds in the picture's
-// coordinates. The frame is taken as a translation of the picture's.
+// Where a box-side record's box lies in the picture: in the box's own
+// frame (from (0, 0) to width by height, the pointer at x, y), placed by
+// the pointer the step's target record holds in the picture's coordinates.
+// The frame is taken as a translation of the picture's.
 function boxOf(input, output, records) {
-  if (['left', 'bottom', 'right', 'top'].every(function (k) { return finite(input[k]); })) {
-    return { left: num(input.left), bottom: num(input.bottom), right: num(input.right), top: num(input.top), offset: null };
-  }
   if (!finite(input.width) || !finite(input.height) || !finite(input.x) || !finite(input.y)) return null;
   let target = records.filter(function (r) { return isObject(r) && r.rule === 'target' && isObject(r.in); })[0];
   let at = target ? pointOf(target.in) : null;
@@ -65,16 +62,13 @@ export function drawWhy(c, records, line, pointer, home) {
     }
     if (rule === 'heightSnap' && finite(input.originY)) {
       let y = num(input.originY);
-      let upper = finite(input.upperTolerance) ? num(input.upperTolerance) : num(input.tolerance);
-      let lower = finite(input.lowerTolerance) ? num(input.lowerTolerance) : num(input.tolerance);
+      let upper = num(input.upperTolerance);
+      let lower = num(input.lowerTolerance);
       let cx = home.x + home.w / 2;
-      // By angle the tolerances are angles (radians) about the origin; a
-      // record may also give one angle in degrees.
-      let byAngle = input.mode === 'SnapByAngle' || finite(input.angle);
-      if (byAngle) {
-        if (finite(input.angle)) upper = lower = num(input.angle) * Math.PI / 180;
+      // By angle the tolerances are angles (radians) about the origin.
+      if (input.mode === 'SnapByAngle') {
         let agent = isObject(line.agent) ? line.agent : {};
-        let ox = finite(input.originX) ? num(input.originX) : (pointOf(agent._OriginPoint) || { x: cx }).x;
+        let ox = (pointOf(agent._OriginPoint) || { x: cx }).x;
         let up = Math.min(Math.max(upper, 0), 1.55);
         let down = Math.min(Math.max(lower, 0), 1.55);
         [1, -1].forEach(function (s) {
