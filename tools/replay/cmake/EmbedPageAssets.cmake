@@ -2,8 +2,9 @@
 # text, so that they are edited (and checked) as the files they are and the
 # tool still writes one self-contained page.
 # The script is the decision records' sentences (decision-sentences.js, which
-# the build writes from the agent's table) followed by page.js.
-#   cmake -DSENTENCES=<decision-sentences.js> -DSCRIPT=<page.js> -DSTYLE=<page.css> -DOUTPUT=<file.cpp>
+# the build writes from the agent's table) followed by the page's bundled
+# modules (BundleScript.cmake).
+#   cmake -DSENTENCES=<decision-sentences.js> -DSCRIPT=<page.bundle.js> -DSTYLE=<page.css> -DOUTPUT=<file.cpp>
 #         -P EmbedPageAssets.cmake
 function(read_asset path closing variable)
   file(READ "${path}" text)

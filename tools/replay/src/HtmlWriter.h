@@ -1,6 +1,6 @@
 // The replay page: one self-contained HTML file (no network, no other files).
 // It carries the scene's picture once, the trace as trace.jsonl holds it and
-// where each step's pointer was; its script (page.js) draws the step shown
+// where each step's pointer was; its script (the modules of page/) draws the step shown
 // from those, so that the page grows with the steps, not with their square.
 #pragma once
 

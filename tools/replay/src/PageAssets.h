@@ -1,5 +1,6 @@
-// The replay page's script and style: page.js and page.css beside this
-// header, built into the tool.
+// The replay page's script and style: the page modules (page/ beside this
+// header, bundled at build time, after the decision sentences) and
+// page.css, built into the tool.
 #pragma once
 
 #include <string_view>
