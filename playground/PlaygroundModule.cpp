@@ -118,9 +118,11 @@ nlohmann::json WholeTrace() {
   std::optional<Live>& live = TheLive();
   if (!live || !live->session) return {{"ok", false}, {"error", "no session: open a scenario first"}};
   std::optional<replay::TraceStep> const last = live->session->Finish();
+  std::vector<std::string> const breaches = live->session->TeardownBreaches();
   std::vector<replay::TraceStep> lines = Start(*live);
   for (replay::Step const& step : live->steps) lines.push_back(live->session->Next(step));
   if (last) lines.push_back(*last);
+  replay::AddTeardownBreaches(lines, breaches);
   return {{"ok", true}, {"trace", Lines(lines)}, {"steps", live->reader->Steps()}};
 }
 
