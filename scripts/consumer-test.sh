@@ -14,13 +14,19 @@
 #       builds tests/consumer/subproject, which pulls the library in with
 #       add_subdirectory, as static libraries; runs it; installs that build
 #       and builds and runs tests/consumer against the static package
+#   scripts/consumer-test.sh <build-dir> stub-host
+#       builds the stub host SDK of tests/stubhost, written from the
+#       published headers alone; checks that faulty builds of it (no RTTI,
+#       hidden symbols, a missing symbol) stop the library's configuration or
+#       build with the reason; builds and installs the library against the
+#       stub, and builds and runs tests/stubhost/consumer against that package
 #
 # Each uses the build tree's compiler, generator and build type and, for a
 # sanitizer build, the same sanitizers (its libraries need their runtime).
 set -euo pipefail
 
 if (( $# < 1 || $# > 2 )); then
-  echo "usage: $0 <build-dir> [installed|host-sdk|subproject-static]" >&2
+  echo "usage: $0 <build-dir> [installed|host-sdk|subproject-static|stub-host]" >&2
   exit 2
 fi
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -67,6 +73,17 @@ esac
 library_args=("${common_args[@]}" -DTOLVARIN_WERROR=ON -DTOLVARIN_SANITIZE="${sanitize:-OFF}"
               -DTOLVARIN_BUILD_TESTS=OFF -DTOLVARIN_BUILD_TOOLS=OFF -DTOLVARIN_BUILD_BENCH=OFF
               -DTOLVARIN_BUILD_FUZZ=OFF -DTOLVARIN_BUILD_DOCS=OFF)
+
+# Builds the stub host SDK into $1 with the stub's options that follow.
+build_stub_host() {
+  local sdk_dir=$1 name
+  shift
+  name=stub-$(basename "$sdk_dir")
+  quietly "$name-configure" cmake -S "$source_dir/tests/stubhost" -B "$work/$name" "${common_args[@]}" \
+    -DQORSTUB_PUBLISHED_HEADERS="$source_dir/host/include" "$@"
+  quietly "$name-build" cmake --build "$work/$name"
+  quietly "$name-install" cmake --install "$work/$name" --prefix "$sdk_dir"
+}
 
 # Builds tests/consumer against the package in $prefix and runs it.
 run_installed_consumer() {
@@ -144,6 +161,58 @@ case $mode in
     quietly install cmake --install "$work/subproject" --prefix "$prefix"
     [[ -n $(find "$prefix" -name libTolvarin.a -print -quit) ]] || fail "no static libTolvarin.a installed"
     run_installed_consumer
+    ;;
+
+  stub-host)
+    sdk="$work/sdk"
+    # Faulty host builds that the configuration refuses, with the reason.
+    # Each row: the stub's option, the message expected.
+    refused_cases=("-DQORSTUB_RTTI=OFF|lacks the run-time type information"
+                   "-DQORSTUB_VISIBLE=OFF|does not export the host's symbols")
+    for row in "${refused_cases[@]}"; do
+      IFS='|' read -r stub_option case_message <<< "$row"
+      rm -rf "$work/faulty" "$work/stub-faulty" "$work/faulty-library"
+      build_stub_host "$work/faulty" "$stub_option"
+      if cmake -S "$source_dir" -B "$work/faulty-library" "${library_args[@]}" -DTOLVARIN_HOST_SDK="$work/faulty" \
+           > "$work/faulty-library.log" 2>&1; then
+        fail "a stub host built with $stub_option configures"
+      elif ! tr -s ' \n' ' ' < "$work/faulty-library.log" | grep -qF "$case_message"; then
+        cat "$work/faulty-library.log" >&2
+        fail "a stub host built with $stub_option: expected '$case_message'"
+      fi
+    done
+    # A host without one of the symbols the library uses: the configuration
+    # cannot tell, the library's link does, naming it.
+    build_stub_host "$sdk" -DQORSTUB_INCOMPLETE=ON
+    quietly configure cmake -S "$source_dir" -B "$work/tolvarin" "${library_args[@]}" -DTOLVARIN_HOST_SDK="$sdk"
+    if cmake --build "$work/tolvarin" > "$work/incomplete-build.log" 2>&1; then
+      fail "the library links against a host that lacks a symbol"
+    elif ! grep -q "undefined reference to .QORRFLPLMVisuTools::GetMinimizeStatus" "$work/incomplete-build.log"; then
+      cat "$work/incomplete-build.log" >&2
+      fail "the library's link against a host that lacks a symbol does not name it"
+    fi
+    # The whole stub, in the same place: only the link is done again. Its
+    # library comes versioned only (libqorstub.so.1).
+    build_stub_host "$sdk" -DQORSTUB_INCOMPLETE=OFF
+    [[ ! -e $sdk/lib/libqorstub.so && -e $sdk/lib/libqorstub.so.1 ]] || fail "the stub SDK is not versioned only"
+    quietly build cmake --build "$work/tolvarin"
+    quietly install cmake --install "$work/tolvarin" --prefix "$prefix"
+    leaked=$(find "$prefix" \( -name 'libqorstub*' -o -name 'libqorhost*' -o -name QORBaseUnknown.h \
+                               -o -name QORStubHost.h \) -print)
+    [[ -z $leaked ]] || fail "the package holds what the host SDK provides: $leaked"
+    quietly stub-consumer-configure cmake -S "$source_dir/tests/stubhost/consumer" -B "$work/consumer" \
+      "${common_args[@]}" "${consumer_flags[@]}" -DCMAKE_PREFIX_PATH="$prefix"
+    quietly stub-consumer-build cmake --build "$work/consumer"
+    "$work/consumer/stub_host_consumer"
+    # Named, a versioned-only library is found; beside its unversioned link
+    # it is linked once.
+    quietly named-configure cmake -S "$source_dir" -B "$work/named" "${library_args[@]}" -DTOLVARIN_HOST_SDK="$sdk" \
+      -DTOLVARIN_HOST_SDK_LIBRARIES=qorstub
+    build_stub_host "$work/both" -DQORSTUB_NAMELINK=ON
+    quietly both-configure cmake -S "$source_dir" -B "$work/both-library" "${library_args[@]}" \
+      -DTOLVARIN_HOST_SDK="$work/both"
+    linked=$(grep -o 'libqorstub[.a-z0-9]*' "$work/both-library/tolvarin.pc" | tr '\n' ' ')
+    [[ $linked == "libqorstub.so " ]] || fail "an SDK with libqorstub.so and libqorstub.so.1 links '$linked'"
     ;;
 
   *)

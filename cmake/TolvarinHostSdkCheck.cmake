@@ -1,0 +1,68 @@
+# Checks, when the library is configured against a host SDK, what a host
+# build must provide (docs/integration.md, "What your host build must
+# provide"), so that a host that cannot carry the library stops the
+# configuration with the reason instead of failing at a consumer's link or
+# at load time:
+#
+#   tolvarin_check_host_sdk(<dir> <libraries>)
+#
+# - the headers compile with this compiler and C++ standard;
+# - the libraries export the host's symbols and the run-time type
+#   information of its classes (HostSdkProbe.cpp links against them);
+# - the libraries use the standard library this compiler does.
+include(CheckCXXSourceCompiles)
+
+function(tolvarin_check_host_sdk dir libraries)
+  set(guide "See \"What your host build must provide\" in Tolvarin's docs/integration.md.")
+  set(probe_dir "${CMAKE_BINARY_DIR}/CMakeFiles/TolvarinHostSdkProbe")
+  file(REMOVE_RECURSE "${probe_dir}")
+  try_compile(linked "${probe_dir}" "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/host-sdk-check/HostSdkProbe.cpp"
+    CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${dir}/include"
+    LINK_LIBRARIES ${libraries}
+    CXX_STANDARD 17
+    CXX_STANDARD_REQUIRED ON
+    OUTPUT_VARIABLE output)
+  if(NOT linked)
+    string(REGEX MATCHALL "(undefined reference to|undefined symbol:) [^\n]*" undefined "${output}")
+    if(NOT undefined)
+      message(FATAL_ERROR "Tolvarin: the host SDK '${dir}' does not compile with this compiler: its headers "
+                          "must compile as C++17. ${guide}\n${output}")
+    endif()
+    string(REGEX MATCHALL "(undefined reference to|undefined symbol:) .(typeinfo|vtable) for [^\n]*" rtti
+           "${output}")
+    list(LENGTH undefined undefined_count)
+    list(LENGTH rtti rtti_count)
+    list(REMOVE_DUPLICATES undefined)
+    list(JOIN undefined "\n  " undefined_text)
+    if(undefined_count EQUAL rtti_count)
+      message(FATAL_ERROR "Tolvarin: the host SDK '${dir}' lacks the run-time type information of its classes: "
+                          "the library casts host objects with dynamic_cast, so the host must be built with RTTI "
+                          "(without -fno-rtti). ${guide}\n  ${undefined_text}")
+    endif()
+    message(FATAL_ERROR "Tolvarin: the host SDK '${dir}' does not export the host's symbols: its libraries must "
+                        "define every operation of its published headers with default visibility (a host built "
+                        "with -fvisibility=hidden must mark them visible). ${guide}\n  ${undefined_text}")
+  endif()
+
+  # One standard library: the headers hold std::string and std::vector
+  # members, which the host and the library must lay out alike.
+  check_cxx_source_compiles("#include <cstddef>\n#ifndef _LIBCPP_VERSION\n#error\n#endif\nint main() {}"
+                            TOLVARIN_COMPILER_USES_LIBCXX)
+  foreach(library IN LISTS libraries)
+    if(NOT library MATCHES "\\.so(\\.[0-9]+)*$")
+      continue()
+    endif()
+    file(STRINGS "${library}" needed REGEX "^lib(std)?c\\+\\+\\.so\\.[0-9]+$" LIMIT_COUNT 4)
+    set(ours "libstdc++")
+    if(TOLVARIN_COMPILER_USES_LIBCXX)
+      set(ours "libc++")
+    endif()
+    foreach(runtime IN LISTS needed)
+      string(REGEX REPLACE "\\.so\\.[0-9]+$" "" runtime "${runtime}")
+      if(NOT runtime STREQUAL ours)
+        message(FATAL_ERROR "Tolvarin: the host SDK's '${library}' is built with ${runtime}, this compiler uses "
+                            "${ours}: the host and the library must use one C++ standard library. ${guide}")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()

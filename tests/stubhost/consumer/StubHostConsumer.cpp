@@ -1,0 +1,153 @@
+// A host team's first program under a host of its own that does nothing: the
+// stub host, where every service fails or answers what a host with nothing
+// set would. The agent and both services must keep to their contract even
+// so: nothing crashes, nothing leaks, the statuses say what failed, the
+// outputs a failure leaves stay as they were, and the host's error passes
+// through the library to the caller. Exits non-zero, naming each failed
+// check.
+//
+// It is also the source file of a strict parent project (../parent), so it
+// builds with every warning a host team may turn on.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "QORComponent.h"
+#include "QORDialog.h"
+#include "QOREvents.h"
+#include "QORHandle.h"
+#include "QORHostError.h"
+#include "QORIVrmObject.h"
+#include "QORMetaClass.h"
+#include "QORPLMMetaDataFrameModel.h"
+#include "QORRFLDifViewServices.h"
+#include "QORRFLMetadataFrameServices.h"
+#include "QORRFLPLMLinkAgentObject.h"
+#include "QORStubHost.h"
+#include "TolvarinModule.h"
+
+namespace {
+
+int failures = 0;
+
+void Check(bool ok, char const* what) {
+  if (ok) return;
+  std::fprintf(stderr, "stub_host_consumer: FAILED: %s\n", what);
+  ++failures;
+}
+
+bool Same(double actual, double expected) { return !(actual < expected) && !(actual > expected); }
+
+void CheckPoint(QORMathPoint2D const& actual, double x, double y, char const* what) {
+  if (Same(actual.GetX(), x) && Same(actual.GetY(), y)) return;
+  std::fprintf(stderr, "stub_host_consumer: FAILED: %s: (%.17g, %.17g), expected (%.17g, %.17g)\n", what, actual.GetX(),
+               actual.GetY(), x, y);
+  ++failures;
+}
+
+// A command whose dialog engine breaks down in the middle of an event: the
+// host raises its error from inside the agent's DecodeNotification.
+class BrokenCommand : public QORCommand {
+ public:
+  QORBaseUnknown* SendObject(char const*, QORNotification*) override { ThrowErrorNullVar("QORNotification"); }
+};
+
+// A knowledge object of the host team's own, with nothing behind it.
+class KnowledgeObject : public QORComponent<QORIVrmObject> {};
+
+void* PointerEvent(QORRFLPLMLinkAgentObject& agent, QORCommand* command, double x, double y) {
+  agent.PrecheckPath(nullptr);
+  QORHandle<QORNotification> notification = QORAdopt(new QORNotification);
+  notification->AddEvent(QORAdopt(new QOR2DIndication(QORMathPoint2D(x, y))));
+  return agent.DecodeNotification(command, notification.GetPointer());
+}
+
+void DriveAgent() {
+  auto* agent = new QORRFLPLMLinkAgentObject("", "CreateLink", "Link", 0);
+  Check(std::strcmp(agent->IsA(), "QORRFLPLMLinkAgentObject") == 0, "the agent's class name");
+  Check(agent->IsAKindOf("QORPathElementAgent") == 1 && agent->IsAKindOf("QORDialogAgent") == 1,
+        "the agent's meta-class derives from the host's agent classes");
+  Check(agent->IsAKindOf("QORCommand") == 0, "the agent is no command");
+  Check(std::strcmp(agent->GetMetaObject()->LibraryName(), "Tolvarin") == 0, "the agent's class lives in Tolvarin");
+
+  // No snapping of any kind; a free origin, added to a preview that holds
+  // nothing in this host.
+  agent->SetStraightRouteMode(0, 0, 0, 0, QORRFLPLMLinkAgentObject::SnapByDistance, 2.0, 1.0);
+  agent->SetOrigin(10.5f, 20.25f, 0, 0, QORBaseUnknown_var(), 1);
+
+  // Over free space the pointer passes through every failing service as it is.
+  QORHandle<QORCommand> command = QORAdopt(new QORCommand);
+  void* result = PointerEvent(*agent, command.GetPointer(), 45.5, 18.75);
+  Check(result == agent->GetDecodeResult(), "DecodeNotification returns the base agent's result");
+  Check(agent->GetDecodeCount() == 1, "the base agent handles the notification once");
+  CheckPoint(agent->GetLastPointOfRubberBand(), 45.5, 18.75, "the rubber band's end over free space");
+
+  QORListValQORMathPoint2D route;
+  route.Append(QORMathPoint2D(-1.0, -2.0));
+  agent->GetPointsForOrthoMode(route);
+  Check(route.Size() == 1, "a preview without points appends none to the caller's list");
+
+  // The host's error raised inside an event comes out to the caller, and the
+  // agent goes on afterwards.
+  QORHandle<BrokenCommand> broken = QORAdopt(new BrokenCommand);
+  bool caught = false;
+  try {
+    PointerEvent(*agent, broken.GetPointer(), 60.25, 30.5);
+  } catch (QORHostError const& error) {
+    caught = std::strstr(error.what(), "QORNotification") != nullptr;
+  }
+  Check(caught, "the host's error passes through DecodeNotification");
+  result = PointerEvent(*agent, command.GetPointer(), 70.5, 18.75);
+  Check(result == agent->GetDecodeResult() && agent->GetDecodeCount() == 2, "the agent goes on after the error");
+  CheckPoint(agent->GetLastPointOfRubberBand(), 70.5, 18.75, "the rubber band's end after the error");
+
+  Check(QORSucceeded(agent->ResetAgent()), "ResetAgent makes a new preview");
+  Check(QORSucceeded(agent->UpdateRepresentedRoute(nullptr)), "UpdateRepresentedRoute takes no route");
+  Check(agent->Release() == 0, "the creator's reference is the last one");
+}
+
+void UseServices() {
+  // Nothing presented, nothing owned: failures that leave the outputs alone.
+  QORBaseUnknown_var const keep = QORAdopt(new QORBaseUnknown);
+  QORBaseUnknown_var const view = QORAdopt(new QORBaseUnknown);
+  for (QORBaseUnknown_var const& asked : {NULL_var, view}) {
+    QORBaseUnknown_var context = keep;
+    Check(QORFailed(QORRFLDifViewServices::GetViewContext(asked, context)) && context == keep,
+          "GetViewContext fails and leaves the context");
+    QORBaseUnknown_var owner = keep;
+    Check(QORFailed(QORRFLDifViewServices::GetViewOwner(asked, owner)) && owner == keep,
+          "GetViewOwner fails and leaves the owner");
+  }
+
+  // A frame model whose every list and lookup fails.
+  QORHandle<QORPLMMetaDataFrameModel> const model = QORAdopt(new QORPLMMetaDataFrameModel);
+  QORListValQORIVrmParm_var first;
+  QORListValQORIVrmParm_var second;
+  QORRFLMetadataFrameServices::GetVrmParameters(model.GetPointer(), first, second);
+  Check(first.Size() == 0 && second.Size() == 0, "no parameter comes from a model that lists nothing");
+  QORUnicodeString text("as it was");
+  Check(QORRFLMetadataFrameServices::GetVrmValueAsString(model.GetPointer(), "V_Name", text) == E_FAIL &&
+            text == QORUnicodeString("as it was"),
+        "GetVrmValueAsString fails and leaves the text");
+  Check(QORRFLMetadataFrameServices::GetVrmValueAsString(nullptr, "V_Name", text) == E_INVALIDARG,
+        "GetVrmValueAsString refuses a null model");
+  Check(QORRFLMetadataFrameServices::SetModifiedAttributes(view, model.GetPointer()) == E_INVALIDARG,
+        "SetModifiedAttributes refuses an object without knowledge");
+  QORBaseUnknown_var const knowledge = QORAdopt(new KnowledgeObject);
+  Check(QORRFLMetadataFrameServices::SetModifiedAttributes(knowledge, model.GetPointer()) == S_OK,
+        "SetModifiedAttributes succeeds whatever the writes report");
+}
+
+}  // namespace
+
+int main() {
+  Check(BRUNNICK_WYV2_INTERNAL_Tolvarin() == 1, "the library's marker function");
+  long const liveAtStart = QORStubHost::LiveObjects();
+  DriveAgent();
+  Check(QORStubHost::LiveObjects() == liveAtStart, "every host object of the agent is released");
+  UseServices();
+  Check(QORStubHost::LiveObjects() == liveAtStart, "every host object of the services is released");
+  if (failures != 0) return 1;
+  std::printf("stub_host_consumer: all checks passed\n");
+  return 0;
+}

@@ -1,0 +1,92 @@
+// The stub host's dialog framework, application frame, viewer and preview:
+// no application around them, so no layout, no window and a preview that
+// draws nothing and holds no point.
+#include <utility>
+
+#include "QORAutoRoutePreview.h"
+#include "QORDialog.h"
+#include "QORFrmLayout.h"
+#include "QORPolylinePreviewWrapper.h"
+#include "QORViewer.h"
+
+QORBaseUnknown* QORCommand::SendObject(char const* className, QORNotification* notification) {
+  if (className == nullptr || notification == nullptr) return nullptr;
+  for (QORBaseUnknown_var const& event : notification->GetEvents()) {
+    if (event && event->IsAKindOf(className) == 1) {
+      event->AddRef();
+      return event.GetPointer();
+    }
+  }
+  return nullptr;
+}
+
+void QORPathElement::InitToLeafElement() { _cursor = static_cast<int>(_elements.size()) - 1; }
+
+QORBaseUnknown* QORPathElement::NextFatherElement() {
+  if (_cursor < 0 || _cursor >= static_cast<int>(_elements.size())) return nullptr;
+  return _elements[static_cast<std::size_t>(_cursor--)].GetPointer();
+}
+
+QORPathElement* QORPathElement::GetSubPath(char const*) { return nullptr; }
+
+QORDialogAgent::QORDialogAgent(QORString const& identifier, char const* text, std::uint64_t behaviour)
+    : _identifier(identifier), _text(text), _behaviour(behaviour) {}
+QORDialogAgent::~QORDialogAgent() = default;
+
+void* QORDialogAgent::DecodeNotification(QORCommand*, QORNotification*) {
+  ++_decodeCount;
+  return GetDecodeResult();
+}
+
+QORPathElementAgent::QORPathElementAgent(QORString const& identifier, char const* text, std::uint64_t behaviour)
+    : QORDialogAgent(identifier, text, behaviour) {}
+QORPathElementAgent::~QORPathElementAgent() = default;
+
+QORPathElement* QORPathElementAgent::PrecheckPath(QORPathElement* path) {
+  ++_precheckCount;
+  return _acceptPaths ? path : nullptr;
+}
+
+QORPathElement* QORPathElementAgent::CheckPath(QORPathElement* path, int) {
+  ++_checkCount;
+  return _acceptPaths ? path : nullptr;
+}
+
+HRESULT QORAutoRoutePreview::UpdatePreview(QORBaseUnknown_var const&, float, float, unsigned, QORBaseUnknown_var const&,
+                                           float, float, unsigned) {
+  return E_FAIL;
+}
+
+QORViewer* QORFrmWindow::GetViewer() const { return nullptr; }
+QORFrmLayout* QORFrmLayout::GetCurrentLayout() { return nullptr; }
+QORFrmWindow* QORFrmLayout::GetCurrentWindow() const { return nullptr; }
+
+void QORViewer::GetGraphicSize(float* width, float* height) const {
+  if (width != nullptr) *width = 0.0f;
+  if (height != nullptr) *height = 0.0f;
+}
+float QORViewer::GetMMInSupportUnit() const { return 1.0f; }
+QORSupport const& QORViewer::GetSupport() const {
+  static QORSupport const support;
+  return support;
+}
+
+void QORViewObject::PointerToModel(float, float, QORMathPointf&, QORMathPointf&, float, float, float, float) const {}
+
+QORPolylinePreviewWrapper::QORPolylinePreviewWrapper(QORBaseUnknown* owner, int type) : _owner(owner), _type(type) {}
+QORPolylinePreviewWrapper::~QORPolylinePreviewWrapper() = default;
+
+void* QORPolylinePreviewWrapper::operator new(std::size_t size) { return QORBaseUnknown::operator new(size); }
+void* QORPolylinePreviewWrapper::operator new(std::size_t size, std::nothrow_t const&) noexcept {
+  return QORBaseUnknown::operator new(size, std::nothrow);
+}
+void QORPolylinePreviewWrapper::operator delete(void* block) noexcept { QORBaseUnknown::operator delete(block); }
+void QORPolylinePreviewWrapper::operator delete(void* block, std::nothrow_t const&) noexcept {
+  QORBaseUnknown::operator delete(block, std::nothrow);
+}
+
+HRESULT QORPolylinePreviewWrapper::GetPoint(int, QORMathPoint2D&, int&) const noexcept { return E_FAIL; }
+void QORPolylinePreviewWrapper::AddPoint(QORMathPoint2D const&, int) {}
+int QORPolylinePreviewWrapper::ModifyPoint(int, QORMathPoint2D const&, int) noexcept { return -1; }
+int QORPolylinePreviewWrapper::ModifyLastPoint(QORMathPoint2D const&, int) noexcept { return -1; }
+void QORPolylinePreviewWrapper::GetPointsForOrthoMode(QORListValQORMathPoint2D&) const {}
