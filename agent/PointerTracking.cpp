@@ -3,6 +3,7 @@
 // view objects, its settings, grid snap, sheet/view conversions, schematic port
 // and route services, tolerances and the preview polyline.
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "DecisionRecords.h"
@@ -151,7 +152,8 @@ bool ReadAngledSetting(QORBaseUnknown_var const& represented, double& setting) {
 // A free origin straight above or below the anchor leaves vertically, as if
 // it lay on a horizontal segment; any other free origin horizontally.
 bool FreeOriginSide(QORMathPoint2D const& origin, float x, float y, std::uint32_t& originSide) {
-  bool const vertical = origin.GetX() == static_cast<double>(x);
+  // Exactly equal; std::equal_to says it is meant to -Wfloat-equal.
+  bool const vertical = std::equal_to<double>{}(origin.GetX(), static_cast<double>(x));
   return host_calls::OriginSideAcrossSegment(vertical ? 1 : 0, vertical ? 0 : 1, origin, x, y, originSide);
 }
 
@@ -293,7 +295,9 @@ void QORRFLPLMLinkAgentObject::SnapToOriginHeight() {
   bool const above = _UpperSnapTolerance > offset && _CurrentPoint.GetY() > _OriginPoint.GetY();
   bool const below = _LowerSnapTolerance > offset && _OriginPoint.GetY() > _CurrentPoint.GetY();
   if (!above && !below) {
-    report(offset, false, dy == 0.0 ? LinkAgentNote::HeightSnapAtHeight : LinkAgentNote::HeightSnapOutsideTolerance);
+    report(offset, false,
+           std::equal_to<double>{}(dy, 0.0) ? LinkAgentNote::HeightSnapAtHeight
+                                            : LinkAgentNote::HeightSnapOutsideTolerance);
     return;
   }
   float const height = Narrow(_OriginPoint.GetY());

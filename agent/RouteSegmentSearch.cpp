@@ -26,6 +26,7 @@
 #define TOLVARIN_X86_SCANS 0
 #endif
 
+#include <cstddef>
 #include <limits>
 
 #include "QORMath.h"
@@ -134,10 +135,10 @@ void ScanScalar(double const* xy, int first, int points, double ox, double oy, N
 
 // The lanes of a block whose tests passed, offered in the order of their
 // segments: `lanes[j]` is the lane of the block's segment j.
-template <int kWidth>
+template <std::size_t kWidth>
 void OfferLanes(int mask, int first, int const (&lanes)[kWidth], double const (&qx)[kWidth], double const (&qy)[kWidth],
                 double const (&squared)[kWidth], NearestSoFar& nearest) noexcept {
-  for (int j = 0; j < kWidth; ++j) {
+  for (int j = 0; j < static_cast<int>(kWidth); ++j) {
     int const lane = lanes[j];
     if (((mask >> lane) & 1) == 0 || squared[lane] > nearest.PruneAbove()) continue;
     nearest.Offer(first + j, QORMathPoint2D(qx[lane], qy[lane]), squared[lane]);

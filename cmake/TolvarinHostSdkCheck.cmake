@@ -6,6 +6,8 @@
 #
 #   tolvarin_check_host_sdk(<dir> <libraries>)
 #
+# after tolvarin_import_host_sdk has made Tolvarin::Host of them.
+#
 # - the headers compile with this compiler and C++ standard;
 # - the libraries export the host's symbols and the run-time type
 #   information of its classes (HostSdkProbe.cpp links against them);
@@ -13,12 +15,21 @@
 include(CheckCXXSourceCompiles)
 
 function(tolvarin_check_host_sdk dir libraries)
+  if(NOT TARGET Tolvarin::Host)
+    message(FATAL_ERROR "tolvarin_check_host_sdk: import the host SDK first")
+  endif()
   set(guide "See \"What your host build must provide\" in Tolvarin's docs/integration.md.")
   set(probe_dir "${CMAKE_BINARY_DIR}/CMakeFiles/TolvarinHostSdkProbe")
   file(REMOVE_RECURSE "${probe_dir}")
+  # Through Tolvarin::Host, as the library sees the SDK; the probe's own
+  # warnings are nobody's business (a parent project's -Werror included).
+  set(quiet)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    set(quiet COMPILE_DEFINITIONS -w)
+  endif()
   try_compile(linked "${probe_dir}" "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/host-sdk-check/HostSdkProbe.cpp"
-    CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${dir}/include"
-    LINK_LIBRARIES ${libraries}
+    ${quiet}
+    LINK_LIBRARIES Tolvarin::Host
     CXX_STANDARD 17
     CXX_STANDARD_REQUIRED ON
     OUTPUT_VARIABLE output)

@@ -137,20 +137,40 @@ install(FILES
 
 # pkg-config: the prefix is found from the .pc file's own place, so the
 # package stays correct when installed with `cmake --install --prefix`. The
-# host comes from the SDK the library was built against, or, built with the
-# simulated host, from tolvarin-testing.pc.
+# libraries come in link order, the library before its host, so that static
+# libraries link too. The host is the SDK the library was built against, in
+# the variable hostsdk (`pkg-config --define-variable=hostsdk=<dir>` finds it
+# elsewhere), or, built with the simulated host, tolvarin-testing.pc, which
+# tolvarin.pc then requires: without the Testing component pkg-config says
+# that tolvarin-testing is missing.
 file(RELATIVE_PATH _tolvarin_pc_to_prefix
   /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 string(REGEX REPLACE "/$" "" _tolvarin_pc_to_prefix "${_tolvarin_pc_to_prefix}")
 set(TOLVARIN_PC_PREFIX "\${pcfiledir}/${_tolvarin_pc_to_prefix}")
+set(TOLVARIN_PC_HOST_VARIABLES "")
 set(TOLVARIN_PC_HOST_CFLAGS "")
 set(TOLVARIN_PC_HOST_LIBS "")
+set(TOLVARIN_PC_REQUIRES "")
 if(TOLVARIN_HOST_SDK)
-  set(TOLVARIN_PC_HOST_CFLAGS " -I${TOLVARIN_HOST_SDK}/include")
+  set(TOLVARIN_PC_HOST_VARIABLES "# The host SDK the library was built against.\nhostsdk=${TOLVARIN_HOST_SDK}")
+  set(TOLVARIN_PC_HOST_CFLAGS " -I\${hostsdk}/include")
+  string(APPEND TOLVARIN_PC_HOST_LIBS " -L\${hostsdk}/lib")
   foreach(_library IN LISTS TOLVARIN_HOST_SDK_FOUND_LIBRARIES)
-    string(APPEND TOLVARIN_PC_HOST_LIBS " ${_library}")
+    get_filename_component(_name "${_library}" NAME)
+    if(_name MATCHES "^lib(.+)\\.(so|a)$")
+      string(APPEND TOLVARIN_PC_HOST_LIBS " -l${CMAKE_MATCH_1}")
+    elseif(_name MATCHES "^lib.+\\.so\\.[0-9.]+$")
+      # Versioned only: the linker takes the file by its name.
+      string(APPEND TOLVARIN_PC_HOST_LIBS " -l:${_name}")
+    else()
+      string(APPEND TOLVARIN_PC_HOST_LIBS " \${hostsdk}/lib/${_name}")
+    endif()
   endforeach()
   unset(_library)
+  unset(_name)
+elseif(TARGET qorhost_sim)
+  set(TOLVARIN_PC_HOST_VARIABLES "# Built against the simulated host, whose library tolvarin-testing.pc gives.")
+  set(TOLVARIN_PC_REQUIRES "Requires: tolvarin-testing = ${PROJECT_VERSION}")
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/tolvarin.pc.in ${PROJECT_BINARY_DIR}/tolvarin.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/tolvarin.pc

@@ -12,8 +12,15 @@
 #       package holds no simulation, then builds and runs tests/consumer
 #   scripts/consumer-test.sh <build-dir> subproject-static
 #       builds tests/consumer/subproject, which pulls the library in with
-#       add_subdirectory, as static libraries; runs it; installs that build
-#       and builds and runs tests/consumer against the static package
+#       add_subdirectory, as static libraries, checks the names of the
+#       targets it brings and that its headers are system headers to the
+#       parent's strict warnings; runs it; installs that build, builds and
+#       runs tests/consumer against the static package, and links a program
+#       with pkg-config --static alone
+#   scripts/consumer-test.sh <build-dir> subproject-strict
+#       builds tests/stubhost/parent, which pulls the library in with
+#       add_subdirectory against the stub host SDK, in C++20 with strict
+#       warnings as errors, and runs it
 #   scripts/consumer-test.sh <build-dir> stub-host
 #       builds the stub host SDK of tests/stubhost, written from the
 #       published headers alone; checks that faulty builds of it (no RTTI,
@@ -26,7 +33,7 @@
 set -euo pipefail
 
 if (( $# < 1 || $# > 2 )); then
-  echo "usage: $0 <build-dir> [installed|host-sdk|subproject-static|stub-host]" >&2
+  echo "usage: $0 <build-dir> [installed|host-sdk|subproject-static|subproject-strict|stub-host]" >&2
   exit 2
 fi
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -62,10 +69,12 @@ quietly() {
 common_args=(-G "${generator:-Ninja}" -DCMAKE_BUILD_TYPE="${build_type:-RelWithDebInfo}")
 if [[ -n $compiler ]]; then common_args+=(-DCMAKE_CXX_COMPILER="$compiler"); fi
 consumer_flags=()
+sanitizer_flags=()
 case "${sanitize^^}" in
   ON | TRUE | YES | 1)
     flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
     consumer_flags+=(-DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags")
+    read -r -a sanitizer_flags <<< "$flags"
     ;;
 esac
 # The library built again for a test: only the library, with the build
@@ -85,6 +94,21 @@ build_stub_host() {
   quietly "$name-install" cmake --install "$work/$name" --prefix "$sdk_dir"
 }
 
+# Compiles the program $2 with nothing but what pkg-config gives for the
+# packages that follow, in the directory of $1's .pc files, links it with
+# run paths to the directories of $3 (colon-separated) and runs it. Extra
+# pkg-config options come in $PKG_OPTIONS.
+run_pkg_config_consumer() {
+  local pc_dir=$1 program=$2 run_path=$3 flags
+  shift 3
+  flags=$(PKG_CONFIG_PATH="$pc_dir" pkg-config ${PKG_OPTIONS:-} --cflags --libs "$@") ||
+    fail "pkg-config gives nothing for $*"
+  read -r -a flags <<< "$flags"
+  quietly pkg-config-consumer "${compiler:-c++}" -std=c++17 "${sanitizer_flags[@]}" "$program" "${flags[@]}" \
+    -Wl,-rpath,"$run_path" -o "$work/pkg-config-consumer"
+  "$work/pkg-config-consumer" > /dev/null || fail "the program built with pkg-config ($*) fails"
+}
+
 # Builds tests/consumer against the package in $prefix and runs it.
 run_installed_consumer() {
   quietly consumer-configure cmake -S "$source_dir/tests/consumer" -B "$work/consumer" "${common_args[@]}" \
@@ -102,15 +126,25 @@ case $mode in
       expected=$(cache_value CMAKE_PROJECT_VERSION)
       version=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --modversion tolvarin)
       include_dir=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --variable=includedir tolvarin)/tolvarin
-      if [[ $version != "$expected" || ! -f $include_dir/QORRFLPLMLinkAgentObject.h ]]; then
-        fail "tolvarin.pc gives version '$version' (expected '$expected') and headers in '$include_dir'"
+      probe_dir=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --variable=probeincludedir tolvarin)
+      if [[ $version != "$expected" || ! -f $include_dir/QORRFLPLMLinkAgentObject.h ||
+            ! -f $probe_dir/QORRFLPLMLinkAgentProbe.h ]]; then
+        fail "tolvarin.pc gives version '$version' (expected '$expected'), headers in '$include_dir'" \
+             "and the probe in '$probe_dir'"
       fi
-      # The library does not ask for the simulated host; its tests' package does.
+      # Built with the simulated host, the library needs it: tolvarin.pc
+      # requires tolvarin-testing, after the library in the link order, and
+      # without it pkg-config says so.
       libs=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --libs tolvarin)
-      testing_libs=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --libs tolvarin-testing)
-      if [[ $libs == *qorhost* || $testing_libs != *-lqorhost_sim* ]]; then
-        fail "tolvarin.pc links '$libs', tolvarin-testing.pc '$testing_libs'"
+      [[ $libs =~ -lTolvarin\ .*-lqorhost_sim ]] || fail "tolvarin.pc links '$libs'"
+      mkdir "$work/pc-alone"
+      cp "$pc_dir/tolvarin.pc" "$work/pc-alone/"
+      if PKG_CONFIG_PATH="$work/pc-alone" pkg-config --libs tolvarin > "$work/pc-alone.log" 2>&1 ||
+         ! grep -q "tolvarin-testing" "$work/pc-alone.log"; then
+        fail "tolvarin.pc without tolvarin-testing.pc: $(cat "$work/pc-alone.log")"
       fi
+      run_pkg_config_consumer "$pc_dir" "$source_dir/tests/consumer/LinkAgentConsumer.cpp" "$prefix/lib" \
+        tolvarin tolvarin-testing
     fi
     ;;
 
@@ -161,6 +195,21 @@ case $mode in
     quietly install cmake --install "$work/subproject" --prefix "$prefix"
     [[ -n $(find "$prefix" -name libTolvarin.a -print -quit) ]] || fail "no static libTolvarin.a installed"
     run_installed_consumer
+    if command -v pkg-config > /dev/null; then
+      # Static libraries link only in order: the library, then its host.
+      PKG_OPTIONS=--static run_pkg_config_consumer "$(dirname "$(find "$prefix" -name tolvarin.pc -print -quit)")" \
+        "$source_dir/tests/consumer/LinkAgentConsumer.cpp" "$prefix/lib" tolvarin
+    fi
+    ;;
+
+  subproject-strict)
+    build_stub_host "$work/sdk"
+    strict_flags="-Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wfloat-equal -Wshadow -Werror"
+    quietly configure cmake -S "$source_dir/tests/stubhost/parent" -B "$work/parent" "${common_args[@]}" \
+      -DCMAKE_CXX_FLAGS="$strict_flags ${sanitizer_flags[*]}" -DTOLVARIN_SOURCE_DIR="$source_dir" \
+      -DTOLVARIN_HOST_SDK="$work/sdk"
+    quietly build cmake --build "$work/parent"
+    "$work/parent/stub_host_consumer"
     ;;
 
   stub-host)
@@ -211,8 +260,21 @@ case $mode in
     build_stub_host "$work/both" -DQORSTUB_NAMELINK=ON
     quietly both-configure cmake -S "$source_dir" -B "$work/both-library" "${library_args[@]}" \
       -DTOLVARIN_HOST_SDK="$work/both"
-    linked=$(grep -o 'libqorstub[.a-z0-9]*' "$work/both-library/tolvarin.pc" | tr '\n' ' ')
-    [[ $linked == "libqorstub.so " ]] || fail "an SDK with libqorstub.so and libqorstub.so.1 links '$linked'"
+    linked=$(sed -n 's/^Libs: //p' "$work/both-library/tolvarin.pc")
+    [[ $linked == *" -lqorstub" && $linked != *libqorstub* ]] ||
+      fail "an SDK with libqorstub.so and libqorstub.so.1 links '$linked'"
+    if command -v pkg-config > /dev/null; then
+      # tolvarin.pc alone builds the program; the SDK is found where the
+      # package was built, or where hostsdk says.
+      pc_dir=$(dirname "$(find "$prefix" -name tolvarin.pc -print -quit)")
+      run_pkg_config_consumer "$pc_dir" "$source_dir/tests/stubhost/consumer/StubHostConsumer.cpp" \
+        "$prefix/lib:$sdk/lib" tolvarin
+      mv "$sdk" "$work/moved-sdk"
+      PKG_OPTIONS=--define-variable=hostsdk="$work/moved-sdk" run_pkg_config_consumer "$pc_dir" \
+        "$source_dir/tests/stubhost/consumer/StubHostConsumer.cpp" "$prefix/lib:$work/moved-sdk/lib" tolvarin
+      probe_dir=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --variable=probeincludedir tolvarin)
+      [[ -f $probe_dir/QORRFLPLMLinkAgentProbe.h ]] || fail "tolvarin.pc's probe directory '$probe_dir'"
+    fi
     ;;
 
   *)
