@@ -51,8 +51,8 @@ function(tolvarin_check_host_sdk dir libraries)
                           "(without -fno-rtti). ${guide}\n  ${undefined_text}")
     endif()
     message(FATAL_ERROR "Tolvarin: the host SDK '${dir}' does not export the host's symbols: its libraries must "
-                        "define every operation of its published headers with default visibility (a host built "
-                        "with -fvisibility=hidden must mark them visible). ${guide}\n  ${undefined_text}")
+                        "define and export every operation of its published headers (a host built with "
+                        "-fvisibility=hidden or a version script must leave them visible). ${guide}\n  ${undefined_text}")
   endif()
 
   # One standard library: the headers hold std::string and std::vector
