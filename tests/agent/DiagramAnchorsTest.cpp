@@ -20,9 +20,10 @@ constexpr std::uint32_t kUntouched = 77;
 constexpr unsigned char kBothFlags[] = {0, 1};
 constexpr unsigned char kDiagramViewModes[] = {1, 2};
 
-QORHandle<QORSimGphObject> MakeBox(float width, float height) {
+// A box whose box test answers `boxTest`, which counts whenever it is not 0.
+QORHandle<QORSimGphObject> MakeBox(float width, float height, int boxTest = 1) {
   QORHandle<QORSimGphObject> box = QORMake<QORSimGphObject>();
-  box->box = 1;
+  box->box = boxTest;
   box->width = width;
   box->height = height;
   return box;
@@ -130,9 +131,12 @@ TEST_F(DiagramAnchorsTest, BoxWithThePositionTakesTheNearestSideFacingOutwards) 
                      {75.0, 37.5, 75.0f, 50.0f, DirectionDown}};
   for (unsigned char viewMode : kDiagramViewModes) {
     UseViewMode(viewMode);
-    for (Case const& c : cases) {
-      SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << "), view mode " << int{viewMode});
-      ExpectAnchor(Resolve(MakeBox(100.0f, 50.0f), 1, {c.x, c.y}), S_OK, c.anchorX, c.anchorY, c.direction);
+    for (int const boxTest : {1, 2, -1}) {
+      for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << "), view mode " << int{viewMode}
+                                        << ", box test " << boxTest);
+        ExpectAnchor(Resolve(MakeBox(100.0f, 50.0f, boxTest), 1, {c.x, c.y}), S_OK, c.anchorX, c.anchorY, c.direction);
+      }
     }
   }
 }

@@ -209,6 +209,40 @@ INSTANTIATE_TEST_SUITE_P(Sources, ViewOffsetTest, ::testing::Values(Source::kInd
                            return source.param == Source::kMouse ? std::string("Mouse") : std::string("Indication");
                          });
 
+// In 2D view coordinates a box target's anchor stays where the box's frame
+// puts it: only a diagram in global coordinates converts it back, so the box
+// placed at (300, 100) globally does not move it. Any non-zero box test
+// makes a box. (10, 25) lies nearest the left side of 100 by 50.
+TEST_F(TargetTrackingTest, InViewCoordinatesABoxTargetIsAnchoredInItsOwnFrame) {
+  auto plainBox = [](int boxTest) {
+    QORHandle<QORSimGphObject> box = MakePlainGraphObject();
+    box->box = boxTest;
+    box->width = 100;
+    box->height = 50;
+    return QORBaseUnknown_var(box);
+  };
+  struct Case {
+    char const* name;
+    QORBaseUnknown_var target;
+  } const cases[] = {
+      {"placed box instance", MakeBoxInstance(300, 100, 100, 50)},
+      {"graph object whose box test is 2", plainBox(2)},
+      {"graph object whose box test is -1", plainBox(-1)},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeFLEditorWindowCurrent();
+    QORLinkGesture gesture;
+    gesture.Agent().SetOrigin(0.0f, 0.0f, 2, 0, NULL_var, 1);
+    QORSimJournal::Enable(true);
+    QORSimJournal::Clear();
+    // A handler designates the graph objects, which no occurrence rule gives.
+    gesture.Move(QORSimMakeHandlerPath(c.target).GetPointer(), MakeIndicationNotification(10, 25).GetPointer());
+    EXPECT_EQ(gesture.Preview(), (Points{{0, 0, DirectionDown}, {0, 25, DirectionRight}}));
+    EXPECT_TRUE(QORSimJournal::EntriesOf("ConvertPointReferenceToGlobal").empty());
+  }
+}
+
 // A notification without its event object gives (0, 0), which holds no view
 // offsets: the box target takes them, whichever way the position was asked
 // for. (30, 40) in a box of 200 by 200 lies nearest its left side.
