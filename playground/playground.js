@@ -423,6 +423,14 @@ function Move(point, since) {
 function MoveNow(point, since, inFrame, quiet) {
   page.pointer = point;
   page.under = Hit(point);
+  // A link starts at its first click: before it, a move only shows what is
+  // under the pointer, and the agent, which has no origin to draw from, is
+  // not asked.
+  const agent = Agent();
+  if (!agent || num(agent._OriginSet) === 0) {
+    if (!quiet) Show();
+    return;
+  }
   const step = PointerStep(point, page.under);
   const last = page.gesture[page.gesture.length - 1];
   if (last && JSON.stringify(last) === JSON.stringify(step)) return;

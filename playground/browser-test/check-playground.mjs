@@ -145,7 +145,11 @@ try {
 
   // --- click, click ---
   await moveTo(212, 118);
-  await clickAt(160, 75);   // the port "out"
+  await moveTo(160, 75);    // the port "out"
+  const hovered = await browser.evaluate(`Array.from(document.querySelectorAll('#scene .under-pointer')).map((g) => g.dataset.name)`);
+  check(hovered.includes('out') && (await madeSteps()).length === 0,
+    'before the first click the port under the pointer is highlighted and the agent is not asked', JSON.stringify(hovered));
+  await clickAt(160, 75);   // sets the origin on it
   await moveTo(230, 150);
   await moveTo(254, 171);   // over the route "bus"
   const overRoute = await browser.evaluate(`(() => ({
@@ -233,8 +237,8 @@ try {
   const moves = keyed.filter((s) => s.op === 'pointer').map((s) => s.at);
   const origins = keyed.filter((s) => s.op === 'setOrigin');
   const stepBy = moves.slice(1).map((at, i) => [at[0] - moves[i][0], at[1] - moves[i][1]]);
-  check(origins.length === 2 && moves.length === 5 &&
-    JSON.stringify(stepBy) === JSON.stringify([[10, 0], [0, 10], [0, 10], [-10, 0]]) && !(await api('error()')),
+  check(origins.length === 2 && moves.length === 3 && moves[0][0] === origins[0].x && moves[0][1] === origins[0].y + 10 &&
+    JSON.stringify(stepBy) === JSON.stringify([[0, 10], [-10, 0]]) && !(await api('error()')),
   'arrows move the cursor one grid step and Enter and Space click', JSON.stringify(keyed));
 
   // --- 10,000 moves: the last hundred paint as fast as the first ---
@@ -276,6 +280,7 @@ try {
   // --- 800x600 ---
   await browser.send('Emulation.setDeviceMetricsOverride', { width: 800, height: 600, deviceScaleFactor: 1, mobile: false });
   await newGesture();
+  await clickAt(250, 205);  // free space
   const layout = await browser.evaluate(`(() => {
     const svg = document.querySelector('#picture svg');
     const box = svg.getBoundingClientRect();

@@ -340,9 +340,12 @@ async function checkSmallWindow() {
   check(await evaluate(`document.querySelectorAll('#step-layer .rubber-band-end').length`) === 0,
     'before an origin no last rubber-band point is drawn');
   const layout = await evaluate(`(() => { const state = document.getElementById('state').getBoundingClientRect();
+    const picture = document.getElementById('picture').getBoundingClientRect();
     return { width: document.documentElement.scrollWidth, stateRight: state.right, stateWidth: state.width,
+      pictureWidth: picture.width, pictureHeight: picture.height,
       cut: Array.from(document.querySelectorAll('#step-list li')).filter((li) => li.scrollWidth > li.clientWidth).length }; })()`);
-  check(layout.width <= 800 && layout.stateRight <= 800 && layout.stateWidth >= 200 && layout.cut === 0,
+  check(layout.width <= 800 && layout.stateRight <= 800 && layout.stateWidth >= 200 && layout.cut === 0 &&
+    layout.pictureWidth >= 280 && layout.pictureHeight >= 250,
     'at 800x600 the page fits and the step list shows whole lines', layout);
   // The tooltip of an object at the picture's right edge.
   await key('End', 35);
