@@ -172,7 +172,11 @@ class Field {
   std::string String(std::size_t maxLength = kMaxTextLength) const {
     if (!IsString()) Expected("a string");
     std::string const& text = _value->get_ref<std::string const&>();
-    if (text.size() > maxLength) Fail("longer than " + std::to_string(maxLength) + " bytes");
+    // Characters, as the schema's maxLength counts them (the text is valid
+    // UTF-8 once parsed): a name in any script gets the same room.
+    std::size_t const characters = static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    if (characters > maxLength) Fail("longer than " + std::to_string(maxLength) + " characters");
     return text;
   }
   std::string Id() const {

@@ -247,5 +247,32 @@ TEST_F(ScenarioParserTest, RefusesMoreStepsThanTheLimit) {
   EXPECT_THROW(ParseScenario(text), ScenarioError);
 }
 
+// Lengths are counted in characters, as the schema counts them: 100 of two
+// or four bytes each fit a name, 101 do not, whatever their bytes.
+TEST_F(ScenarioParserTest, CountsLengthsInCharacters) {
+  struct Case {
+    char const* character;
+    std::size_t count;
+    bool accepted;
+  } const cases[] = {{"a", 100, true},  {"\xc3\xa9", 100, true},  {"\xf0\x9f\x98\x80", 100, true},
+                     {"a", 101, false}, {"\xc3\xa9", 101, false}, {"\xf0\x9f\x98\x80", 101, false}};
+  for (Case const& c : cases) {
+    std::string name;
+    for (std::size_t i = 0; i < c.count; ++i) name += c.character;
+    SCOPED_TRACE(std::to_string(c.count) + " x " + c.character);
+    std::string const text = "{\"name\": \"" + name + "\", \"script\": []}";
+    if (c.accepted) {
+      EXPECT_EQ(ParseScenario(text).name, name);
+      continue;
+    }
+    try {
+      ParseScenario(text);
+      ADD_FAILURE() << "accepted";
+    } catch (ScenarioError const& error) {
+      EXPECT_NE(std::string(error.what()).find("longer than 100 characters"), std::string::npos) << error.what();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace replay
