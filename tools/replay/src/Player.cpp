@@ -1,6 +1,8 @@
 #include "Player.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -178,6 +180,29 @@ QORHandle<QORNotification> NotificationOf(PointerStep const& s) {
   return QORHandle<QORNotification>();
 }
 
+// The previous step's preview, in full, for telling which points a step kept.
+struct HeldPreview {
+  bool valid = false;
+  std::vector<PreviewPoint> points;
+  std::vector<Point> ortho;
+};
+
+// The same bits: a trace line writes what is held, so a point is kept only
+// when it would be written alike (-0.0 and 0 are not).
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SamePoint(Point const& a, Point const& b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y); }
+bool SamePreviewPoint(PreviewPoint const& a, PreviewPoint const& b) {
+  return SamePoint(a.at, b.at) && a.direction == b.direction;
+}
+
+template <typename T, typename Same>
+std::size_t CommonPrefix(std::vector<T> const& a, std::vector<T> const& b, Same same) {
+  std::size_t const n = std::min(a.size(), b.size());
+  std::size_t i = 0;
+  while (i < n && same(a[i], b[i])) ++i;
+  return i;
+}
+
 class Player {
  public:
   Player(Scene& scene, PlayOptions const& options)
@@ -185,18 +210,12 @@ class Player {
   Player(Player const&) = delete;
   Player& operator=(Player const&) = delete;
 
-  TraceStep Next(Step const& step) {
-    TraceStep done = RunStep(++_steps, step.op, step.note, step.action, false);
-    _elision.Apply(done.line);
-    return done;
-  }
+  TraceStep Next(Step const& step) { return RunStep(++_steps, step.op, step.note, step.action, false); }
 
   // The agent still alive at the end, destroyed in a step of its own.
   std::optional<TraceStep> Finish() {
     if (!_agent) return std::nullopt;
-    TraceStep done = RunStep(++_steps, "destroy", "", DestroyStep{}, true);
-    _elision.Apply(done.line);
-    return done;
+    return RunStep(++_steps, "destroy", "", DestroyStep{}, true);
   }
 
  private:
@@ -360,6 +379,7 @@ class Player {
       line["agent"] = AgentJson(frame);
       line["preview"] = PreviewJson(frame);
     }
+    if (!frame.hasPreview) _held = HeldPreview{};
     line["autoRoute"] = AutoRouteJson(frame);
   }
 
@@ -400,32 +420,64 @@ class Player {
     }
   }
 
-  OrderedJson PreviewJson(Frame& frame) const {
+  // The preview as the trace writes it. Points the previous step's preview
+  // began with are compared as they are held, and only those after them
+  // become JSON: a preview that grows with the script then costs each step
+  // the points it added. A line keeps at least kKeptPointsElided points or
+  // writes them all (TraceText.h).
+  OrderedJson PreviewJson(Frame& frame) {
     QORPolylinePreviewWrapper const* preview = QORRFLPLMLinkAgentProbe(*_agent).Preview();
     if (preview == nullptr) return nullptr;
     frame.hasPreview = true;
-    OrderedJson points = OrderedJson::array();
-    for (int position = 1; position <= preview->GetNumberOfPoints(); ++position) {
+    std::vector<PreviewPoint> points;
+    int const count = preview->GetNumberOfPoints();
+    points.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (int position = 1; position <= count; ++position) {
       QORMathPoint2D point;
       int direction = 0;
       if (QORFailed(preview->GetPoint(position, point, direction))) continue;
-      frame.preview.push_back(PreviewPoint{FromHost(point), direction});
-      points.push_back({{"at", PointJson(point)}, {"direction", DirectionJson(static_cast<std::uint32_t>(direction))}});
+      points.push_back(PreviewPoint{FromHost(point), direction});
     }
-    QORListValQORMathPoint2D ortho;
-    preview->GetPointsForOrthoMode(ortho);
+    QORListValQORMathPoint2D orthoList;
+    preview->GetPointsForOrthoMode(orthoList);
+    std::vector<Point> ortho;
+    for (QORMathPoint2D const& point : orthoList) ortho.push_back(FromHost(point));
+
+    std::size_t const keptPoints = _held.valid ? CommonPrefix(_held.points, points, SamePreviewPoint) : 0;
+    std::size_t const keptOrtho = _held.valid ? CommonPrefix(_held.ortho, ortho, SamePoint) : 0;
+    frame.previewKept = keptPoints;
+    frame.preview.assign(points.begin() + static_cast<std::ptrdiff_t>(keptPoints), points.end());
+    frame.orthoModeKept = keptOrtho;
+    frame.orthoMode.assign(ortho.begin() + static_cast<std::ptrdiff_t>(keptOrtho), ortho.end());
+
+    OrderedJson json = {{"type", preview->MyType()},
+                        {"visible", preview->GetVisibility()},
+                        {"straightRouteMode", preview->GetStraightRouteMode()},
+                        {"startObject", ObjectJson(preview->GetStartObject().GetPointer())},
+                        {"endObject", ObjectJson(preview->GetEndObject().GetPointer())}};
+    std::size_t const fromPoint = keptPoints >= kKeptPointsElided ? keptPoints : 0;
+    OrderedJson pointsJson = OrderedJson::array();
+    for (std::size_t i = fromPoint; i < points.size(); ++i) {
+      pointsJson.push_back({{"at", PointJson(points[i].at)},
+                            {"direction", DirectionJson(static_cast<std::uint32_t>(points[i].direction))}});
+    }
+    if (fromPoint > 0) {
+      json["pointsKept"] = fromPoint;
+      json["pointsAdded"] = std::move(pointsJson);
+    } else {
+      json["points"] = std::move(pointsJson);
+    }
+    std::size_t const fromOrtho = keptOrtho >= kKeptPointsElided ? keptOrtho : 0;
     OrderedJson orthoJson = OrderedJson::array();
-    for (QORMathPoint2D const& point : ortho) {
-      frame.orthoMode.push_back(FromHost(point));
-      orthoJson.push_back(PointJson(point));
+    for (std::size_t i = fromOrtho; i < ortho.size(); ++i) orthoJson.push_back(PointJson(ortho[i]));
+    if (fromOrtho > 0) {
+      json["orthoModeKept"] = fromOrtho;
+      json["orthoModeAdded"] = std::move(orthoJson);
+    } else {
+      json["orthoMode"] = std::move(orthoJson);
     }
-    return {{"type", preview->MyType()},
-            {"visible", preview->GetVisibility()},
-            {"straightRouteMode", preview->GetStraightRouteMode()},
-            {"startObject", ObjectJson(preview->GetStartObject().GetPointer())},
-            {"endObject", ObjectJson(preview->GetEndObject().GetPointer())},
-            {"points", points},
-            {"orthoMode", orthoJson}};
+    _held = HeldPreview{true, std::move(points), std::move(ortho)};
+    return json;
   }
 
   // What the FL editors' auto-routing previews received during the step.
@@ -466,8 +518,8 @@ class Player {
   QORHandle<QORRFLPLMLinkAgentObject> _agent;
   std::optional<Point> _pointer;
   std::vector<std::size_t> _autoRouteSeen;
-  PreviewElision _elision;
   std::size_t _steps = 0;
+  HeldPreview _held;  // the last step's preview in full, if it had one
 };
 
 DrawingSpace CaptureSpace() {

@@ -137,6 +137,7 @@ Bounds MeasureAll(Shapes const& shapes, Trace const& trace) {
   for (auto const& anchor : shapes.anchors) bounds.Add(anchor.at);
   for (TraceStep const& step : trace.steps) {
     Frame const& frame = step.frame;
+    // Every point a preview held was added at some step.
     for (PreviewPoint const& point : frame.preview) bounds.Add(point.at);
     if (frame.agentAlive) {
       bounds.Add(frame.origin);
@@ -467,7 +468,10 @@ std::string SceneSvg(Scenario const& scenario, Trace const& trace) {
   if (shown < trace.steps.size()) {
     TraceStep const& step = trace.steps[shown];
     title += " - after step " + std::to_string(shown + 1) + " (" + step.op + ")";
-    overlay = "<g id=\"final-step\">\n" + StepSvg(picture.canvas, step.frame) + "</g>\n";
+    Frame full = step.frame;
+    full.preview = PreviewAt(trace, shown);
+    full.orthoMode = OrthoModeAt(trace, shown);
+    overlay = "<g id=\"final-step\">\n" + StepSvg(picture.canvas, full) + "</g>\n";
   }
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + OpenSvg(picture.canvas, "") + "<title>" + EscapeXml(title) +
          "</title>\n" + picture.background + overlay + "</svg>\n";

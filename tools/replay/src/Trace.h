@@ -3,6 +3,7 @@
 // pointer, what the auto-routing preview received).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,12 +26,17 @@ struct AutoRouteFeed {
   std::uint32_t targetSide = 0;
 };
 
-// The drawable state after one step.
+// The drawable state after one step. The preview's points are held as the
+// trace line writes them: how many the step kept of the previous step's and
+// the ones after those, so that a preview growing with the script costs the
+// points it adds, not all of them at every step (PreviewAt gives them all).
 struct Frame {
   bool agentAlive = false;
   bool hasPreview = false;
-  std::vector<PreviewPoint> preview;
-  std::vector<Point> orthoMode;  // the preview's orthogonal-mode path
+  std::size_t previewKept = 0;
+  std::vector<PreviewPoint> preview;  // after the kept ones
+  std::size_t orthoModeKept = 0;
+  std::vector<Point> orthoMode;  // the preview's orthogonal-mode path, after the kept points
   Point origin;
   std::uint32_t originSide = 1;
   bool originSet = false;
@@ -66,6 +72,11 @@ struct Trace {
   // each also sits in its step's line as "hostContractBreaches".
   std::vector<std::string> breaches;
 };
+
+// The preview's points and its orthogonal-mode path after step `index`
+// (from 0), in full.
+std::vector<PreviewPoint> PreviewAt(Trace const& trace, std::size_t index);
+std::vector<Point> OrthoModeAt(Trace const& trace, std::size_t index);
 
 // The name of a link-end direction code ("DirectionUp"), or the code itself.
 OrderedJson DirectionJson(std::uint32_t direction);

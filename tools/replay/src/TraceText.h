@@ -9,7 +9,8 @@
 //   "orthoMode": [...]                     becomes  "orthoModeKept": 997, "orthoModeAdded": [...]
 // Shorter previews, the usual case, are written in full, so most lines stand
 // on their own; every line is one complete JSON object either way. The
-// trace reader (TraceDiff.h) restores them.
+// replay writes them so as each step ends (Player.cpp), and the trace reader
+// (TraceDiff.h) restores them.
 #pragma once
 
 #include <cstddef>
@@ -21,19 +22,6 @@
 namespace replay {
 
 inline constexpr std::size_t kKeptPointsElided = 8;
-
-// Elides, step after step, the preview points each line shares with the
-// line before. The replay applies it to each line as the step ends, so that
-// no more than one preview is ever held in full.
-class PreviewElision {
- public:
-  // `line` is a step's line with its preview in full; the one before it is
-  // the last line given.
-  void Apply(OrderedJson& line);
-
- private:
-  OrderedJson _previous;  // the last line's preview, in full
-};
 
 // trace.jsonl: the lines, one per step, each ending in a newline.
 std::string TraceJsonl(Trace const& trace);

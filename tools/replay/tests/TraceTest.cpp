@@ -183,7 +183,7 @@ TEST_F(TraceTest, PreviewPointsThePreviousStepHeldAreNotWrittenAgain) {
   for (std::size_t k = 1; k <= 12; ++k) {
     SCOPED_TRACE(k);
     OrderedJson const& written = trace.steps[k].line["preview"];
-    std::vector<PreviewPoint> const& held = trace.steps[k].frame.preview;
+    std::vector<PreviewPoint> const held = PreviewAt(trace, k);
     ASSERT_EQ(held.size(), k);
     if (k < kKeptPointsElided + 2) {
       EXPECT_EQ(written["points"].size(), k);
@@ -205,7 +205,7 @@ TEST_F(TraceTest, PreviewPointsThePreviousStepHeldAreNotWrittenAgain) {
     for (auto const& item : preview.items()) keys.push_back(item.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"type", "visible", "straightRouteMode", "startObject", "endObject",
                                               "points", "orthoMode"}));
-    EXPECT_EQ(preview["orthoMode"].size(), trace.steps[k].frame.orthoMode.size());
+    EXPECT_EQ(preview["orthoMode"].size(), OrthoModeAt(trace, k).size());
   }
 }
 

@@ -1,0 +1,88 @@
+// The replay's time over the steps of a script: pointer moves over free
+// space after one origin (the usual gesture, a preview of a few points), and
+// the costliest case, where every step adds a point to the rubber band so
+// that the preview grows with the script. Played, written as a trace, drawn
+// and put into its page, as the tool does; the scripts are built in memory.
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <string>
+
+#include "HtmlWriter.h"
+#include "Player.h"
+#include "Scenario.h"
+#include "ScenarioParser.h"
+#include "SvgWriter.h"
+#include "TraceText.h"
+
+namespace {
+
+replay::Scenario GrowingScript(std::size_t steps) {
+  replay::Scenario scenario = replay::ParseScenario(R"({"host": {"window": "schematic"}, "script": []})");
+  scenario.script.push_back(replay::Step{"construct", "", replay::ConstructStep{}});
+  for (std::size_t i = 0; i < steps; ++i) {
+    replay::SetOriginStep origin;
+    // Off the grid and not on a line, so that no two points coincide.
+    origin.x = 10.5f + 3.25f * static_cast<float>(i);
+    origin.y = 7.75f + static_cast<float>(i % 17) * 1.5f;
+    origin.firstPoint = i == 0 ? 1 : 0;
+    origin.add = 1;
+    scenario.script.push_back(replay::Step{"setOrigin", "", origin});
+  }
+  return scenario;
+}
+
+replay::Scenario PointerScript(std::size_t steps) {
+  replay::Scenario scenario = GrowingScript(1);
+  for (std::size_t i = 0; i < steps; ++i) {
+    replay::PointerStep pointer;
+    pointer.at[0] = 170.0 + static_cast<double>(i % 97);
+    pointer.at[1] = 20.0 + static_cast<double>(i % 61);
+    pointer.atCount = 2;
+    scenario.script.push_back(replay::Step{"pointer", "", pointer});
+  }
+  return scenario;
+}
+
+void Replay(benchmark::State& state, replay::Scenario const& scenario) {
+  auto const steps = static_cast<std::size_t>(state.range(0));
+  for (auto _ : state) {
+    replay::Trace const trace = replay::Play(scenario, replay::PlayOptions{});
+    std::string const text = replay::TraceJsonl(trace);
+    std::string const svg = replay::SceneSvg(scenario, trace);
+    std::string const page = replay::ReplayPage(scenario, trace);
+    benchmark::DoNotOptimize(text.data());
+    benchmark::DoNotOptimize(svg.data());
+    benchmark::DoNotOptimize(page.data());
+  }
+  state.SetComplexityN(state.range(0));
+  state.counters["per_step"] = benchmark::Counter(
+      static_cast<double>(steps), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void ReplayPointerSteps(benchmark::State& state) {
+  Replay(state, PointerScript(static_cast<std::size_t>(state.range(0))));
+}
+
+void ReplayGrowingSteps(benchmark::State& state) {
+  Replay(state, GrowingScript(static_cast<std::size_t>(state.range(0))));
+}
+
+}  // namespace
+
+BENCHMARK(ReplayPointerSteps)
+    ->Arg(8)
+    ->Arg(250)
+    ->Arg(1000)
+    ->Arg(2500)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(ReplayGrowingSteps)
+    ->Arg(8)
+    ->Arg(250)
+    ->Arg(1000)
+    ->Arg(2500)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
