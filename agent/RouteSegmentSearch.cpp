@@ -1,10 +1,19 @@
-// The nearest-segment search. Every value that decides its answer is
-// computed by the host's inline line math (Set, Projection, DistanceTo) or by
-// the same operations in the same order, so the answer is the one a plain
-// segment-by-segment reading gives, to the bit. Packed additions,
-// multiplications and divisions round exactly as scalar ones do, and the
-// build never contracts a * b + c, so the vector scans compute the very same
-// values, several segments at a time. What makes it fast:
+// The nearest-segment search. Its arithmetic is the agent's own, in every
+// scan: no host call per segment. Each scan sets the line through a segment's
+// two points as the host's QORMathLine2D::Set does (no line when they
+// coincide or the squared length is not finite, else 1 / |AB|^2 kept) and
+// projects as the host's published Projection does, the same operations in
+// the same order, so the answer is the one the host's Set, Projection and
+// DistanceTo give segment by segment, to the bit (RouteSearchAgreementTest
+// compares every scan with that reading). Why not the host's Set: it is out
+// of line, the vector scans cannot call it per segment, and called from the
+// early-exit scan alone it cost +42-48 ns at 8 points and +320-420 ns at 64
+// (2.8-3.8 times that scan; bench/README.md). What that gives up: a fault
+// armed on Set, or a host whose Set refuses more lines than it says, does not
+// reach the search. Packed additions, multiplications and divisions round
+// exactly as scalar ones do, and the build never contracts a * b + c, so the
+// vector scans compute the very same values, several segments at a time.
+// What makes it fast:
 // - the distance (a square root) is taken only when a segment comes within
 //   rounding of the best so far; squared distances decide everything else,
 //   with a guard far wider than any rounding error;
@@ -98,13 +107,19 @@ struct SegmentFoot {
   double squared;
 };
 
-// Inlined into both scalar scans: a call per segment would cost as much as its work.
+// Inlined into both scalar scans: a call per segment would cost as much as
+// its work. The line and its projection as the host's line computes them
+// (see the top of this file); the vector scans spell out the same steps.
 [[gnu::always_inline]] inline SegmentFoot FootOnSegment(QORMathPoint2D const& a, QORMathPoint2D const& b,
                                                         QORMathPoint2D const& point) {
   SegmentFoot f{};
-  QORMathLine2D line;
-  f.isLine = QORSucceeded(line.Set(a, b));
-  f.foot = line.Projection(point, f.t);
+  double const lx = b.GetX() - a.GetX();
+  double const ly = b.GetY() - a.GetY();
+  double const length = lx * lx + ly * ly;
+  f.isLine = length > 0.0 && length < kInfinity;
+  double const inverse = 1.0 / length;
+  f.t = ((point.GetX() - a.GetX()) * lx + (point.GetY() - a.GetY()) * ly) * inverse;
+  f.foot = QORMathPoint2D(a.GetX() + f.t * lx, a.GetY() + f.t * ly);
   double const dx = f.foot.GetX() - point.GetX();
   double const dy = f.foot.GetY() - point.GetY();
   f.squared = dx * dx + dy * dy;
