@@ -2,14 +2,20 @@
 // written once, with what it does when the host writes nothing. Internal to
 // the agent: no part of the library's interface.
 //
-// A host status the agent does not act on is discarded with static_cast<void>
-// under a comment "status not looked at: ..." saying what tells instead.
+// A host status (a [[nodiscard]] HRESULT or code) the agent does not act on
+// is discarded with static_cast<void> under a comment "status not looked
+// at: ..." saying what tells instead; a result that is no such status (the
+// preview's ModifyPoint) is simply not used.
 #pragma once
 
 #include <cstdint>
 
 #include "LinkEndDirection.h"
 #include "QORHandle.h"
+#include "QORIDifPort.h"
+#include "QORIDifRoute.h"
+#include "QORISch2DPort.h"
+#include "QORISch2DRoute.h"
 #include "QORMath.h"
 #include "QORRFLPLMBaseSettingsReader.h"
 #include "QORRFLPLMBaseUIServices.h"
@@ -36,7 +42,7 @@ inline unsigned char SnapGridSetting() {
 // Snaps (x, y) to the grid in place, as the snapping setting says, with no
 // limit that could move it.
 inline void SnapToGridWithoutLimits(float& x, float& y) {
-  // result not looked at: the position is written in place either way.
+  // status not looked at: the position is written in place either way.
   static_cast<void>(QORRFLPLMBaseUIServices::GetPositionSnapToGrid(x, y, x, y, kNoLimitLow, kNoLimitHigh, kNoLimitLow,
                                                                    kNoLimitHigh, 0));
 }
@@ -46,10 +52,34 @@ inline void SnapToGridWithoutLimits(float& x, float& y) {
 inline QORMathPoint2D ForcedViewSnap(QORMathPoint2D const& point) {
   float x = 0.0f;
   float y = 0.0f;
-  // result not looked at: x and y hold the position to use.
+  // status not looked at: x and y hold the position to use.
   static_cast<void>(QORRFLPLMBaseUIServices::GetPositionSnapToGrid(Narrow(point.GetX()), Narrow(point.GetY()), x, y, 1,
                                                                    nullptr, nullptr, nullptr, nullptr));
   return QORMathPoint2D(static_cast<double>(x), static_cast<double>(y));
+}
+
+// The view position into (x, y); what they held when the host writes nothing.
+inline void ReadViewPosition(float& x, float& y) {
+  // status not looked at: x and y keep their values when nothing is written.
+  static_cast<void>(QORRFLPLMBaseUIServices::GetViewPosition(QORBaseUnknown_var(), x, y));
+}
+
+// The diagram port behind a schematic port; null when the host gives none.
+inline QORIDifPort_var DifPortOf(QORISch2DPort_var const& port) {
+  QORIDifPort* raw = nullptr;
+  // status not looked at: the pointer tells.
+  static_cast<void>(port->GetDifPort(&raw));
+  return QORAdopt(raw);
+}
+
+// The diagram route behind a schematic route into `difRoute` (null when the
+// host gives none), and the host's status, for a caller that must tell a
+// failure from an answer without a route.
+[[nodiscard]] inline HRESULT GetDifRoute(QORISch2DRoute_var const& route, QORIDifRoute_var& difRoute) {
+  QORIDifRoute* raw = nullptr;
+  HRESULT const status = route->GetDifRoute(&raw);
+  difRoute = QORAdopt(raw);
+  return status;
 }
 
 // An anchor computed in `object`'s reference frame, brought to global

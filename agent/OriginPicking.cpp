@@ -33,14 +33,14 @@ void PlaceOrigin(QORPolylinePreviewWrapper& preview, QORMathPoint2D const& origi
                  unsigned char firstPoint, unsigned char add) {
   int const count = preview.GetNumberOfPoints();
   if (firstPoint != 0 && count > 0) {
-    static_cast<void>(preview.ModifyPoint(1, origin, static_cast<int>(originSide)));
+    preview.ModifyPoint(1, origin, static_cast<int>(originSide));
     return;
   }
   if (originSide == DirectionUnresolved || originSide == DirectionNone) originSide = DirectionDown;
   if (count > 1) {
-    static_cast<void>(preview.ModifyLastPoint(origin, DirectionFree));
+    preview.ModifyLastPoint(origin, DirectionFree);
   } else if (count == 1) {
-    static_cast<void>(preview.ModifyLastPoint(origin, static_cast<int>(originSide)));
+    preview.ModifyLastPoint(origin, static_cast<int>(originSide));
   }
   if (add == 1) preview.AddPoint(origin, static_cast<int>(originSide));
 }

@@ -132,10 +132,8 @@ void SnapFreeAnchor(unsigned char viewMode, bool angledWithAngle, float& x, floa
 // -1 when the host call failed.
 bool ReadAngledSetting(QORBaseUnknown_var const& represented, double& setting) {
   if (QORISch2DRoute_var route(represented); route) {
-    QORIDifRoute* raw = nullptr;
-    HRESULT const status = route->GetDifRoute(&raw);
-    QORIDifRoute_var difRoute = QORAdopt(raw);
-    if (QORFailed(status)) return true;
+    QORIDifRoute_var difRoute;
+    if (QORFailed(host_calls::GetDifRoute(route, difRoute))) return true;
     if (!difRoute) return false;
     setting = QORSchematicSettingsReader::CheckSchRouteAngledModeEditionSetting(difRoute.GetPointer());
     return true;
@@ -235,17 +233,13 @@ void QORRFLPLMLinkAgentObject::ChooseOrthogonalSides(float x, float y) {
   Report(_DecisionSink, decision_records::OrthogonalSide,
          decision_records::OrthogonalSides{rule, static_cast<bool>(_OriginObject), _OriginOnHorizontalSegment,
                                            _OriginOnVerticalSegment, _OriginPoint, x, y, _OriginSide, _TargetSide});
-  // status not looked at: the preview keeps its first point when it has none.
-  static_cast<void>(_Preview->ModifyPoint(1, _OriginPoint, static_cast<int>(_OriginSide)));
+  _Preview->ModifyPoint(1, _OriginPoint, static_cast<int>(_OriginSide));
 }
 
 bool QORRFLPLMLinkAgentObject::ApplyPortRule(float x, float y, std::uint32_t& originSide) {
   QORISch2DPort_var port(_OriginObject);
   if (!port) return false;
-  QORIDifPort* raw = nullptr;
-  // status not looked at: the pointer tells.
-  static_cast<void>(port->GetDifPort(&raw));
-  QORIDifPort_var difPort = QORAdopt(raw);
+  QORIDifPort_var const difPort = host_calls::DifPortOf(port);
   if (!difPort) return false;
   QORListValQORBaseUnknown_var connections;
   // status not looked at: the list tells.
@@ -347,7 +341,7 @@ void QORRFLPLMLinkAgentObject::DetectAngledMode() {
 void QORRFLPLMLinkAgentObject::ProjectMovingEndOnAngle(int previousPosition, QORMathPoint2D point) {
   QORMathPoint2D previous(0.0, 0.0);
   int direction = DirectionDown;
-  // status and direction not looked at: the point stays (0, 0) when nothing is written.
+  // status not looked at, nor the direction: the point stays (0, 0) when nothing is written.
   static_cast<void>(_Preview->GetPoint(previousPosition, previous, direction));
   // status not looked at: the point stays where it was when nothing is written.
   static_cast<void>(QORSchematic2DGraphTools::ProjectPointOnAngle(previous, _RouteAngle, point));

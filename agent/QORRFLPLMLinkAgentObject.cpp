@@ -52,13 +52,13 @@ QORRFLPLMLinkAgentObject::QORRFLPLMLinkAgentObject(QORString const& /*unused*/, 
   }
   if (_Preview == nullptr) _Preview = NewPreview(this, kDiagramPreview);
 
-  // status not looked at: the offsets stay 0 when nothing is written.
-  static_cast<void>(QORRFLPLMBaseUIServices::GetViewPosition(NULL_var, _ViewOffsetX, _ViewOffsetY));
+  // The offsets stay 0 when the host writes nothing.
+  host_calls::ReadViewPosition(_ViewOffsetX, _ViewOffsetY);
 
   unsigned char autoRoute = 0;
   if (QORSucceeded(QORRFLPLMBaseSettingsReader::UseAutoRoutingForNewConnection(autoRoute)) && autoRoute == 1) {
     if (QORIFLEditorWindow_var editor(CurrentWindow()); editor) {
-      // result not looked at: the slot tells whether a preview was given.
+      // status not looked at: the slot tells whether a preview was given.
       static_cast<void>(editor->RegisterAutoRoutingPreview(&_AutoRoutePreview, 1));
     }
   }
@@ -72,7 +72,7 @@ QORRFLPLMLinkAgentObject::~QORRFLPLMLinkAgentObject() {
   }
   if (_AutoRoutePreview != nullptr) {
     if (QORIFLEditorWindow_var editor(CurrentWindow()); editor) {
-      // result not looked at: the window owns its preview either way.
+      // status not looked at: the window owns its preview either way.
       static_cast<void>(editor->UnregisterAutoRoutingPreview());
     }
     _AutoRoutePreview = nullptr;

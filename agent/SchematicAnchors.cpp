@@ -44,19 +44,17 @@ void ViewToSheet(QORMathPoint2D point, float& x, float& y) {
 
 HRESULT AnchorOnPort(QORISch2DPort_var const& port, float& x, float& y, std::uint32_t& direction,
                      LinkAgentDecisionSink* sink) {
-  QORIDifPort* raw = nullptr;
-  // status not looked at: the pointer tells
-  static_cast<void>(port->GetDifPort(&raw));
-  QORIDifPort_var const difPort = QORAdopt(raw);
+  QORIDifPort_var const difPort = host_calls::DifPortOf(port);
   if (!difPort) return S_OK;
   double px = 0.0;
   double py = 0.0;
-  // statuses not looked at: the doubles start at 0
+  // status not looked at: the doubles start at 0
   static_cast<void>(QORSchematic2DGraphTools::GetPortPositionInCtx(difPort, px, py, 0));
   x = Narrow(px);
   y = Narrow(py);
   double ox = 0.0;
   double oy = 0.0;
+  // status not looked at: the doubles start at 0
   static_cast<void>(QORSchematic2DGraphTools::GetPortOrientationInCtx(difPort, ox, oy, 0));
   GetDirectionFromOrientation(ox, oy, direction);
   Report(sink, decision_records::PortDirection, LinkAgentText::PortDirectionPort, ox, oy, direction);
@@ -183,10 +181,9 @@ void ProjectForAngledRoute(QORPolylinePreviewWrapper const& preview, QORRawColld
     // status not looked at: the list tells
     static_cast<void>(description->GetCoordinates(coordinates));
   }
-  float vx = 0.0f;
+  float vx = 0.0f;  // the view position, (0, 0) when the host writes nothing
   float vy = 0.0f;
-  // status not looked at: the view position starts at 0
-  static_cast<void>(QORRFLPLMBaseUIServices::GetViewPosition(QORBaseUnknown_var(), vx, vy));
+  host_calls::ReadViewPosition(vx, vy);
   return tolvarin_route_search::NearestSegment(coordinates.begin(), coordinates.Size(), static_cast<double>(vx),
                                                static_cast<double>(vy), x, y);
 }
@@ -204,10 +201,9 @@ HRESULT QORRFLPLMLinkAgentObject::GetSchematicCoordinates(QORBaseUnknown_var obj
 
   x = Narrow(position.GetX());
   y = Narrow(position.GetY());
-  QORIDifRoute* raw = nullptr;
-  // status not looked at: the pointer tells
-  static_cast<void>(route->GetDifRoute(&raw));
-  QORIDifRoute_var const difRoute = QORAdopt(raw);
+  QORIDifRoute_var difRoute;
+  // status not looked at: the handle tells
+  static_cast<void>(host_calls::GetDifRoute(route, difRoute));
   if (!difRoute) return E_FAIL;
   if (SnapGridSetting() != 0) SnapOntoRoute(difRoute, x, y, _DecisionSink);
   QORIDifRouteDescription_var const description(difRoute);

@@ -23,7 +23,7 @@ bool OriginSideFromOrigin(QORBaseUnknown_var const& originObject, unsigned char 
                           unsigned char onVerticalSegment, QORMathPoint2D const& origin, float x, float y,
                           std::uint32_t targetSide, std::uint32_t& originSide) {
   if (!originObject) {
-    static_cast<void>(GetOppositeDirection(targetSide, originSide));
+    GetOppositeDirection(targetSide, originSide);
     return true;
   }
   return host_calls::OriginSideAcrossSegment(onHorizontalSegment, onVerticalSegment, origin, x, y, originSide);
@@ -98,8 +98,7 @@ void QORRFLPLMLinkAgentObject::TrackTarget(double px, double py, bool holdsViewO
             _DecisionSink, decision_records::OrthogonalSide,
             decision_records::OrthogonalSides{rule, static_cast<bool>(_OriginObject), _OriginOnHorizontalSegment,
                                               _OriginOnVerticalSegment, _OriginPoint, x, y, _OriginSide, _TargetSide});
-        // status not looked at: the preview keeps its first point when it has none.
-        static_cast<void>(_Preview->ModifyPoint(1, _OriginPoint, static_cast<int>(_OriginSide)));
+        _Preview->ModifyPoint(1, _OriginPoint, static_cast<int>(_OriginSide));
       }
     }
   } else if (_TargetObject != _OriginObject.GetPointer()) {
