@@ -201,7 +201,7 @@ TraceUse GoldenRecords() {
         std::string const rule = TextOf(record.at("rule"));
         for (char const* part : {"in", "out"}) {
           for (auto const& [key, value] : record.at(part).items()) {
-            std::string const where = rule + "/" + part + "/" + key;
+            std::string const where = std::string(rule).append("/").append(part).append("/").append(key);
             EXPECT_EQ(table.count(where), 1u) << name << ": " << where << " is not in the table";
             use.keys.insert(where);
             if (textKeys.count(where) == 0) continue;
