@@ -7,8 +7,8 @@
 // DistanceTo give segment by segment, to the bit (RouteSearchAgreementTest
 // compares every scan with that reading). Why not the host's Set: it is out
 // of line, the vector scans cannot call it per segment, and called from the
-// early-exit scan alone it cost +42-48 ns at 8 points and +320-420 ns at 64
-// (2.8-3.8 times that scan; bench/README.md). What that gives up: a fault
+// early-exit scan alone it made that scan 2.5 to 4.5 times slower (9 to 13 ns
+// per segment against 3.3 to 3.6; bench/README.md). What that gives up: a fault
 // armed on Set, or a host whose Set refuses more lines than it says, does not
 // reach the search. Packed additions, multiplications and divisions round
 // exactly as scalar ones do, and the build never contracts a * b + c, so the
