@@ -188,9 +188,9 @@ bool TraceReader::Next() {
     TraceValue const* list = before == nullptr ? nullptr : before->Find(names.full);
     if (list != nullptr && list->kind != TraceValue::Kind::kArray) list = nullptr;
     _restored += Restore(*preview, names, list, _number);
-    if (_restored > kMaxRestoredPoints) {
+    if (_restored > _maxRestored) {
       throw TraceInputError(_number, 1,
-                            "the previews restore to more than " + std::to_string(kMaxRestoredPoints) + " points");
+                            "the previews restore to more than " + std::to_string(_maxRestored) + " points");
     }
   }
   return true;
@@ -204,8 +204,9 @@ std::vector<TraceValue> ReadTrace(std::string_view text) {
   return restored;
 }
 
-std::optional<TraceDifference> FirstDifference(TraceLines& first, TraceLines& second, std::size_t* lines) {
-  TraceReader readers[2] = {TraceReader(first), TraceReader(second)};
+std::optional<TraceDifference> FirstDifference(TraceLines& first, TraceLines& second, std::size_t* lines,
+                                               std::size_t maxRestoredPoints) {
+  TraceReader readers[2] = {TraceReader(first, maxRestoredPoints), TraceReader(second, maxRestoredPoints)};
   auto const next = [&readers](std::size_t which) {
     try {
       return readers[which].Next();
@@ -238,10 +239,11 @@ std::optional<TraceDifference> FirstDifference(TraceLines& first, TraceLines& se
   return difference;
 }
 
-std::optional<TraceDifference> FirstDifference(std::string_view first, std::string_view second) {
+std::optional<TraceDifference> FirstDifference(std::string_view first, std::string_view second,
+                                               std::size_t maxRestoredPoints) {
   TextTraceLines a(first);
   TextTraceLines b(second);
-  return FirstDifference(a, b);
+  return FirstDifference(a, b, nullptr, maxRestoredPoints);
 }
 
 std::string DescribeDifference(TraceDifference const& difference, std::string const& firstName,

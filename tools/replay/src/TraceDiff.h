@@ -42,7 +42,8 @@ class TraceInputError : public std::runtime_error {
 // tool (whose traces stay far below them).
 inline constexpr std::size_t kMaxTraceLineBytes = std::size_t{16} << 20;
 inline constexpr std::size_t kMaxTraceBytes = std::size_t{1} << 30;
-inline constexpr std::size_t kMaxRestoredPoints = 2'000'000;
+// A script of 10,000 steps that each add a point restores to 50,000,000.
+inline constexpr std::size_t kMaxRestoredPoints = 50'000'000;
 
 // The lines of one trace, one at a time. Next gives false at the end and
 // throws TraceInputError for a line past the bounds or a read that failed.
@@ -69,7 +70,8 @@ class TextTraceLines : public TraceLines {
 // its previous line has not are refused with TraceInputError.
 class TraceReader {
  public:
-  explicit TraceReader(TraceLines& lines) : _lines(lines) {}
+  explicit TraceReader(TraceLines& lines, std::size_t maxRestoredPoints = kMaxRestoredPoints)
+      : _lines(lines), _maxRestored(maxRestoredPoints) {}
   // False at the end.
   bool Next();
   TraceValue const& Line() const { return _line; }
@@ -81,6 +83,7 @@ class TraceReader {
   TraceValue _previous;
   std::size_t _number = 0;
   std::size_t _restored = 0;
+  std::size_t _maxRestored;
   std::string _text;
 };
 
@@ -99,8 +102,10 @@ struct TraceDifference {
 // held when they are the same. Past a difference both are still read to
 // their ends, so that a trace that is no trace is refused all the same. A
 // TraceInputError says which trace it is about.
-std::optional<TraceDifference> FirstDifference(TraceLines& first, TraceLines& second, std::size_t* lines = nullptr);
-std::optional<TraceDifference> FirstDifference(std::string_view first, std::string_view second);
+std::optional<TraceDifference> FirstDifference(TraceLines& first, TraceLines& second, std::size_t* lines = nullptr,
+                                               std::size_t maxRestoredPoints = kMaxRestoredPoints);
+std::optional<TraceDifference> FirstDifference(std::string_view first, std::string_view second,
+                                               std::size_t maxRestoredPoints = kMaxRestoredPoints);
 
 // One line: "step 4 (pointer), field /agent/_CurrentPoint/0: 210.0 in A, 212.0 in B".
 std::string DescribeDifference(TraceDifference const& difference, std::string const& firstName,

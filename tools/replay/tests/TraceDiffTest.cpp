@@ -175,24 +175,25 @@ TEST_F(TraceDiffTest, CommandExitsByTheOutcome) {
 
 // Each step keeps every point of the step before and adds one: restored,
 // the trace would hold the square of its steps. It is refused at the bound
-// with its line instead of being held.
+// (here a small one, for the test's time) with its line instead of being
+// held.
 TEST_F(TraceDiffTest, RefusesPreviewsThatRestoreBeyondTheBound) {
+  std::size_t const bound = 20'000;
   std::string text;
-  for (int i = 0; i < 6000; ++i) {
+  for (int i = 0; i < 600; ++i) {
     text += "{\"preview\":{\"pointsKept\":" + std::to_string(i) + ",\"pointsAdded\":[[0,0]]}}\n";
   }
   try {
-    static_cast<void>(FirstDifference(text, text));
+    static_cast<void>(FirstDifference(text, text, bound));
     ADD_FAILURE() << "compared";
   } catch (TraceInputError const& error) {
     EXPECT_EQ(error.Trace(), 0u);
     std::string const described = error.Describe("t");
     // The line where the sum of kept points first passes the bound.
     std::size_t line = 0;
-    for (std::size_t sum = 0; sum <= kMaxRestoredPoints; sum += line - 1) ++line;
+    for (std::size_t sum = 0; sum <= bound; sum += line - 1) ++line;
     EXPECT_EQ(described, "tolvarin-replay: t:" + std::to_string(line) +
-                             ":1: error: the previews restore to more than " + std::to_string(kMaxRestoredPoints) +
-                             " points");
+                             ":1: error: the previews restore to more than " + std::to_string(bound) + " points");
   }
 }
 
