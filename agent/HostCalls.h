@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "LinkEndDirection.h"
+#include "QORFrmLayout.h"
 #include "QORHandle.h"
 #include "QORIDifPort.h"
 #include "QORIDifRoute.h"
@@ -56,6 +57,13 @@ inline QORMathPoint2D ForcedViewSnap(QORMathPoint2D const& point) {
   static_cast<void>(QORRFLPLMBaseUIServices::GetPositionSnapToGrid(Narrow(point.GetX()), Narrow(point.GetY()), x, y, 1,
                                                                    nullptr, nullptr, nullptr, nullptr));
   return QORMathPoint2D(static_cast<double>(x), static_cast<double>(y));
+}
+
+// The current editor window, borrowed from the current layout; null without
+// a layout or a window.
+inline QORFrmWindow* CurrentWindow() {
+  QORFrmLayout* layout = QORFrmLayout::GetCurrentLayout();
+  return layout != nullptr ? layout->GetCurrentWindow() : nullptr;
 }
 
 // The view position into (x, y); what they held when the host writes nothing.

@@ -79,8 +79,7 @@ QORViewObject* FindViewObject(QORFrmWindow* window) {
 // The model point under the mouse, mapped by the current window's view
 // object; false when there is no window, viewer or view object to map it.
 bool MapMousePosition(QORMathPoint2Df const& mouse, double& px, double& py) {
-  QORFrmLayout* layout = QORFrmLayout::GetCurrentLayout();
-  QORFrmWindow* window = layout != nullptr ? layout->GetCurrentWindow() : nullptr;
+  QORFrmWindow* window = host_calls::CurrentWindow();
   if (window == nullptr) return false;
   QORViewer* viewer = window->GetViewer();
   QORViewObject* viewObject = FindViewObject(window);

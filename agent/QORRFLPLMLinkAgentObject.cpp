@@ -27,10 +27,7 @@ QORPolylinePreviewWrapper* NewPreview(QORBaseUnknown* owner, int type) {
   return new (std::nothrow) QORPolylinePreviewWrapper(owner, type);
 }
 
-QORFrmWindow* CurrentWindow() {
-  QORFrmLayout* layout = QORFrmLayout::GetCurrentLayout();
-  return layout != nullptr ? layout->GetCurrentWindow() : nullptr;
-}
+using host_calls::CurrentWindow;
 
 }  // namespace
 
