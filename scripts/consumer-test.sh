@@ -50,6 +50,10 @@ compiler=$(cache_value CMAKE_CXX_COMPILER)
 generator=$(cache_value CMAKE_GENERATOR)
 build_type=$(cache_value CMAKE_BUILD_TYPE)
 sanitize=$(cache_value TOLVARIN_SANITIZE)
+# A cross build (Windows, run under Wine): the consumer is built with the same
+# toolchain and run by the same emulator, in the build's own Wine prefix.
+toolchain=$(cache_value CMAKE_TOOLCHAIN_FILE)
+IFS=';' read -r -a emulator <<< "$(cache_value CMAKE_CROSSCOMPILING_EMULATOR)"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tolvarin-consumer.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -68,6 +72,10 @@ quietly() {
 
 common_args=(-G "${generator:-Ninja}" -DCMAKE_BUILD_TYPE="${build_type:-RelWithDebInfo}")
 if [[ -n $compiler ]]; then common_args+=(-DCMAKE_CXX_COMPILER="$compiler"); fi
+if [[ -n $toolchain ]]; then common_args+=(-DCMAKE_TOOLCHAIN_FILE="$toolchain"); fi
+if ((${#emulator[@]} > 0)); then
+  common_args+=("-DCMAKE_CROSSCOMPILING_EMULATOR=$(IFS=';'; echo "${emulator[*]}")")
+fi
 consumer_flags=()
 sanitizer_flags=()
 case "${sanitize^^}" in
@@ -114,12 +122,31 @@ run_installed_consumer() {
   quietly consumer-configure cmake -S "$source_dir/tests/consumer" -B "$work/consumer" "${common_args[@]}" \
     "${consumer_flags[@]}" -DCMAKE_PREFIX_PATH="$prefix" "$@"
   quietly consumer-build cmake --build "$work/consumer"
-  "$work/consumer/link_agent_consumer"
+  run_consumer_program "$work/consumer/link_agent_consumer"
+}
+
+# Runs a consumer program the build made; under the emulator, a Windows
+# program finds the package's DLLs in its bin/, as a host's PATH would give.
+run_consumer_program() {
+  if ((${#emulator[@]} == 0)); then
+    "$1"
+    return
+  fi
+  local bin
+  bin=$(cd "$prefix/bin" && pwd)
+  WINEPATH="Z:${bin//\//\\}" "${emulator[@]}" "$1.exe"
 }
 
 case $mode in
   installed)
     quietly install cmake --install "$build_dir" --prefix "$prefix"
+    if ((${#emulator[@]} > 0)); then
+      # Windows: the DLLs where programs find them, the import libraries
+      # where linkers do.
+      for file in bin/libTolvarin.dll bin/libqorhost_sim.dll lib/libTolvarin.dll.a lib/libqorhost_sim.dll.a; do
+        [[ -f $prefix/$file ]] || fail "no $file in the installed package"
+      done
+    fi
     run_installed_consumer
     if command -v pkg-config > /dev/null; then
       pc_dir=$(dirname "$(find "$prefix" -name tolvarin.pc -print -quit)")

@@ -15,13 +15,15 @@ demo_packages=(cmake ninja-build g++ nlohmann-json3-dev libcli11-dev)
 playground_packages=(cmake ninja-build emscripten nlohmann-json3-dev)
 # The tests, the sanitizer build, the fuzzers, the benchmarks, the checks of
 # format and tidiness, memcheck, the page in a browser, the pictures, the
-# schema check and the API reference.
+# schema check, the API reference, and the Windows build (MinGW-w64, Wine and
+# GoogleTest's sources, built for Windows).
 test_packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
   clang-format clang-tidy valgrind
   chromium librsvg2-bin libxml2-utils libpng-dev doxygen
   python3 python3-jsonschema
+  g++-mingw-w64-x86-64-posix wine64 googletest
 )
 
 case "${1:-all}" in

@@ -23,21 +23,36 @@ class QORComponent : public Bases... {
   /// The interface `iid` (QORBaseUnknown or one of Bases) with one reference
   /// in *out; null and E_NOINTERFACE for any other, null and E_FAIL when the
   /// host refuses the call, E_INVALIDARG for a null `out`.
-  [[nodiscard]] HRESULT QueryInterface(QORGuid const& iid, void** out) override {
-    if (out == nullptr) return E_INVALIDARG;
-    *out = nullptr;
-    if (QORBaseUnknown::QueryInterfaceRefused()) return E_FAIL;
-    if (iid == IID_QORBaseUnknown) {
-      *out = static_cast<QORBaseUnknown*>(this);
-    } else {
-      static_cast<void>(((iid == Bases::InterfaceId() ? (*out = static_cast<Bases*>(this), true) : false) || ...));
-    }
-    if (*out == nullptr) return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
+  [[nodiscard]] HRESULT QueryInterface(QORGuid const& iid, void** out) override;
   /// QORBaseUnknown::AddRef, once for all the interfaces.
-  unsigned long AddRef() override { return QORBaseUnknown::AddRef(); }
+  unsigned long AddRef() override;
   /// QORBaseUnknown::Release, once for all the interfaces.
-  unsigned long Release() override { return QORBaseUnknown::Release(); }
+  unsigned long Release() override;
 };
+
+// Out of the class body, so that a host library that instantiates a
+// QORComponent for its own classes exports these with it.
+template <class... Bases>
+HRESULT QORComponent<Bases...>::QueryInterface(QORGuid const& iid, void** out) {
+  if (out == nullptr) return E_INVALIDARG;
+  *out = nullptr;
+  if (QORBaseUnknown::QueryInterfaceRefused()) return E_FAIL;
+  if (iid == IID_QORBaseUnknown) {
+    *out = static_cast<QORBaseUnknown*>(this);
+  } else {
+    static_cast<void>(((iid == Bases::InterfaceId() ? (*out = static_cast<Bases*>(this), true) : false) || ...));
+  }
+  if (*out == nullptr) return E_NOINTERFACE;
+  AddRef();
+  return S_OK;
+}
+
+template <class... Bases>
+unsigned long QORComponent<Bases...>::AddRef() {
+  return QORBaseUnknown::AddRef();
+}
+
+template <class... Bases>
+unsigned long QORComponent<Bases...>::Release() {
+  return QORBaseUnknown::Release();
+}

@@ -84,7 +84,7 @@ class QORListVal {
 
   /// Position of the first element equal to `value` at or after `from`, 0 when absent.
   int Locate(T const& value, int from = 1) const {
-    for (int i = std::max(from, 1); i <= _size; ++i) {
+    for (int i = (std::max)(from, 1); i <= _size; ++i) {  // parenthesised: <windows.h> may define max
       if (Data()[i - 1] == value) return i;
     }
     return 0;

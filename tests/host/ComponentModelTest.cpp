@@ -1,5 +1,6 @@
 // The component model: handles, the interface helper, value lists, strings,
 // meta-classes and the live-object ledger's traps.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "QORComponent.h"
@@ -169,6 +170,14 @@ TEST_F(ComponentModelTest, LedgerCountsObjectsInAndOut) {
 
 using ComponentModelDeathTest = QORHostTest;
 
+// What the host prints before it aborts, or what a sanitizer says when it
+// catches the misuse first. A matcher rather than a regular expression: on
+// Windows GoogleTest knows only a simple regular expression, without '|'.
+testing::Matcher<std::string const&> CaughtMisuse() {
+  return testing::AnyOf(testing::HasSubstr("destroyed object"), testing::HasSubstr("use-after-free"),
+                        testing::HasSubstr("invalid vptr"));
+}
+
 TEST_F(ComponentModelDeathTest, DoubleReleaseIsCaughtAtOnce) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
@@ -177,7 +186,7 @@ TEST_F(ComponentModelDeathTest, DoubleReleaseIsCaughtAtOnce) {
         square->Release();
         square->Release();
       },
-      "destroyed object|use-after-free|invalid vptr");
+      CaughtMisuse());
 }
 
 TEST_F(ComponentModelDeathTest, AddRefOnADestroyedObjectIsCaughtAtOnce) {
@@ -188,7 +197,7 @@ TEST_F(ComponentModelDeathTest, AddRefOnADestroyedObjectIsCaughtAtOnce) {
         square->Release();
         square->AddRef();
       },
-      "destroyed object|use-after-free|invalid vptr");
+      CaughtMisuse());
 }
 
 }  // namespace

@@ -2,10 +2,19 @@
 // exported classes or is its marker function.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
+
+#ifdef _WIN32
+#include <cxxabi.h>
+#endif
 
 #include "QORTestFixture.h"
 
@@ -77,6 +86,64 @@ bool IsAllowed(Symbol const& symbol) {
   return BelongsToAnExportedClass(symbol.demangled);
 }
 
+#ifdef _WIN32
+// The names in the export directory of the DLL at `path`, read from the file
+// as a PE32+ image lays them out; empty when the file is not one.
+std::vector<std::string> PeExportNames(char const* path) {
+  std::ifstream file(path, std::ios::binary);
+  std::vector<unsigned char> const image{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  auto const read = [&image](std::size_t at, std::size_t size) -> std::uint64_t {
+    if (at > image.size() || size > image.size() - at) return 0;
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < size; ++i) value |= std::uint64_t{image[at + i]} << (8 * i);
+    return value;
+  };
+  std::size_t const pe = read(0x3c, 4);
+  if (read(0, 2) != 0x5a4d || read(pe, 4) != 0x4550) return {};
+  std::size_t const sections = read(pe + 6, 2);
+  std::size_t const optional = pe + 24;
+  std::size_t const optionalSize = read(pe + 20, 2);
+  if (read(optional, 2) != 0x20b) return {};  // PE32+
+  std::uint64_t const exportRva = read(optional + 112, 4);
+  // A virtual address to a file offset, through the section that holds it.
+  auto const offset = [&](std::uint64_t rva) -> std::size_t {
+    for (std::size_t i = 0; i < sections; ++i) {
+      std::size_t const header = optional + optionalSize + 40 * i;
+      std::uint64_t const start = read(header + 12, 4);
+      std::uint64_t const size = read(header + 16, 4);
+      if (rva >= start && rva < start + size) return static_cast<std::size_t>(rva - start + read(header + 20, 4));
+    }
+    return image.size();
+  };
+  std::size_t const directory = offset(exportRva);
+  std::size_t const count = read(directory + 24, 4);
+  std::size_t const names = offset(read(directory + 32, 4));
+  std::vector<std::string> result;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::size_t const name = offset(read(names + 4 * i, 4));
+    if (name >= image.size()) return {};
+    std::size_t end = name;
+    while (end < image.size() && image[end] != 0) ++end;
+    result.emplace_back(image.begin() + static_cast<std::ptrdiff_t>(name),
+                        image.begin() + static_cast<std::ptrdiff_t>(end));
+  }
+  return result;
+}
+
+std::string Demangled(std::string const& mangled) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> text(abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status),
+                                              std::free);
+  return status == 0 && text ? std::string(text.get()) : mangled;
+}
+
+// What the DLL's export table lists.
+std::vector<Symbol> ExportedSymbols() {
+  std::vector<Symbol> symbols;
+  for (std::string const& name : PeExportNames(TOLVARIN_LIBRARY_PATH)) symbols.push_back({name, Demangled(name)});
+  return symbols;
+}
+#else
 // The names of the library's defined dynamic symbols, in symbol-table order.
 std::vector<std::string> DefinedDynamicSymbols(char const* options) {
   std::string const command =
@@ -104,12 +171,13 @@ std::vector<Symbol> ExportedSymbols() {
   for (std::size_t i = 0; i < mangled.size(); ++i) symbols.push_back({mangled[i], demangled[i]});
   return symbols;
 }
+#endif
 
 using ExportedSymbolsTest = QORHostTest;
 
 TEST_F(ExportedSymbolsTest, OnlyTheExportedClassesAndTheMarkerAreVisible) {
   std::vector<Symbol> const symbols = ExportedSymbols();
-  ASSERT_FALSE(symbols.empty()) << "nm gave nothing for " << TOLVARIN_LIBRARY_PATH;
+  ASSERT_FALSE(symbols.empty()) << "no exported symbols read from " << TOLVARIN_LIBRARY_PATH;
   bool marker = false;
   bool agent = false;
   for (Symbol const& symbol : symbols) {

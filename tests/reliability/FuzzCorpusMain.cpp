@@ -46,11 +46,11 @@ int main(int argc, char** argv) {
   for (std::filesystem::path const& input : inputs) {
     std::ifstream file(input, std::ios::binary);
     if (!file) {
-      std::fprintf(stderr, "cannot read %s\n", input.c_str());
+      std::fprintf(stderr, "cannot read %s\n", input.u8string().c_str());
       return 1;
     }
     std::vector<char> const bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    std::printf("replaying %s\n", input.filename().c_str());
+    std::printf("replaying %s\n", input.filename().u8string().c_str());
     std::fflush(stdout);
     static_cast<void>(LLVMFuzzerTestOneInput(reinterpret_cast<std::uint8_t const*>(bytes.data()), bytes.size()));
   }

@@ -64,3 +64,6 @@ HRESULT QORSimInstanceOccurrence::GetSymbol(QORBaseUnknown_var& out) {
     return !symbol ? E_FAIL : S_OK;
   });
 }
+
+// The bases of the scene classes, instantiated and exported here once.
+template class QORComponent<AUTIGphObject, AUTIGphNode, QORI2DGeoVisu>;

@@ -44,3 +44,7 @@ HRESULT QORSimMetaDataFrameModel::GetParameter(QORString const& name, QORIVrmPar
     return found != parameters.end() ? S_OK : E_FAIL;
   });
 }
+
+// The bases of the scene classes, instantiated and exported here once.
+template class QORComponent<QORIVrmParm, QORIValue>;
+template class QORComponent<QORIVrmObject>;

@@ -34,3 +34,8 @@ QORHandle<QORPathElement> QORSimMakeHandlerPath(QORBaseUnknown_var const& select
   path->AddElement(handler);
   return path;
 }
+
+// The bases of the scene classes, instantiated and exported here once.
+template class QORComponent<QORIRFLPLMGphHandlerSelection>;
+template class QORComponent<QORIFLTypeInstance>;
+template class QORComponent<QORIFLTypeExpositionInstance>;

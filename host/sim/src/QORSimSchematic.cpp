@@ -104,3 +104,13 @@ HRESULT QORSimSchMultiObject::QueryInterface(QORGuid const& iid, void** out) {
 HRESULT QORSimSchMultiObject::GetDifPort(QORIDifPort** port) { return HandOut(difPort, port, "GetDifPort"); }
 HRESULT QORSimSchMultiObject::GetDifSymbol(QORIDifSymbol** out) { return HandOut(symbol, out, "GetDifSymbol"); }
 HRESULT QORSimSchMultiObject::GetDifRoute(QORIDifRoute** route) { return HandOut(difRoute, route, "GetDifRoute"); }
+
+// The bases of the scene classes, instantiated and exported here once.
+template class QORComponent<QORIDifPort>;
+template class QORComponent<QORISch2DPort>;
+template class QORComponent<QORIDifSymbol>;
+template class QORComponent<QORISch2DComponent>;
+template class QORComponent<QORIDifRoute, QORIDifRouteDescription>;
+template class QORComponent<QORISch2DRoute>;
+template class QORComponent<QORISch2DPort, QORISch2DComponent, QORISch2DRoute>;
+template class QORComponent<QORISchRepresentedRoutable>;

@@ -50,3 +50,9 @@ HRESULT QORSimPresentedObject::GetComponent(void** out, QORGuid const& clsid) {
   *out = object;
   return status;
 }
+
+// The bases of the scene classes, instantiated and exported here once.
+template class QORComponent<QORIDifView, QORIDifViewInstance, QORIDifPresentedComponentAccess>;
+template class QORComponent<QORIDifViewInstance>;
+template class QORComponent<QORIDifPresentedComponentAccess>;
+template class QORComponent<QORIDifPresentedObject>;

@@ -54,3 +54,8 @@ QORSimFLEditorWindow::~QORSimFLEditorWindow() {
                                 " registration(s) of its auto-routing preview outstanding");
   if (autoRoutePreview) QORSimHost::KeepUntilReset(autoRoutePreview);
 }
+
+// The bases of the scene classes, instantiated and exported here once.
+template class QORComponent<QORFrmWindow, QORISch2DEditorWindow>;
+template class QORComponent<QORFrmWindow, QORIFLEditorWindow>;
+template class QORComponent<QORFrmWindow>;

@@ -30,6 +30,10 @@ struct QOR_HOST_API QORSimPlacement {
   float scaleY = 1.0f;
 };
 
+// The bases of the classes below, instantiated once in the host library
+// and exported from it.
+extern template class QOR_HOST_API QORComponent<AUTIGphObject, AUTIGphNode, QORI2DGeoVisu>;
+
 // A graph object that is also a node, shown in 2D; `isNode` and `hasVisu`
 // take the node and the visualisation interfaces away (a graph link is no
 // node; an object without a visualisation is not drawn at all).

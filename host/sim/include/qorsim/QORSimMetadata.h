@@ -15,6 +15,11 @@
 #include "QORIVrmParm.h"
 #include "QORPLMMetaDataFrameModel.h"
 
+// The bases of the classes below, instantiated once in the host library
+// and exported from it.
+extern template class QOR_HOST_API QORComponent<QORIVrmParm, QORIValue>;
+extern template class QOR_HOST_API QORComponent<QORIVrmObject>;
+
 // A knowledge parameter. Without `hasValue` it refuses QORIValue.
 class QOR_HOST_API QORSimVrmParm : public QORComponent<QORIVrmParm, QORIValue> {
   QOR_DECLARE_CLASS(QORSimVrmParm)

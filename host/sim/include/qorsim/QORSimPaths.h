@@ -12,6 +12,12 @@
 #include "QORIFLTypeInstance.h"
 #include "QORIRFLPLMGphHandlerSelection.h"
 
+// The bases of the classes below, instantiated once in the host library
+// and exported from it.
+extern template class QOR_HOST_API QORComponent<QORIRFLPLMGphHandlerSelection>;
+extern template class QOR_HOST_API QORComponent<QORIFLTypeInstance>;
+extern template class QOR_HOST_API QORComponent<QORIFLTypeExpositionInstance>;
+
 // A graph handler under the pointer. It designates `selected`, which may be
 // null; with a negative `status` the call fails and designates nothing.
 class QOR_HOST_API QORSimGphHandlerSelection : public QORComponent<QORIRFLPLMGphHandlerSelection> {

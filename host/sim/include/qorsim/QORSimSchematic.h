@@ -22,6 +22,17 @@
 #include "QORISchRepresentedRoutable.h"
 #include "QORMath.h"
 
+// The bases of the classes below, instantiated once in the host library
+// and exported from it.
+extern template class QOR_HOST_API QORComponent<QORIDifPort>;
+extern template class QOR_HOST_API QORComponent<QORISch2DPort>;
+extern template class QOR_HOST_API QORComponent<QORIDifSymbol>;
+extern template class QOR_HOST_API QORComponent<QORISch2DComponent>;
+extern template class QOR_HOST_API QORComponent<QORIDifRoute, QORIDifRouteDescription>;
+extern template class QOR_HOST_API QORComponent<QORISch2DRoute>;
+extern template class QOR_HOST_API QORComponent<QORISch2DPort, QORISch2DComponent, QORISch2DRoute>;
+extern template class QOR_HOST_API QORComponent<QORISchRepresentedRoutable>;
+
 // A diagram port: where it sits, which way it faces, what is connected to it.
 // A route leaves it (GetOrientationAtRouteExtremityJunction) along the
 // dominant axis from its position towards the point, a tie going horizontal,

@@ -16,6 +16,13 @@
 #include "QORIDifView.h"
 #include "QORIDifViewInstance.h"
 
+// The bases of the classes below, instantiated once in the host library
+// and exported from it.
+extern template class QOR_HOST_API QORComponent<QORIDifView, QORIDifViewInstance, QORIDifPresentedComponentAccess>;
+extern template class QOR_HOST_API QORComponent<QORIDifViewInstance>;
+extern template class QOR_HOST_API QORComponent<QORIDifPresentedComponentAccess>;
+extern template class QOR_HOST_API QORComponent<QORIDifPresentedObject>;
+
 // A diagram view. It presents `presented`, and belongs to `linkedReference`,
 // the reference that aggregates it as one of its representations
 // (QORSchematic2DViewServices::CheckViewForLinkedRef). With `isInstance` it is

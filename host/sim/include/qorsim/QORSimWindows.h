@@ -10,6 +10,12 @@
 #include "qorsim/QORSimAutoRoutePreview.h"
 #include "qorsim/QORSimViewer.h"
 
+// The bases of the classes below, instantiated once in the host library
+// and exported from it.
+extern template class QOR_HOST_API QORComponent<QORFrmWindow, QORISch2DEditorWindow>;
+extern template class QOR_HOST_API QORComponent<QORFrmWindow, QORIFLEditorWindow>;
+extern template class QOR_HOST_API QORComponent<QORFrmWindow>;
+
 // Registered as "QOREleSchematic2DWindow".
 class QOR_HOST_API QORSimSchematicWindow : public QORComponent<QORFrmWindow, QORISch2DEditorWindow> {
   QOR_DECLARE_CLASS(QORSimSchematicWindow)
