@@ -1,11 +1,12 @@
 # GoogleTest for the test executables: the build machine's package, or, when
 # cross-building for Windows, GoogleTest built here for the target from
 # Debian's sources (googletest), statically, as GTest::gtest, GTest::gmock
-# and their _main libraries.
-include_guard(GLOBAL)
-
+# and their _main libraries. Included by every directory that has tests: the
+# package's targets are the including directory's own.
 if(CMAKE_CROSSCOMPILING AND WIN32)
   set(TOLVARIN_GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest's sources, built for the target")
+endif()
+if(CMAKE_CROSSCOMPILING AND WIN32 AND NOT TARGET gtest)
   if(NOT EXISTS ${TOLVARIN_GOOGLETEST_SOURCE_DIR}/CMakeLists.txt)
     message(FATAL_ERROR "Tolvarin: no GoogleTest sources in ${TOLVARIN_GOOGLETEST_SOURCE_DIR} (Debian: googletest)")
   endif()
@@ -20,7 +21,7 @@ if(CMAKE_CROSSCOMPILING AND WIN32)
       add_library(GTest::${_lib} ALIAS ${_lib})
     endif()
   endforeach()
-else()
+elseif(NOT CMAKE_CROSSCOMPILING)
   find_package(GTest REQUIRED)
 endif()
 include(GoogleTest)

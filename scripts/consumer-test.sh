@@ -54,6 +54,9 @@ sanitize=$(cache_value TOLVARIN_SANITIZE)
 # toolchain and run by the same emulator, in the build's own Wine prefix.
 toolchain=$(cache_value CMAKE_TOOLCHAIN_FILE)
 IFS=';' read -r -a emulator <<< "$(cache_value CMAKE_CROSSCOMPILING_EMULATOR)"
+if [[ -n $toolchain && -z $compiler ]]; then
+  compiler=$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' "$build_dir"/CMakeFiles/*/CMakeCXXCompiler.cmake | head -n 1)
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tolvarin-consumer.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -114,7 +117,7 @@ run_pkg_config_consumer() {
   read -r -a flags <<< "$flags"
   quietly pkg-config-consumer "${compiler:-c++}" -std=c++17 "${sanitizer_flags[@]}" "$program" "${flags[@]}" \
     -Wl,-rpath,"$run_path" -o "$work/pkg-config-consumer"
-  "$work/pkg-config-consumer" > /dev/null || fail "the program built with pkg-config ($*) fails"
+  run_consumer_program "$work/pkg-config-consumer" > /dev/null || fail "the program built with pkg-config ($*) fails"
 }
 
 # Builds tests/consumer against the package in $prefix and runs it.

@@ -150,7 +150,7 @@ bool OpenOutputDirectory(std::string const& directory, platform::Directory& open
   if (failure.kind == FailureKind::kMissing) {
     failure = platform::MakeDirectory(directory);
     EntryStatus parent;
-    std::string const parentPath = std::filesystem::path(directory).lexically_normal().parent_path().string();
+    std::string const parentPath = std::filesystem::u8path(directory).lexically_normal().parent_path().u8string();
     if (failure.kind == FailureKind::kMissing && !parentPath.empty() &&
         platform::PathStatus(parentPath, parent).kind == FailureKind::kMissing) {
       Fail(directory, "its parent directory does not exist");

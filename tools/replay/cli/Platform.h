@@ -152,12 +152,25 @@ class InputFile {
   InputFile& operator=(InputFile const&) = delete;
 
   Failure Open(std::string const& path);
+  // Standard input, whatever it is (a pipe, a terminal, a file); it stays
+  // open when this goes.
+  Failure OpenStandardInput();
   // Up to `size` bytes; `got` 0 at the end.
   Failure Read(char* buffer, std::size_t size, std::size_t& got);
 
  private:
   std::intptr_t _handle = -1;
+  bool _owned = true;
 };
+
+// The command line's arguments in UTF-8, whatever the system's code page
+// (POSIX: argv as it is).
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+// Standard output and error pass bytes as they are (Windows: no "\r" added
+// before each "\n"), so that what the tool prints is the same everywhere.
+void UseStandardStreamsAsBytes();
+// The running program's own path, links resolved; empty when unknown.
+std::string ExecutablePath();
 
 // Waits a few milliseconds.
 void Pause();

@@ -335,7 +335,13 @@ void FileLock::Release(bool remove) {
 }
 
 InputFile::~InputFile() {
-  if (_handle >= 0) ::close(Fd(_handle));
+  if (_handle >= 0 && _owned) ::close(Fd(_handle));
+}
+
+Failure InputFile::OpenStandardInput() {
+  _handle = STDIN_FILENO;
+  _owned = false;
+  return Failure{};
 }
 
 Failure InputFile::Open(std::string const& path) {
@@ -364,6 +370,22 @@ Failure InputFile::Read(char* buffer, std::size_t size, std::size_t& got) {
     got = static_cast<std::size_t>(count);
     return Failure{};
   }
+}
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
+void UseStandardStreamsAsBytes() {}
+
+std::string ExecutablePath() {
+#if defined(__linux__)
+  char buffer[4096];
+  ssize_t const length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+  if (length > 0 && static_cast<std::size_t>(length) < sizeof buffer)
+    return std::string(buffer, static_cast<std::size_t>(length));
+#endif
+  return std::string();
 }
 
 void Pause() {

@@ -1,9 +1,5 @@
 #include "ReplayCommand.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -13,6 +9,7 @@
 
 #include "JsonText.h"
 #include "OutputDirectory.h"
+#include "Platform.h"
 #include "Replay.h"
 #include "ScenarioError.h"
 #include "ScenarioParser.h"
@@ -31,56 +28,30 @@ class ReadError : public std::runtime_error {
 
 // Reads up to one byte past the size limit, so that the parser can tell a
 // file that is too large.
-std::string ReadAll(int descriptor, std::string const& path) {
+std::string ReadAll(platform::InputFile& file, std::string const& path) {
   std::string text;
   char buffer[65536];
   while (text.size() <= kMaxScenarioBytes) {
-    ssize_t const count = ::read(descriptor, buffer, sizeof buffer);
-    if (count == 0) break;
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      CannotRead(path, std::strerror(errno));
-    }
-    text.append(buffer, static_cast<std::size_t>(count));
+    std::size_t got = 0;
+    if (platform::Failure const failure = file.Read(buffer, sizeof buffer, got)) CannotRead(path, failure.why);
+    if (got == 0) break;
+    text.append(buffer, got);
   }
   return text;
 }
 
-class Descriptor {
- public:
-  explicit Descriptor(int descriptor) noexcept : _descriptor(descriptor) {}
-  ~Descriptor() {
-    if (_descriptor >= 0) ::close(_descriptor);
-  }
-  Descriptor(Descriptor const&) = delete;
-  Descriptor& operator=(Descriptor const&) = delete;
-  int Get() const noexcept { return _descriptor; }
-
- private:
-  int _descriptor;
-};
-
-char const* KindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "it is a directory";
-  if (S_ISFIFO(mode)) return "it is a pipe (FIFO), not a regular file; give - to read standard input";
-  if (S_ISSOCK(mode)) return "it is a socket, not a regular file";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a regular file";
-  return "it is not a regular file";
-}
-
 // A regular file only: a FIFO would block until some writer came, a device
-// might never end. Opened without blocking, then checked on the descriptor
-// itself, so that nothing can be swapped in between the check and the read.
+// might never end (the platform's InputFile opens without blocking and
+// checks what it opened).
 std::string ReadScenarioFile(std::string const& path) {
-  if (path == kStandardInput) return ReadAll(STDIN_FILENO, "(standard input)");
-  Descriptor const file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (file.Get() < 0) CannotRead(path, std::strerror(errno));
-  struct stat status {};
-  if (::fstat(file.Get(), &status) != 0) CannotRead(path, std::strerror(errno));
-  if (!S_ISREG(status.st_mode)) CannotRead(path, KindOf(status.st_mode));
-  int const flags = ::fcntl(file.Get(), F_GETFL);
-  if (flags < 0 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) CannotRead(path, std::strerror(errno));
-  return ReadAll(file.Get(), path);
+  platform::InputFile file;
+  platform::Failure const failure = path == kStandardInput ? file.OpenStandardInput() : file.Open(path);
+  if (failure) {
+    std::string why = failure.why;
+    if (why.rfind("it is a pipe", 0) == 0) why += "; give - to read standard input";
+    CannotRead(path == kStandardInput ? std::string("(standard input)") : path, why);
+  }
+  return ReadAll(file, path == kStandardInput ? std::string("(standard input)") : path);
 }
 
 }  // namespace
@@ -101,10 +72,11 @@ int RunReplay(ReplayCommand const& command, std::ostream& out, std::ostream& err
     request.notes = &err;
     WriteOutputDirectory(request);
     std::error_code error;
-    std::filesystem::path const page = std::filesystem::absolute(command.outDirectory, error) / "index.html";
+    std::filesystem::path const page =
+        std::filesystem::absolute(std::filesystem::u8path(command.outDirectory), error) / "index.html";
     out << "tolvarin-replay: replayed " << output.steps << " steps of " << OneLine(source) << " into "
         << OneLine(command.outDirectory) << " (trace.jsonl, scene.svg, index.html)\n"
-        << "open " << OneLine(page.lexically_normal().string()) << "\n";
+        << "open " << OneLine(page.lexically_normal().u8string()) << "\n";
     // The output shows the breach; the status says the run is not one to
     // trust.
     if (!output.breaches.empty()) {

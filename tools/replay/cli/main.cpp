@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "JsonText.h"
 #include "OutputDirectory.h"
@@ -69,7 +70,9 @@ constexpr char const* kFooter =
 std::string DocumentationFooter() {
   namespace fs = std::filesystem;
   std::error_code error;
-  fs::path const executable = fs::read_symlink("/proc/self/exe", error);
+  std::string const program = replay::platform::ExecutablePath();
+  fs::path const executable = fs::u8path(program);
+  if (program.empty()) error = std::make_error_code(std::errc::no_such_file_or_directory);
   fs::path root = (executable.parent_path() / TOLVARIN_BIN_TO_DATA / "tolvarin").lexically_normal();
   std::string where = "installed with the tool";
   if (error || !fs::exists(root / "docs" / "scenario-format.md", error)) {
@@ -79,7 +82,7 @@ std::string DocumentationFooter() {
       where = "in the source tree";
     }
   }
-  std::string const base = replay::OneLine(root.string());
+  std::string const base = replay::OneLine(root.u8string());
   return "\nThe scenario format, " + where +
          ":\n"
          "  " +
@@ -107,6 +110,9 @@ int Run(int argc, char** argv) {
   // Built only when help is asked for: it looks at the file system.
   app.footer([] { return kFooter + DocumentationFooter(); });
   app.failure_message(OneLineFailure);
+  // The same options on every system: on Windows a path such as /tmp/x is
+  // a path, not an option.
+  app.allow_windows_style_options(false);
   replay::ReplayCommand command;
   CLI::Option* const scenario = app.add_option(
       "scenario", command.scenarioPath, "Scenario file (JSON); - for standard input; the built-in demo when omitted");
@@ -164,7 +170,13 @@ int main(int argc, char** argv) {
     // Before the command line is read: a closed pipe or a file-size limit
     // must not kill even a diff or the help.
     replay::InstallInterruptCleanup();
-    return ReportWritten(Run(argc, argv));
+    replay::platform::UseStandardStreamsAsBytes();
+    // Paths are UTF-8 everywhere below, also on a system whose argv is not.
+    std::vector<std::string> arguments = replay::platform::CommandLineArguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    return ReportWritten(Run(static_cast<int>(arguments.size()), pointers.data()));
   } catch (std::exception const& error) {
     std::cerr << replay::kErrorPrefix << "error: " << replay::OneLine(error.what()) << "\n";
   } catch (...) {

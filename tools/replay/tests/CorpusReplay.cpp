@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   }
   for (auto const& input : inputs) {
     std::string data;
-    if (std::FILE* file = std::fopen(input.c_str(), "rb")) {
+    if (std::FILE* file = std::fopen(input.string().c_str(), "rb")) {
       char buffer[4096];
       for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) data.append(buffer, n);
       std::fclose(file);

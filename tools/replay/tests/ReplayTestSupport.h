@@ -3,7 +3,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,8 +52,12 @@ inline std::filesystem::path ScratchDirectory() {
 // Runs a shell command; its exit status, or -1 when it could not run.
 inline int RunCommand(std::string const& command) {
   int const status = std::system(command.c_str());
+#ifdef _WIN32
+  return status;  // the program's exit code itself
+#else
   if (status == -1 || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
+#endif
 }
 
 inline std::string ShellQuote(std::string const& text) {

@@ -2,7 +2,9 @@
 // it: the first step, the first field in the first trace's order, both
 // values; a trace that cannot be read is refused with its line and column.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -239,6 +241,7 @@ TEST_F(TraceFileTest, ReadsLinesAcrossItsPieces) {
                       pathB + "\n");
 }
 
+#ifndef _WIN32  // a FIFO and /dev/zero are POSIX's
 // Only regular files: a device would never end and a FIFO would wait for a
 // writer; neither is read at all.
 TEST_F(TraceFileTest, RefusesWhatIsNotARegularFile) {
@@ -252,6 +255,7 @@ TEST_F(TraceFileTest, RefusesWhatIsNotARegularFile) {
   EXPECT_EQ(_err,
             "tolvarin-replay: " + fifo + ": error: cannot read the trace: it is a pipe (FIFO), not a regular file\n");
 }
+#endif
 
 // A line past the bound is refused by its number, whether it ends or not.
 TEST_F(TraceFileTest, RefusesALineLongerThanTheBound) {
