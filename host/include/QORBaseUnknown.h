@@ -17,12 +17,17 @@ class QORMetaClass;
 /// Interfaces derive from QORBaseUnknown virtually, so an object has exactly one
 /// QORBaseUnknown sub-object: that pointer is the object's identity.
 ///
-/// A Release that would take the count below zero, and any reference-counting
-/// call on an object that has already been destroyed, print a diagnostic and
-/// abort the process in every build: such a misuse must never pass silently.
+/// A Release beyond the references held, and any call on an object that has
+/// already been destroyed, are undefined behaviour: a caller must never make
+/// them, and a host need not detect them.
 ///
-/// The host can refuse a QueryInterface call as a whole: it then sets *out to
-/// null and returns E_FAIL, whatever the interface.
+/// QueryInterface may fail for a reason of the host's (E_FAIL, say) as well
+/// as for an interface the object does not offer (E_NOINTERFACE); either way
+/// *out is null.
+///
+/// Threading: the host's objects live on its user-interface thread. Reference
+/// counts are not atomic, and no operation here may be called from another
+/// thread.
 ///
 /// The virtual operations come in the host's order: the reference-counting
 /// and automation operations, the destructor, then the class identity and
@@ -39,8 +44,9 @@ class QOR_HOST_API QORBaseUnknown {
   QORBaseUnknown& operator=(QORBaseUnknown const&) noexcept { return *this; }
 
   /// Gives the interface `iid` of this object with one reference, or sets *out
-  /// to null and returns E_NOINTERFACE (E_FAIL when the host refuses the
-  /// call; E_INVALIDARG for a null `out`).
+  /// to null and returns E_NOINTERFACE (another negative status when the host
+  /// fails the call; E_INVALIDARG for a null `out`).
+  /// On failure: `out` written (null).
   [[nodiscard]] virtual HRESULT QueryInterface(QORGuid const& iid, void** out);
   /// Takes a reference. \return the new count.
   virtual unsigned long AddRef();
@@ -99,10 +105,14 @@ class QOR_HOST_API QORBaseUnknown {
 
  protected:
   /// The number of references held now.
-  unsigned long ReferenceCount() const noexcept { return _refCount; }
-  /// True when the host refuses this QueryInterface call. Every
-  /// QueryInterface implementation asks once per call, after clearing *out.
-  static bool QueryInterfaceRefused();
+  unsigned long ReferenceCount() const noexcept;
+  /// The end of every QueryInterface by id: `offered` is this object's
+  /// interface `iid`, or null when the object does not offer it
+  /// (QORBaseUnknown itself is always offered). Writes *out, takes the
+  /// reference and gives the status QueryInterface returns, as described
+  /// there.
+  /// On failure: `out` written (null).
+  [[nodiscard]] HRESULT AnswerQueryInterface(QORGuid const& iid, void* offered, void** out);
 
  private:
   void CheckAlive(char const* operation) const noexcept;

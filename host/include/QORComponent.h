@@ -11,18 +11,17 @@
 ///     class SimPort : public QORComponent<QORISch2DPort, QORISch2DComponent> { ... };
 ///
 /// QueryInterface answers IID_QORBaseUnknown and the id of every base; the
-/// pointer it gives carries one reference. When the host refuses the call
-/// (QueryInterfaceRefused) it gives null and E_FAIL. A derived class that
-/// offers more (an interface reached through a member, say) overrides
-/// QueryInterface and falls back to this one.
+/// pointer it gives carries one reference. A derived class that offers more
+/// (an interface reached through a member, say) overrides QueryInterface and
+/// falls back to this one.
 template <class... Bases>
 class QORComponent : public Bases... {
  public:
   using QORBaseUnknown::QueryInterface;
 
   /// The interface `iid` (QORBaseUnknown or one of Bases) with one reference
-  /// in *out; null and E_NOINTERFACE for any other, null and E_FAIL when the
-  /// host refuses the call, E_INVALIDARG for a null `out`.
+  /// in *out, as QORBaseUnknown::QueryInterface describes.
+  /// On failure: `out` written (null).
   [[nodiscard]] HRESULT QueryInterface(QORGuid const& iid, void** out) override;
   /// QORBaseUnknown::AddRef, once for all the interfaces.
   unsigned long AddRef() override;
@@ -34,17 +33,9 @@ class QORComponent : public Bases... {
 // QORComponent for its own classes exports these with it.
 template <class... Bases>
 HRESULT QORComponent<Bases...>::QueryInterface(QORGuid const& iid, void** out) {
-  if (out == nullptr) return E_INVALIDARG;
-  *out = nullptr;
-  if (QORBaseUnknown::QueryInterfaceRefused()) return E_FAIL;
-  if (iid == IID_QORBaseUnknown) {
-    *out = static_cast<QORBaseUnknown*>(this);
-  } else {
-    static_cast<void>(((iid == Bases::InterfaceId() ? (*out = static_cast<Bases*>(this), true) : false) || ...));
-  }
-  if (*out == nullptr) return E_NOINTERFACE;
-  AddRef();
-  return S_OK;
+  void* offered = nullptr;
+  static_cast<void>(((iid == Bases::InterfaceId() ? (offered = static_cast<Bases*>(this), true) : false) || ...));
+  return QORBaseUnknown::AnswerQueryInterface(iid, offered, out);
 }
 
 template <class... Bases>

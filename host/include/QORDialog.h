@@ -20,9 +20,9 @@ class QOR_HOST_API QORNotification : public virtual QORBaseUnknown {
  public:
   QORNotification() = default;
   /// Adds an event object; the notification keeps a reference on it.
-  void AddEvent(QORBaseUnknown_var const& event) { _events.push_back(event); }
+  void AddEvent(QORBaseUnknown_var const& event);
   /// The event objects, in the order they were added.
-  std::vector<QORBaseUnknown_var> const& GetEvents() const noexcept { return _events; }
+  std::vector<QORBaseUnknown_var> const& GetEvents() const noexcept;
 
  private:
   std::vector<QORBaseUnknown_var> _events;
@@ -48,7 +48,7 @@ class QOR_HOST_API QORPathElement : public virtual QORBaseUnknown {
  public:
   QORPathElement() = default;
   /// Builds a path from its elements, root first.
-  explicit QORPathElement(std::vector<QORBaseUnknown_var> elements) : _elements(std::move(elements)) {}
+  explicit QORPathElement(std::vector<QORBaseUnknown_var> elements);
 
   /// Puts the walk cursor on the leaf.
   virtual void InitToLeafElement();
@@ -61,9 +61,9 @@ class QOR_HOST_API QORPathElement : public virtual QORBaseUnknown {
   virtual QORPathElement* GetSubPath(char const* className);
 
   /// The elements, root first.
-  std::vector<QORBaseUnknown_var> const& GetElements() const noexcept { return _elements; }
+  std::vector<QORBaseUnknown_var> const& GetElements() const noexcept;
   /// Appends an element below the current leaf; it becomes the new leaf.
-  void AddElement(QORBaseUnknown_var const& element) { _elements.push_back(element); }
+  void AddElement(QORBaseUnknown_var const& element);
 
  private:
   std::vector<QORBaseUnknown_var> _elements;
@@ -80,21 +80,23 @@ class QOR_HOST_API QORDialogAgent : public virtual QORBaseUnknown {
   QORDialogAgent(QORString const& identifier, char const* text, std::uint64_t behaviour);
   ~QORDialogAgent() override;
 
-  /// The dialog engine's entry for one notification. The base records the call
-  /// and returns GetDecodeResult().
+  /// The dialog engine's entry for one notification. The base counts it and
+  /// returns GetDecodeResult(), which tells the engine that the base handled
+  /// it; an agent that overrides this returns what the base returned.
   virtual void* DecodeNotification(QORCommand* command, QORNotification* notification);
 
   /// The identifier given at construction.
-  QORString const& GetIdentifier() const noexcept { return _identifier; }
+  QORString const& GetIdentifier() const noexcept;
   /// The text given at construction.
-  QORString const& GetText() const noexcept { return _text; }
+  QORString const& GetText() const noexcept;
   /// The behaviour bits given at construction.
-  std::uint64_t GetBehaviour() const noexcept { return _behaviour; }
-  /// The value the base DecodeNotification returns: the address of this agent's
-  /// own notification counter, which a caller can recognise.
-  void* GetDecodeResult() noexcept { return &_decodeCount; }
+  std::uint64_t GetBehaviour() const noexcept;
+  /// The value the base DecodeNotification returns: the same for every call,
+  /// different for every agent, valid while the agent lives. The engine only
+  /// compares it; it is never read through.
+  void* GetDecodeResult() noexcept;
   /// How many notifications the base DecodeNotification has handled.
-  long GetDecodeCount() const noexcept { return _decodeCount; }
+  long GetDecodeCount() const noexcept;
 
  private:
   QORString _identifier;
@@ -104,9 +106,10 @@ class QOR_HOST_API QORDialogAgent : public virtual QORBaseUnknown {
 };
 
 /// A dialog agent whose value is a picked path. For each pointer event the
-/// dialog engine hands it the path picked under the pointer (PrecheckPath)
-/// and the notification (DecodeNotification); in which order is the
-/// engine's.
+/// dialog engine first hands it the path picked under the pointer
+/// (PrecheckPath), when there is an object under the pointer, and then the
+/// event's notification (DecodeNotification). Both run on the host's
+/// user-interface thread, one event after the other.
 class QOR_HOST_API QORPathElementAgent : public QORDialogAgent {
   QOR_DECLARE_CLASS(QORPathElementAgent)
 
@@ -123,11 +126,11 @@ class QOR_HOST_API QORPathElementAgent : public QORDialogAgent {
   virtual QORPathElement* CheckPath(QORPathElement* path, int value);
 
   /// Whether PrecheckPath and CheckPath accept paths (they do at first).
-  void SetAcceptPaths(bool accept) noexcept { _acceptPaths = accept; }
+  void SetAcceptPaths(bool accept) noexcept;
   /// How many paths the base PrecheckPath has filtered.
-  long GetPrecheckCount() const noexcept { return _precheckCount; }
+  long GetPrecheckCount() const noexcept;
   /// How many paths the base CheckPath has checked.
-  long GetCheckCount() const noexcept { return _checkCount; }
+  long GetCheckCount() const noexcept;
 
  private:
   bool _acceptPaths = true;

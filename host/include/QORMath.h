@@ -1,8 +1,10 @@
 /// \file
 /// The host's 2D and 3D math: points, vectors, lines, tolerances.
 ///
-/// Everything here is a plain value. QORMathLine2D's projections are inline:
-/// they run once per route segment in a nearest-segment search.
+/// Points, vectors and lines are plain values, defined here: QORMathLine2D's
+/// projections are inline, for they run once per route segment in a
+/// nearest-segment search. The tolerances come from the host's settings and
+/// are defined by the host.
 #pragma once
 
 #include <cmath>
@@ -164,20 +166,22 @@ class QOR_HOST_API QORMathLine2D {
 /// A 1-based list of 2D points.
 using QORListValQORMathPoint2D = QORListVal<QORMathPoint2D>;
 
-/// The host's geometric tolerances. A default-constructed tolerance takes the
-/// host's current values; it may report an error, which the caller hands to
-/// QORToleranceError before reading any value.
+/// The host's geometric tolerances, as the host's settings give them now. A
+/// default-constructed tolerance takes the host's current values; it may
+/// report an error (ReportsError), which the caller hands to
+/// QORToleranceError before it reads any value. The values stay readable
+/// either way. Not a plain value: the host defines its operations.
 class QOR_HOST_API QORTolerance {
  public:
   QORTolerance() noexcept;
 
   /// The tolerance on lengths: two lengths closer than this are equal.
-  double GetLengthTolerance() const noexcept { return _length; }
+  double GetLengthTolerance() const noexcept;
   /// The smallest horizontal distance over which a point is snapped to a
   /// reference height.
-  double GetSnapGuard() const noexcept { return _snapGuard; }
-  /// 1 when the host reported an error while making the tolerance.
-  int ReportsError() const noexcept { return _error ? 1 : 0; }
+  double GetSnapGuard() const noexcept;
+  /// 1 when the host reported an error while making the tolerance, else 0.
+  int ReportsError() const noexcept;
 
  private:
   double _length;
@@ -185,8 +189,12 @@ class QOR_HOST_API QORTolerance {
   bool _error;
 };
 
-/// The host's handling of a tolerance that reported an error.
+/// The host's handling of a tolerance that reported an error: the host tells
+/// the user in its own way and returns. It neither throws nor aborts, and it
+/// changes nothing in `tolerance`, whose values the caller may go on reading.
 QOR_HOST_API void QORToleranceError(QORTolerance const& tolerance);
 
-/// The host's default tolerance.
+/// The host's default tolerance. The reference stays valid for the life of
+/// the process; its values follow the host's settings, so read them when
+/// they are needed rather than keeping copies.
 QOR_HOST_API QORTolerance const& QORGetDefaultTolerance();

@@ -38,18 +38,18 @@ class QOR_HOST_API QORPolylinePreviewWrapper : public virtual QORBaseUnknown {
   static void operator delete(void* block, std::nothrow_t const&) noexcept;
 
   /// The type given at construction.
-  int MyType() const noexcept { return _type; }
+  int MyType() const noexcept;
   /// Shows (non-zero) or hides (0) the preview.
-  void SetVisibility(int visible) noexcept { _visible = visible; }
+  void SetVisibility(int visible) noexcept;
   /// The visibility last set; 1 at construction.
-  int GetVisibility() const noexcept { return _visible; }
+  int GetVisibility() const noexcept;
   /// Non-zero: the preview draws straight routes between its points.
-  void SetStraightRouteMode(unsigned char straight) noexcept { _straight = straight; }
+  void SetStraightRouteMode(unsigned char straight) noexcept;
   /// The straight-route mode last set; 0 at construction.
-  unsigned char GetStraightRouteMode() const noexcept { return _straight; }
+  unsigned char GetStraightRouteMode() const noexcept;
 
   /// The number of points.
-  int GetNumberOfPoints() const noexcept { return static_cast<int>(_points.size()); }
+  int GetNumberOfPoints() const noexcept;
   /// Writes the point at `position` and its direction; E_INVALIDARG and nothing
   /// written when the position is outside 1..GetNumberOfPoints().
   [[nodiscard]] HRESULT GetPoint(int position, QORMathPoint2D& point, int& direction) const noexcept;
@@ -63,15 +63,15 @@ class QOR_HOST_API QORPolylinePreviewWrapper : public virtual QORBaseUnknown {
   int ModifyLastPoint(QORMathPoint2D const& point, int direction) noexcept;
 
   /// The object the link starts from; the preview keeps a reference on it.
-  void SetStartObject(QORBaseUnknown_var object) { _start = std::move(object); }
+  void SetStartObject(QORBaseUnknown_var object);
   /// The object the link ends on; a null handle over free space.
-  void SetEndObject(QORBaseUnknown_var object) { _end = std::move(object); }
+  void SetEndObject(QORBaseUnknown_var object);
   /// The start object last set, or null.
-  QORBaseUnknown_var const& GetStartObject() const noexcept { return _start; }
+  QORBaseUnknown_var const& GetStartObject() const noexcept;
   /// The end object last set, or null.
-  QORBaseUnknown_var const& GetEndObject() const noexcept { return _end; }
+  QORBaseUnknown_var const& GetEndObject() const noexcept;
   /// The owning command given at construction (no reference held).
-  QORBaseUnknown* GetOwner() const noexcept { return _owner; }
+  QORBaseUnknown* GetOwner() const noexcept;
 
   /// Appends to `points` the path the preview draws in orthogonal mode, in the
   /// preview's own coordinates:

@@ -80,23 +80,34 @@ void QORBaseUnknown::CheckAlive(char const* operation) const noexcept {
   LedgerAbort("call on something that is not a live object", operation, this);
 }
 
+unsigned long QORBaseUnknown::ReferenceCount() const noexcept { return _refCount; }
+
 HRESULT QORBaseUnknown::QueryInterface(QORGuid const& iid, void** out) {
+  return AnswerQueryInterface(iid, nullptr, out);
+}
+
+namespace {
+
+// A test can have the simulated host fail a QueryInterface as a whole,
+// whatever the interface: any failing answer armed on the call does it.
+// Disarmed, this is one test of a flag.
+bool QueryInterfaceRefused() {
+  std::optional<QORSimArmedAnswer> const armed = QORSimFaults::Ask("QueryInterface");
+  return armed && (armed->fails || QORFailed(armed->status));
+}
+
+}  // namespace
+
+HRESULT QORBaseUnknown::AnswerQueryInterface(QORGuid const& iid, void* offered, void** out) {
   CheckAlive("QueryInterface");
   if (out == nullptr) return E_INVALIDARG;
   *out = nullptr;
   if (QueryInterfaceRefused()) return E_FAIL;
-  if (iid != IID_QORBaseUnknown) return E_NOINTERFACE;
-  *out = this;
+  void* const given = iid == IID_QORBaseUnknown ? static_cast<void*>(this) : offered;
+  if (given == nullptr) return E_NOINTERFACE;
+  *out = given;
   AddRef();
   return S_OK;
-}
-
-// Out of line, so that the published headers need not know the simulated
-// host: disarmed, this is one test of a flag.
-// Any failing answer armed on the call refuses it.
-bool QORBaseUnknown::QueryInterfaceRefused() {
-  std::optional<QORSimArmedAnswer> const armed = QORSimFaults::Ask("QueryInterface");
-  return armed && (armed->fails || QORFailed(armed->status));
 }
 
 unsigned long QORBaseUnknown::AddRef() {

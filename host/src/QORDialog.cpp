@@ -2,6 +2,8 @@
 // dialog agents.
 #include "QORDialog.h"
 
+#include <utility>
+
 #include "QORMetaClass.h"
 #include "qorsim/QORSimFaults.h"
 #include "qorsim/QORSimJournal.h"
@@ -11,6 +13,9 @@ QOR_IMPLEMENT_CLASS(QORCommand, QORBaseUnknown, "qorhost")
 QOR_IMPLEMENT_CLASS(QORPathElement, QORBaseUnknown, "qorhost")
 QOR_IMPLEMENT_CLASS(QORDialogAgent, QORBaseUnknown, "qorhost")
 QOR_IMPLEMENT_CLASS(QORPathElementAgent, QORDialogAgent, "qorhost")
+
+void QORNotification::AddEvent(QORBaseUnknown_var const& event) { _events.push_back(event); }
+std::vector<QORBaseUnknown_var> const& QORNotification::GetEvents() const noexcept { return _events; }
 
 QORBaseUnknown* QORCommand::SendObject(char const* className, QORNotification* notification) {
   QORSimJournal::Call("SendObject", className);
@@ -27,6 +32,11 @@ QORBaseUnknown* QORCommand::SendObject(char const* className, QORNotification* n
     return nullptr;
   });
 }
+
+QORPathElement::QORPathElement(std::vector<QORBaseUnknown_var> elements) : _elements(std::move(elements)) {}
+
+std::vector<QORBaseUnknown_var> const& QORPathElement::GetElements() const noexcept { return _elements; }
+void QORPathElement::AddElement(QORBaseUnknown_var const& element) { _elements.push_back(element); }
 
 void QORPathElement::InitToLeafElement() { _cursor = static_cast<int>(_elements.size()) - 1; }
 
@@ -57,6 +67,13 @@ QORDialogAgent::QORDialogAgent(QORString const& identifier, char const* text, st
 
 QORDialogAgent::~QORDialogAgent() = default;
 
+QORString const& QORDialogAgent::GetIdentifier() const noexcept { return _identifier; }
+QORString const& QORDialogAgent::GetText() const noexcept { return _text; }
+std::uint64_t QORDialogAgent::GetBehaviour() const noexcept { return _behaviour; }
+// The address of the agent's own counter: a value no other agent returns.
+void* QORDialogAgent::GetDecodeResult() noexcept { return &_decodeCount; }
+long QORDialogAgent::GetDecodeCount() const noexcept { return _decodeCount; }
+
 void* QORDialogAgent::DecodeNotification(QORCommand* /*command*/, QORNotification* /*notification*/) {
   ++_decodeCount;
   return GetDecodeResult();
@@ -66,6 +83,10 @@ QORPathElementAgent::QORPathElementAgent(QORString const& identifier, char const
     : QORDialogAgent(identifier, text, behaviour) {}
 
 QORPathElementAgent::~QORPathElementAgent() = default;
+
+void QORPathElementAgent::SetAcceptPaths(bool accept) noexcept { _acceptPaths = accept; }
+long QORPathElementAgent::GetPrecheckCount() const noexcept { return _precheckCount; }
+long QORPathElementAgent::GetCheckCount() const noexcept { return _checkCount; }
 
 QORPathElement* QORPathElementAgent::PrecheckPath(QORPathElement* path) {
   QORSimJournal::Call("PrecheckPath", path);

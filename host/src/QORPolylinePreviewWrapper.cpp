@@ -2,6 +2,8 @@
 // straight-route mode and end objects, and the path it draws in orthogonal mode.
 #include "QORPolylinePreviewWrapper.h"
 
+#include <utility>
+
 #include "QORMetaClass.h"
 #include "qorsim/QORSimFaults.h"
 #include "qorsim/QORSimJournal.h"
@@ -71,6 +73,18 @@ void AppendCorners(QORListValQORMathPoint2D& path, QORMathPoint2D const& a, Axis
 QORPolylinePreviewWrapper::QORPolylinePreviewWrapper(QORBaseUnknown* owner, int type) : _owner(owner), _type(type) {}
 
 QORPolylinePreviewWrapper::~QORPolylinePreviewWrapper() = default;
+
+int QORPolylinePreviewWrapper::MyType() const noexcept { return _type; }
+void QORPolylinePreviewWrapper::SetVisibility(int visible) noexcept { _visible = visible; }
+int QORPolylinePreviewWrapper::GetVisibility() const noexcept { return _visible; }
+void QORPolylinePreviewWrapper::SetStraightRouteMode(unsigned char straight) noexcept { _straight = straight; }
+unsigned char QORPolylinePreviewWrapper::GetStraightRouteMode() const noexcept { return _straight; }
+int QORPolylinePreviewWrapper::GetNumberOfPoints() const noexcept { return static_cast<int>(_points.size()); }
+void QORPolylinePreviewWrapper::SetStartObject(QORBaseUnknown_var object) { _start = std::move(object); }
+void QORPolylinePreviewWrapper::SetEndObject(QORBaseUnknown_var object) { _end = std::move(object); }
+QORBaseUnknown_var const& QORPolylinePreviewWrapper::GetStartObject() const noexcept { return _start; }
+QORBaseUnknown_var const& QORPolylinePreviewWrapper::GetEndObject() const noexcept { return _end; }
+QORBaseUnknown* QORPolylinePreviewWrapper::GetOwner() const noexcept { return _owner; }
 
 void* QORPolylinePreviewWrapper::operator new(std::size_t size) {
   void* const block = QORSimAnsweredObject(kAllocationService, [] { return reinterpret_cast<void*>(1); });

@@ -9,6 +9,10 @@ QORTolerance::QORTolerance() noexcept
       _snapGuard(QORSimHost::State().tolerances.heightSnapGuard),
       _error(QORSimHost::State().tolerances.reportsError) {}
 
+double QORTolerance::GetLengthTolerance() const noexcept { return _length; }
+double QORTolerance::GetSnapGuard() const noexcept { return _snapGuard; }
+int QORTolerance::ReportsError() const noexcept { return _error ? 1 : 0; }
+
 void QORToleranceError(QORTolerance const& tolerance) {
   QORSimJournal::Call("QORToleranceError", tolerance.GetLengthTolerance(), tolerance.GetSnapGuard());
 }

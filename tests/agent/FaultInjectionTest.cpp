@@ -162,8 +162,10 @@ std::set<std::string> StatusOperationsOfThePublishedHeaders() {
 }
 
 // The registry's name for a header's operation: its own, or qualified by
-// its class, or with its form.
-bool Answerable(std::string const& operation) {
+// its class, or with its form. Every QueryInterface ends in
+// AnswerQueryInterface, which answers under QueryInterface's name.
+bool Answerable(std::string const& declared) {
+  std::string const operation = declared == "AnswerQueryInterface" ? "QueryInterface" : declared;
   for (std::string const& service : QORSimFaults::Services()) {
     std::string const base = service.substr(0, service.find('('));
     std::string const unqualified = base.substr(base.rfind(':') == std::string::npos ? 0 : base.rfind(':') + 1);
