@@ -4,6 +4,11 @@
 // destruction. A test notes LiveObjects() at its start and expects the same
 // value at its end: whatever it made has been released.
 //
+// Misuse that a real host leaves undefined, the simulation catches: a
+// Release beyond the references held, and any reference-counting call on an
+// object already destroyed (freed objects wait in a quarantine with a dead
+// mark), print a diagnostic and abort, in every build.
+//
 // The ledger also keeps the breaches of the host's contract the simulation
 // saw: a window closed while an agent was registered with its auto-routing
 // preview, an unregistration that no registration preceded. A test expects
