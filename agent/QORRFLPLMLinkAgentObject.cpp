@@ -57,6 +57,10 @@ QORRFLPLMLinkAgentObject::QORRFLPLMLinkAgentObject(QORString const& /*unused*/, 
     if (QORIFLEditorWindow_var editor(CurrentWindow()); editor) {
       // status not looked at: the slot tells whether a preview was given.
       static_cast<void>(editor->RegisterAutoRoutingPreview(&_AutoRoutePreview, 1));
+      // The registration is this window's, whichever window is current when
+      // the agent goes: it is undone here, and the reference keeps the
+      // window alive until then.
+      if (_AutoRoutePreview != nullptr) _AutoRouteWindow = editor;
     }
   }
 }
@@ -67,13 +71,12 @@ QORRFLPLMLinkAgentObject::~QORRFLPLMLinkAgentObject() {
     _Preview->Release();
     _Preview = nullptr;
   }
-  if (_AutoRoutePreview != nullptr) {
-    if (QORIFLEditorWindow_var editor(CurrentWindow()); editor) {
-      // status not looked at: the window owns its preview either way.
-      static_cast<void>(editor->UnregisterAutoRoutingPreview());
-    }
-    _AutoRoutePreview = nullptr;
+  if (_AutoRoutePreview != nullptr && _AutoRouteWindow) {
+    // status not looked at: the window owns its preview either way.
+    static_cast<void>(_AutoRouteWindow->UnregisterAutoRoutingPreview());
   }
+  _AutoRoutePreview = nullptr;
+  _AutoRouteWindow = nullptr;
   _RepresentedRoute = nullptr;
   _TargetObject = nullptr;
   _OriginObject = nullptr;

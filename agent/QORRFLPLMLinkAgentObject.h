@@ -18,6 +18,7 @@
 
 #include "LinkEndDirection.h"
 #include "QORDialog.h"
+#include "QOREditorWindows.h"
 #include "QORHandle.h"
 #include "QORIDifRoute.h"
 #include "QORListVal.h"
@@ -62,7 +63,8 @@ class TOLVARIN_API QORRFLPLMLinkAgentObject : public QORPathElementAgent {
   /// auto-routed (UseAutoRoutingForNewConnection succeeds with 1) and the
   /// current window is an FL editor window, the agent registers with that
   /// window's auto-routing preview and feeds it on every event with an
-  /// object under the pointer.
+  /// object under the pointer; when the window gives a preview, the agent
+  /// holds a reference on the window until it unregisters.
   ///
   /// \param unused accepted for the host's agent-creation convention and not read.
   /// \param identifier the base agent's identifier.
@@ -71,10 +73,11 @@ class TOLVARIN_API QORRFLPLMLinkAgentObject : public QORPathElementAgent {
   QORRFLPLMLinkAgentObject(QORString const& unused, QORString const& identifier, char const* text,
                            std::uint64_t behaviour);
   /// Hides and releases the preview, unregisters from the auto-routing
-  /// preview of the current FL editor window (when there is one; the field is
-  /// cleared either way), then releases the represented route, the target and
-  /// the origin object. It never releases or deletes the auto-routing preview
-  /// object, which belongs to the window.
+  /// preview of the FL editor window it registered with at construction
+  /// (whichever window is current now, or none) and releases that window,
+  /// then releases the represented route, the target and the origin object.
+  /// It never releases or deletes the auto-routing preview object, which
+  /// belongs to the window.
   ~QORRFLPLMLinkAgentObject() override;
 
   QORRFLPLMLinkAgentObject(QORRFLPLMLinkAgentObject const&) = delete;
@@ -316,6 +319,7 @@ class TOLVARIN_API QORRFLPLMLinkAgentObject : public QORPathElementAgent {
   float _ViewOffsetX;                        ///< the view position's X at construction
   float _ViewOffsetY;                        ///< the view position's Y at construction
   QORAutoRoutePreview* _AutoRoutePreview;    ///< the editor's; not owned; may be null
+  QORIFLEditorWindow_var _AutoRouteWindow;   ///< the window registered with, while registered
   unsigned char _OriginOnHorizontalSegment;  ///< 1: the origin lies on a horizontal segment
   unsigned char _OriginOnVerticalSegment;    ///< 1: the origin lies on a vertical segment
   unsigned char _OriginSet;                  ///< 1: an origin has been set; never back to 0

@@ -197,20 +197,66 @@ TEST_F(LinkAgentLifecycleTest, AutoRoutingSettingReadWithAFailureCountsAsOffWhat
   }
 }
 
-TEST_F(LinkAgentLifecycleTest, DestructionWithoutALayoutClearsTheAutoRoutingPreviewSilently) {
-  QORSimFLEditorWindow& editor = MakeFLEditorWindowCurrent();
+// The registration belongs to the window the agent registered with, whatever
+// the application shows when the agent goes.
+TEST_F(LinkAgentLifecycleTest, DestructionUnregistersFromTheWindowItRegisteredWith) {
+  struct Case {
+    char const* name;
+    std::function<void()> atDestruction;
+  };
+  Case const cases[] = {
+      {"the same window current", [] {}},
+      {"another FL editor window current", [] { MakeFLEditorWindowCurrent(); }},
+      {"a schematic window current", [] { MakeSchematicWindowCurrent(); }},
+      {"no window current", [] { Host().currentWindow = nullptr; }},
+      {"no layout", [] { Host().hasLayout = false; }},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    QORSimHost::Reset();
+    QORHandle<QORSimFLEditorWindow> registeredWith(&MakeFLEditorWindowCurrent());
+    Host().settings.autoRoutingForNewConnection = 1;
+    QORLinkAgent_var agent = MakeAgent();
+    ASSERT_EQ(Probe(*agent).AutoRoutePreview(), registeredWith->autoRoutePreview.GetPointer());
+    c.atDestruction();
+    auto* current = dynamic_cast<QORSimFLEditorWindow*>(Host().currentWindow.GetPointer());
+    agent = nullptr;
+    EXPECT_EQ(registeredWith->unregisterCalls, 1);
+    EXPECT_EQ(registeredWith->registrations, 0);
+    if (current != nullptr && current != registeredWith.GetPointer()) {
+      EXPECT_EQ(current->registerCalls + current->unregisterCalls, 0);
+    }
+    EXPECT_TRUE(QORSimLedger::TakeViolations().empty());
+  }
+}
+
+// The agent keeps the window it registered with alive: the host may let go
+// of it (another window current, the first one dropped by the frame) and the
+// unregistration still reaches it, then the window goes with the agent.
+TEST_F(LinkAgentLifecycleTest, TheWindowRegisteredWithLivesAsLongAsTheAgent) {
+  QORSimFLEditorWindow* const registeredWith = &MakeFLEditorWindowCurrent();
   Host().settings.autoRoutingForNewConnection = 1;
   QORLinkAgent_var agent = MakeAgent();
-  ASSERT_NE(Probe(*agent).AutoRoutePreview(), nullptr);
-  Host().hasLayout = false;
+  EXPECT_EQ(Probe(*agent).AutoRouteWindow().GetPointer(), static_cast<QORIFLEditorWindow*>(registeredWith));
+  MakeFLEditorWindowCurrent();  // the frame lets go of the first window
   agent = nullptr;
+  // Had the first window gone with the frame's reference, it would have
+  // closed with the registration outstanding.
+  EXPECT_TRUE(QORSimLedger::TakeViolations().empty());
+}
+
+// A window that gives no preview holds no registration: the agent keeps no
+// reference on it and sends it nothing at destruction.
+TEST_F(LinkAgentLifecycleTest, AFailedRegistrationKeepsNoWindowAndNeedsNoUnregistration) {
+  QORSimFLEditorWindow& editor = MakeFLEditorWindowCurrent();
+  Host().settings.autoRoutingForNewConnection = 1;
+  QORSimFaults::FailCall("RegisterAutoRoutingPreview", 1);
+  QORLinkAgent_var agent = MakeAgent();
+  EXPECT_EQ(Probe(*agent).AutoRoutePreview(), nullptr);
+  EXPECT_EQ(Probe(*agent).AutoRouteWindow().GetPointer(), nullptr);
+  agent = nullptr;
+  EXPECT_EQ(editor.registerCalls, 1);
   EXPECT_EQ(editor.unregisterCalls, 0);
-  // A host that lost its layout mid-command leaves the window's registration
-  // outstanding: the simulated host reports it when the window closes.
-  QORSimHost::Reset();
-  std::vector<std::string> const expected{
-      "an FL editor window closed with 1 registration(s) of its auto-routing preview outstanding"};
-  EXPECT_EQ(QORSimLedger::TakeViolations(), expected);
 }
 
 TEST_F(LinkAgentLifecycleTest, DestructionHidesAndReleasesThePreviewAndTheHandles) {

@@ -83,7 +83,7 @@ constexpr FieldSet kRoutingOptions =
     kAngledMode | kRouteAngle | kStraightMode | kHorizontalSnap | kSnappingMode | kSnapTolerances;
 constexpr FieldSet kOrigin = kViewMode | kOriginPoint | kOriginObject | kOriginSide | kOriginSet | kSegmentMarks;
 // Checked against construction instead: nothing may change them afterwards.
-constexpr FieldSet kFixedAtConstruction = kViewOffsetX | kViewOffsetY | kAutoRoutePreview;
+constexpr FieldSet kFixedAtConstruction = kViewOffsetX | kViewOffsetY | kAutoRoutePreview | kAutoRouteWindow;
 
 // The fields each operation may write.
 FieldSet MayChange(QORAgentOperation operation) {
@@ -145,7 +145,10 @@ template <class T>
 T const& SnapshotValue(T const& value) {
   return value;
 }
-QORBaseUnknown const* SnapshotValue(QORBaseUnknown_var const& handle) { return handle.GetPointer(); }
+template <class T>
+T const* SnapshotValue(QORHandle<T> const& handle) {
+  return handle.GetPointer();
+}
 
 std::string ExceptionText() {
   try {
@@ -228,6 +231,9 @@ void QORCheckAgentInvariants(QORAgentOperation operation, QORAgentSnapshot const
   }
   if (after.AutoRoutePreview != construction.AutoRoutePreview) {
     found.emplace_back("_AutoRoutePreview changed after construction");
+  }
+  if (after.AutoRouteWindow != construction.AutoRouteWindow) {
+    found.emplace_back("_AutoRouteWindow changed after construction");
   }
   CheckDirections(after, found);
   if (operation == QORAgentOperation::ResetAgent) {

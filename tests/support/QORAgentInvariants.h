@@ -2,7 +2,8 @@
 // the agent's state before and after the call, the fields each operation may
 // change, and the rules that hold whatever the host answers (the target lives
 // for one notification, the origin and segment marks never go back to 0, the
-// view offsets and the auto-routing preview stay as construction left them,
+// view offsets and the auto-routing preview and its window stay as
+// construction left them,
 // ResetAgent swaps only the preview, every direction is one of the seven
 // codes). QORCheckedAgent wraps an agent and applies them to each call,
 // together with the promise that no call raises the host's error; the fault
@@ -32,9 +33,9 @@ template <class T>
 struct QORSnapshotValueOf<T*> {
   using type = T const*;
 };
-template <>
-struct QORSnapshotValueOf<QORBaseUnknown_var> {
-  using type = QORBaseUnknown const*;
+template <class T>
+struct QORSnapshotValueOf<QORHandle<T>> {
+  using type = T const*;
 };
 template <class T>
 using QORSnapshotValue = typename QORSnapshotValueOf<T>::type;
