@@ -7,19 +7,21 @@
 
 #include <cstdint>
 
+#include "QORLinkEndDirection.h"
 #include "QORMath.h"
 
 /// The direction code of a link end, as the agent keeps it for each end and
-/// hands it to the preview with every point. Codes are compared for equality
-/// only, never combined as bits.
+/// hands it to the preview with every point: the host's codes
+/// (QORLinkEndDirection), under the agent's names. Codes are compared for
+/// equality only, never combined as bits.
 enum LinkEndDirection : std::uint32_t {
-  DirectionFree = 0,          ///< a free point with no direction (the moving end over free space)
-  DirectionNone = 1,          ///< no direction chosen yet (both ends of a new agent)
-  DirectionLeft = 2,          ///< towards -X
-  DirectionUp = 8,            ///< towards +Y
-  DirectionRight = 32,        ///< towards +X
-  DirectionDown = 128,        ///< towards -Y
-  DirectionUnresolved = 5092  ///< no anchor resolved (what a failed diagram anchor leaves)
+  DirectionFree = QORLinkEndFree,             ///< 0: a free point with no direction (the moving end over free space)
+  DirectionNone = QORLinkEndNone,             ///< 1: no direction chosen yet (both ends of a new agent)
+  DirectionLeft = QORLinkEndLeft,             ///< 2: towards -X
+  DirectionUp = QORLinkEndUp,                 ///< 8: towards +Y
+  DirectionRight = QORLinkEndRight,           ///< 32: towards +X
+  DirectionDown = QORLinkEndDown,             ///< 128: towards -Y
+  DirectionUnresolved = QORLinkEndUnresolved  ///< 5092: no anchor resolved (what a failed diagram anchor leaves)
 };
 
 /// The direction of the orientation vector (x, y), by its signed angle a from

@@ -1,5 +1,8 @@
 /// \file
 /// The host interface AUTIGphObject and its handle AUTIGphObject_var.
+///
+/// Threading: the host's user-interface thread only, as for every host object
+/// and service (QORBaseUnknown.h).
 #pragma once
 
 #include "QORHandle.h"
@@ -17,8 +20,8 @@ class QOR_HOST_API AUTIGphObject : public virtual QORBaseUnknown {
   virtual float GetWidth() = 0;
   /// The height of the object's box, in its own frame.
   virtual float GetHeight() = 0;
-  /// The object's drawn extent: two X bounds, then two Y bounds. Nothing is
-  /// written when the status is negative.
+  /// The object's drawn extent: two X bounds, then two Y bounds.
+  /// On failure: `xMin`, `xMax`, `yMin`, `yMax` unchanged.
   [[nodiscard]] virtual HRESULT GetExtent(float& xMin, float& xMax, float& yMin, float& yMax) = 0;
 };
 

@@ -1,6 +1,8 @@
 /// \file
 /// QORBaseUnknown, the root of every host object and interface, its class id
 /// and the class-body macro QOR_DECLARE_CLASS.
+///
+/// Threading: the host's user-interface thread only (see QORBaseUnknown).
 #pragma once
 
 #include <cstddef>
@@ -54,23 +56,30 @@ class QOR_HOST_API QORBaseUnknown {
   /// zero aborts. \return the remaining count.
   virtual unsigned long Release();
   /// Automation is not offered: writes 0 and returns E_NOTIMPL.
+  /// On failure: `count` written (0).
   [[nodiscard]] virtual HRESULT GetTypeInfoCount(unsigned int* count);
   /// Automation is not offered: writes null and returns E_NOTIMPL.
+  /// On failure: `info` written (null).
   [[nodiscard]] virtual HRESULT GetTypeInfo(unsigned int index, unsigned long locale, void** info);
   /// Automation is not offered: returns E_NOTIMPL.
+  /// On failure: `ids` unspecified.
   [[nodiscard]] virtual HRESULT GetIDsOfNames(QORGuid const& iid, char** names, unsigned int count,
                                               unsigned long locale, long* ids);
   /// Automation is not offered: returns E_NOTIMPL.
+  /// On failure: `argError` unspecified.
   [[nodiscard]] virtual HRESULT Invoke(long member, QORGuid const& iid, unsigned long locale, unsigned short flags,
                                        void* params, void* result, void* exception, unsigned int* argError);
   /// The same as the id form, for the interface of that name; E_INVALIDARG
   /// for a null name.
+  /// On failure: `out` written (null).
   [[nodiscard]] virtual HRESULT QueryInterface(char const* interfaceName, void** out);
   /// Destroys the object; only the last Release calls it.
   virtual ~QORBaseUnknown();
-  /// The object's meta-class.
+  /// The object's meta-class; valid for the life of the process (see
+  /// QORMetaClass).
   virtual QORMetaClass* GetMetaObject() const;
-  /// The object's class name.
+  /// The object's class name, its meta-class's text: valid for the life of
+  /// the process.
   virtual char const* IsA() const;
   /// 1 when the object is of class `className` or derives from it.
   virtual int IsAKindOf(char const* className) const;
@@ -86,11 +95,12 @@ class QOR_HOST_API QORBaseUnknown {
   /// Accepts any state change: S_OK.
   [[nodiscard]] virtual HRESULT ChangeComponentState(int state);
 
-  /// The meta-class of QORBaseUnknown.
+  /// The meta-class of QORBaseUnknown; valid for the life of the process.
   static QORMetaClass* MetaObject();
-  /// "QORBaseUnknown".
+  /// "QORBaseUnknown", valid for the life of the process.
   static char const* ClassName();
-  /// CLSID_QORBaseUnknown.
+  /// CLSID_QORBaseUnknown; the reference stays valid for the life of the
+  /// process.
   static QORGuid const& ClassId();
 
   /// The class allocator; throws std::bad_alloc when the host refuses the
@@ -131,7 +141,8 @@ QOR_DEFINE_IID(QORBaseUnknown);
 /// the static MetaObject, ClassName and ClassId, the interface id and name
 /// (InterfaceId, InterfaceName, so that a handle can ask for the class), and
 /// the overrides of GetMetaObject, IsA and IsAKindOf. QOR_IMPLEMENT_CLASS in
-/// one source file defines them.
+/// one source file defines them. What they return (the meta-class, its name
+/// and id) is valid for the life of the process.
 #define QOR_DECLARE_CLASS(Name)                                                  \
  public:                                                                         \
   static QORMetaClass* MetaObject();                                             \

@@ -1,6 +1,9 @@
 /// \file
 /// QORComponent<Bases...>, the one implementation of QueryInterface, AddRef
 /// and Release for host objects.
+///
+/// Threading: the host's user-interface thread only, as for every host object
+/// and service (QORBaseUnknown.h).
 #pragma once
 
 #include "QORBaseUnknown.h"

@@ -1,6 +1,9 @@
 /// \file
 /// The host's dialog framework: commands, notifications, picked paths and the
 /// dialog agents that a command's dialog engine drives.
+///
+/// Threading: the host's user-interface thread only, as for every host object
+/// and service (QORBaseUnknown.h).
 #pragma once
 
 #include <cstdint>
@@ -21,7 +24,8 @@ class QOR_HOST_API QORNotification : public virtual QORBaseUnknown {
   QORNotification() = default;
   /// Adds an event object; the notification keeps a reference on it.
   void AddEvent(QORBaseUnknown_var const& event);
-  /// The event objects, in the order they were added.
+  /// The event objects, in the order they were added; the reference is
+  /// valid while the notification lives and gets no event.
   std::vector<QORBaseUnknown_var> const& GetEvents() const noexcept;
 
  private:
@@ -60,7 +64,8 @@ class QOR_HOST_API QORPathElement : public virtual QORBaseUnknown {
   /// element is.
   virtual QORPathElement* GetSubPath(char const* className);
 
-  /// The elements, root first.
+  /// The elements, root first; the reference is valid while the path lives
+  /// and gets no element.
   std::vector<QORBaseUnknown_var> const& GetElements() const noexcept;
   /// Appends an element below the current leaf; it becomes the new leaf.
   void AddElement(QORBaseUnknown_var const& element);
@@ -85,9 +90,9 @@ class QOR_HOST_API QORDialogAgent : public virtual QORBaseUnknown {
   /// it; an agent that overrides this returns what the base returned.
   virtual void* DecodeNotification(QORCommand* command, QORNotification* notification);
 
-  /// The identifier given at construction.
+  /// The identifier given at construction; valid while the agent lives.
   QORString const& GetIdentifier() const noexcept;
-  /// The text given at construction.
+  /// The text given at construction; valid while the agent lives.
   QORString const& GetText() const noexcept;
   /// The behaviour bits given at construction.
   std::uint64_t GetBehaviour() const noexcept;
@@ -119,10 +124,11 @@ class QOR_HOST_API QORPathElementAgent : public QORDialogAgent {
   ~QORPathElementAgent() override;
 
   /// Filters the path picked under the pointer: the path itself when the agent
-  /// accepts paths, null otherwise.
+  /// accepts paths, null otherwise. No reference is taken or given: the
+  /// engine holds the path for the call.
   virtual QORPathElement* PrecheckPath(QORPathElement* path);
   /// Checks a path about to be valuated: the path itself when the agent accepts
-  /// paths, null otherwise.
+  /// paths, null otherwise. No reference is taken or given.
   virtual QORPathElement* CheckPath(QORPathElement* path, int value);
 
   /// Whether PrecheckPath and CheckPath accept paths (they do at first).

@@ -2,6 +2,9 @@
 /// The editor windows the link agent meets: the 2D schematic editor window and
 /// the FL (functional/logical) editor window, each a QORFrmWindow that offers
 /// its editor's interface.
+///
+/// Threading: the host's user-interface thread only, as for every host object
+/// and service (QORBaseUnknown.h).
 #pragma once
 
 #include "QORFrmLayout.h"
@@ -17,30 +20,45 @@ class QOR_HOST_API QORISch2DEditorWindow : public virtual QORBaseUnknown {
 
  public:
   /// Writes the window's view object into *viewObject (no reference is taken:
-  /// the window keeps it). E_FAIL and null when the window has none.
+  /// the window keeps it, and it lives as long as the window). E_FAIL and
+  /// null when the window has none.
+  /// On failure: `viewObject` written (null).
   [[nodiscard]] virtual HRESULT GetViewObject(QORViewObject** viewObject) = 0;
 };
 
 /// The interface of an FL (functional/logical) editor window, which also owns
 /// the editor's auto-routing preview.
+///
+/// Registrations of the auto-routing preview are counted per window: each
+/// successful RegisterAutoRoutingPreview is one registration, and each
+/// UnregisterAutoRoutingPreview undoes one of them. All users share the one
+/// preview object, so which registration an unregistration undoes makes no
+/// difference. A user unregisters from the window it registered with, not
+/// from whichever window is current: the current window may change at any
+/// time, during a command too (the user moves to another window). The window
+/// stays open while registrations are outstanding; a user that holds a
+/// reference on the window keeps the object alive in any case.
 class QOR_HOST_API QORIFLEditorWindow : public virtual QORBaseUnknown {
   QOR_INTERFACE(QORIFLEditorWindow)
 
  public:
-  /// The window's view object, or null; no reference is taken.
+  /// The window's view object, or null; no reference is taken, and it lives
+  /// as long as the window.
   virtual QORViewObject* GetViewObject() = 0;
   /// Registers a user of the window's auto-routing preview and writes the
-  /// preview object into *slot. `show` 1 shows it. The window owns the object;
-  /// the caller takes no reference and must call UnregisterAutoRoutingPreview
-  /// once it stops using it.
-  ///
-  /// The preview lives as long as the window. A command whose agent
-  /// registered ends, and the agent with it, before the window closes: the
-  /// host never closes a window while one of its registrations is
-  /// outstanding, and the caller may keep the raw preview pointer until it
-  /// unregisters.
+  /// preview object into *slot: never null on success. `show` non-zero shows
+  /// the preview while the registration lasts; 0 registers without showing
+  /// it (it is still routed and fed, and shown if another user asks). The
+  /// window owns the object; the caller takes no reference, may keep the raw
+  /// pointer until it unregisters, and must then call
+  /// UnregisterAutoRoutingPreview on this same window once. A failed
+  /// registration registers nothing and needs no unregistration.
+  /// E_INVALIDARG for a null `slot`.
+  /// On failure: `slot` written (null).
   [[nodiscard]] virtual HRESULT RegisterAutoRoutingPreview(QORAutoRoutePreview** slot, unsigned char show) = 0;
-  /// Undoes one RegisterAutoRoutingPreview.
+  /// Undoes one RegisterAutoRoutingPreview of this window. With no
+  /// registration outstanding it changes nothing and returns E_FAIL: that
+  /// is a caller's error.
   [[nodiscard]] virtual HRESULT UnregisterAutoRoutingPreview() = 0;
 };
 

@@ -7,6 +7,9 @@
 /// graphic-element intersection holds the 3D point where the pointer ray meets
 /// the graphic elements, in global coordinates; a mouse event holds the pointer
 /// in pixels from the graphic area's top-left corner.
+///
+/// Threading: the host's user-interface thread only, as for every host object
+/// and service (QORBaseUnknown.h).
 #pragma once
 
 #include "QORBaseUnknown.h"

@@ -3,6 +3,9 @@
 ///
 /// Neither call takes a reference: the layout and its windows belong to the
 /// application and outlive any command that asks for them.
+///
+/// Threading: the host's user-interface thread only, as for every host object
+/// and service (QORBaseUnknown.h).
 #pragma once
 
 #include "QORBaseUnknown.h"
@@ -23,8 +26,11 @@ class QOR_HOST_API QORFrmWindow : public virtual QORBaseUnknown {
 /// The application frame's layout of windows.
 class QOR_HOST_API QORFrmLayout {
  public:
-  /// The application's current layout, or null when there is none.
+  /// The application's current layout, or null when there is none. No
+  /// reference: the layout outlives any command.
   static QORFrmLayout* GetCurrentLayout();
-  /// The layout's current window, or null.
+  /// The layout's current window, or null. No reference is taken; the
+  /// window stays open while a command that asked for it runs, and a caller
+  /// that keeps it longer takes a reference of its own (AddRef).
   QORFrmWindow* GetCurrentWindow() const;
 };

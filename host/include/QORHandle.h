@@ -1,5 +1,8 @@
 /// \file
 /// QORHandle<T>: the host's interface handle (the `_var` types).
+///
+/// Threading: a handle counts references on its object, which are not atomic:
+/// the host's user-interface thread only.
 #pragma once
 
 #include <cstddef>

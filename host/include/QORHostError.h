@@ -1,5 +1,7 @@
 /// \file
 /// QORHostError, the one error the host raises, and ThrowErrorNullVar.
+///
+/// Threading: an exception object; raised on the thread whose call failed.
 #pragma once
 
 #include <stdexcept>

@@ -2,6 +2,8 @@
 /// QOR_HOST_API, the mark of what the host's library exports: its classes and
 /// functions. On Windows it exports while the host's library is built and
 /// imports everywhere else; elsewhere it gives default visibility.
+///
+/// Threading: a macro only.
 #pragma once
 
 #if defined(_WIN32)

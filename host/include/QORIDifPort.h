@@ -1,5 +1,8 @@
 /// \file
 /// The host interface QORIDifPort and its handle QORIDifPort_var.
+///
+/// Threading: the host's user-interface thread only, as for every host object
+/// and service (QORBaseUnknown.h).
 #pragma once
 
 #include "QORHandle.h"
@@ -12,6 +15,8 @@ class QOR_HOST_API QORIDifPort : public virtual QORBaseUnknown {
 
  public:
   /// Appends the objects connected at the port (routes, for instance).
+  /// On failure: `connections` written (what it held, then what the host
+  /// could append).
   [[nodiscard]] virtual HRESULT GetConnections(QORListValQORBaseUnknown_var& connections) = 0;
 };
 

@@ -1,5 +1,8 @@
 /// \file
 /// The host interface QORIDifPresentedComponentAccess and its handle QORIDifPresentedComponentAccess_var.
+///
+/// Threading: the host's user-interface thread only, as for every host object
+/// and service (QORBaseUnknown.h).
 #pragma once
 
 #include "QORHandle.h"
@@ -13,6 +16,8 @@ class QOR_HOST_API QORIDifPresentedComponentAccess : public virtual QORBaseUnkno
  public:
   /// Sets `presented` to the object that the element presents; a null handle
   /// when it presents nothing.
+  /// On failure: `presented` written (what it held, or the presented object,
+  /// or null).
   [[nodiscard]] virtual HRESULT GetPresentedObject(QORIDifPresentedObject_var& presented) = 0;
 };
 

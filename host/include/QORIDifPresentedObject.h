@@ -1,5 +1,8 @@
 /// \file
 /// The host interface QORIDifPresentedObject and its handle QORIDifPresentedObject_var.
+///
+/// Threading: the host's user-interface thread only, as for every host object
+/// and service (QORBaseUnknown.h).
 #pragma once
 
 #include "QORHandle.h"
@@ -15,6 +18,7 @@ class QOR_HOST_API QORIDifPresentedObject : public virtual QORBaseUnknown {
   /// (CLSID_QORBaseUnknown gives its QORBaseUnknown), with one reference for
   /// the caller. *out is null, and the status negative, when there is no
   /// component or it is not of that class.
+  /// On failure: `out` written (null).
   [[nodiscard]] virtual HRESULT GetComponent(void** out, QORGuid const& clsid) = 0;
 };
 

@@ -1,5 +1,8 @@
 /// \file
 /// The host interface QORIDifRouteDescription and its handle QORIDifRouteDescription_var.
+///
+/// Threading: the host's user-interface thread only, as for every host object
+/// and service (QORBaseUnknown.h).
 #pragma once
 
 #include "QORHandle.h"
@@ -15,6 +18,8 @@ class QOR_HOST_API QORIDifRouteDescription : public virtual QORBaseUnknown {
   virtual int GetKind() = 0;
   /// Appends the route's points as X, Y pairs, relative to the view position
   /// (add the view position to get active-sheet coordinates).
+  /// On failure: `coordinates` written (what it held, then what the host
+  /// could append).
   [[nodiscard]] virtual HRESULT GetCoordinates(QORRawColldouble& coordinates) = 0;
 };
 

@@ -1,5 +1,8 @@
 /// \file
 /// The host interface QORIDifSymbol and its handle QORIDifSymbol_var.
+///
+/// Threading: the host's user-interface thread only, as for every host object
+/// and service (QORBaseUnknown.h).
 #pragma once
 
 #include "QORHandle.h"
@@ -11,7 +14,8 @@ class QOR_HOST_API QORIDifSymbol : public virtual QORBaseUnknown {
   QOR_INTERFACE(QORIDifSymbol)
 
  public:
-  /// The symbol's name in its catalogue.
+  /// The symbol's name in its catalogue. The text is the symbol's: valid as
+  /// long as the symbol lives and is not renamed; copy it to keep it.
   virtual char const* GetSymbolName() = 0;
 };
 

@@ -1,5 +1,8 @@
 /// \file
 /// The host interface QORIDifViewInstance and its handle QORIDifViewInstance_var.
+///
+/// Threading: the host's user-interface thread only, as for every host object
+/// and service (QORBaseUnknown.h).
 #pragma once
 
 #include "QORHandle.h"

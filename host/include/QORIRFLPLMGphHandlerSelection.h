@@ -1,5 +1,8 @@
 /// \file
 /// The host interface QORIRFLPLMGphHandlerSelection and its handle QORIRFLPLMGphHandlerSelection_var.
+///
+/// Threading: the host's user-interface thread only, as for every host object
+/// and service (QORBaseUnknown.h).
 #pragma once
 
 #include "QORHandle.h"
@@ -14,7 +17,8 @@ class QOR_HOST_API QORIRFLPLMGphHandlerSelection : public virtual QORBaseUnknown
  public:
   /// Writes the object the handler designates into *object, with one reference
   /// for the caller, or null when it designates none. A negative status on
-  /// failure; *object is null then.
+  /// failure.
+  /// On failure: `object` written (null).
   [[nodiscard]] virtual HRESULT GetSelectedObject(QORBaseUnknown** object) = 0;
 };
 

@@ -1,5 +1,8 @@
 /// \file
 /// The host interface QORISch2DComponent and its handle QORISch2DComponent_var.
+///
+/// Threading: the host's user-interface thread only, as for every host object
+/// and service (QORBaseUnknown.h).
 #pragma once
 
 #include "QORHandle.h"
@@ -14,6 +17,7 @@ class QOR_HOST_API QORISch2DComponent : public virtual QORBaseUnknown {
  public:
   /// Writes the component's diagram symbol into *symbol, with one reference
   /// for the caller; null (and E_FAIL) when there is none.
+  /// On failure: `symbol` written (null).
   [[nodiscard]] virtual HRESULT GetDifSymbol(QORIDifSymbol** symbol) = 0;
 };
 

@@ -1,5 +1,8 @@
 /// \file
 /// The host interface QORISch2DPort and its handle QORISch2DPort_var.
+///
+/// Threading: the host's user-interface thread only, as for every host object
+/// and service (QORBaseUnknown.h).
 #pragma once
 
 #include "QORHandle.h"
@@ -14,6 +17,7 @@ class QOR_HOST_API QORISch2DPort : public virtual QORBaseUnknown {
  public:
   /// Writes the diagram port behind the schematic port into *port, with one
   /// reference for the caller; null (and E_FAIL) when there is none.
+  /// On failure: `port` written (null).
   [[nodiscard]] virtual HRESULT GetDifPort(QORIDifPort** port) = 0;
 };
 

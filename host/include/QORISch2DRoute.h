@@ -1,5 +1,8 @@
 /// \file
 /// The host interface QORISch2DRoute and its handle QORISch2DRoute_var.
+///
+/// Threading: the host's user-interface thread only, as for every host object
+/// and service (QORBaseUnknown.h).
 #pragma once
 
 #include "QORHandle.h"
@@ -14,6 +17,7 @@ class QOR_HOST_API QORISch2DRoute : public virtual QORBaseUnknown {
  public:
   /// Writes the diagram route behind the schematic route into *route, with one
   /// reference for the caller; null (and E_FAIL) when there is none.
+  /// On failure: `route` written (null).
   [[nodiscard]] virtual HRESULT GetDifRoute(QORIDifRoute** route) = 0;
 };
 

@@ -1,5 +1,8 @@
 /// \file
 /// The host interface QORISchRepresentedRoutable and its handle QORISchRepresentedRoutable_var.
+///
+/// Threading: the host's user-interface thread only, as for every host object
+/// and service (QORBaseUnknown.h).
 #pragma once
 
 #include "QORHandle.h"
@@ -11,7 +14,9 @@ class QOR_HOST_API QORISchRepresentedRoutable : public virtual QORBaseUnknown {
   QOR_INTERFACE(QORISchRepresentedRoutable)
 
  public:
-  /// The routable's kind name, which selects the creation settings.
+  /// The routable's kind name, which selects the creation settings. The text
+  /// is the routable's: valid as long as the routable lives; copy it to keep
+  /// it.
   virtual char const* GetRoutableKind() = 0;
 };
 

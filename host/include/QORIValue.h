@@ -1,5 +1,8 @@
 /// \file
 /// The host interface QORIValue and its handle QORIValue_var.
+///
+/// Threading: the host's user-interface thread only, as for every host object
+/// and service (QORBaseUnknown.h).
 #pragma once
 
 #include "QORHandle.h"

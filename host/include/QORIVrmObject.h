@@ -1,5 +1,8 @@
 /// \file
 /// The host interface QORIVrmObject and its handle QORIVrmObject_var.
+///
+/// Threading: the host's user-interface thread only, as for every host object
+/// and service (QORBaseUnknown.h).
 #pragma once
 
 #include "QORHandle.h"

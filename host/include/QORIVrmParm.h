@@ -1,5 +1,8 @@
 /// \file
 /// The host interface QORIVrmParm and its handle QORIVrmParm_var.
+///
+/// Threading: the host's user-interface thread only, as for every host object
+/// and service (QORBaseUnknown.h).
 #pragma once
 
 #include "QORHandle.h"
@@ -13,7 +16,8 @@ class QOR_HOST_API QORIVrmParm : public virtual QORBaseUnknown {
   QOR_INTERFACE(QORIVrmParm)
 
  public:
-  /// The name of the attribute, as the PLM object knows it.
+  /// The name of the attribute, as the PLM object knows it. The text is the
+  /// parameter's: valid as long as the parameter lives; copy it to keep it.
   virtual char const* GetName() const = 0;
   /// Yes when the attribute discriminates the object's type: its value decides
   /// which other attributes the object has, so it is written after them.

@@ -1,6 +1,9 @@
 /// \file
 /// QORListVal<T>: the host's value lists, 1-based, and the list types the
 /// library uses.
+///
+/// Threading: a list is a plain value, one thread at a time; a list of handles
+/// counts references and so belongs to the host's user-interface thread.
 #pragma once
 
 #include <algorithm>

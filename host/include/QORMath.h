@@ -5,6 +5,9 @@
 /// projections are inline, for they run once per route segment in a
 /// nearest-segment search. The tolerances come from the host's settings and
 /// are defined by the host.
+///
+/// Threading: points, vectors and lines are plain values, usable on any thread;
+/// the tolerances read the host's settings: the user-interface thread only.
 #pragma once
 
 #include <cmath>

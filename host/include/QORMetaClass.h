@@ -5,6 +5,11 @@
 /// meta-class to every later call for that name. A meta-class knows its class
 /// id, its name, its library and its base, and answers IsAKindOf by walking
 /// the chain of bases.
+///
+/// Threading: fct_RetrieveMetaObject and the registry are not locked: register and
+/// look up classes on the host's user-interface thread only. A meta-class, once
+/// made, is never changed or freed while the process runs, so its texts and
+/// pointer stay valid.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +18,9 @@
 #include "QORStatus.h"
 
 /// The host's run-time description of one class. Made by
-/// fct_RetrieveMetaObject and owned by the host's registry.
+/// fct_RetrieveMetaObject and owned by the host's registry, which keeps it
+/// for the life of the process: the pointer and the texts it gives stay
+/// valid as long.
 class QOR_HOST_API QORMetaClass {
  public:
   /// The description of `className`, of `kind`, derived from `base` (null
@@ -55,6 +62,8 @@ class QOR_HOST_API QORMetaClass {
 
 /// Registers the class `className` on its first call and returns its meta-class;
 /// later calls with the same name return that meta-class and change nothing.
+/// The meta-class is valid for the life of the process. Not locked: the
+/// user-interface thread only.
 QOR_HOST_API QORMetaClass* fct_RetrieveMetaObject(char const* className, int kind, QORMetaClass* base,
                                                   char const* extension, char const* libraryName,
                                                   std::size_t instanceSize);

@@ -1,5 +1,8 @@
 /// \file
 /// The host services QORPLMEditorServices.
+///
+/// Threading: the host's user-interface thread only, as for every host object
+/// and service (QORBaseUnknown.h).
 #pragma once
 
 #include "QORHandle.h"
@@ -16,7 +19,10 @@ class QOR_HOST_API QORPLMEditorServices {
 
   /// Appends to `references` the references connected to `object`, and to
   /// `farReferences` those connected to them in turn (one step further),
-  /// each in the order of the connections.
+  /// each in the order of the connections. `object` is only read; it is
+  /// passed by reference as the host always passed it.
+  /// On failure: `object` unchanged; `references`, `farReferences` written
+  /// (what they held, then what the host could append).
   [[nodiscard]] static HRESULT GetAllConnectedReferences(QORBaseUnknown_var& object,
                                                          QORListValQORBaseUnknown_var& references,
                                                          QORListValQORBaseUnknown_var& farReferences);

@@ -1,5 +1,8 @@
 /// \file
 /// The host class QORPolylinePreviewWrapper.
+///
+/// Threading: the host's user-interface thread only, as for every host object
+/// and service (QORBaseUnknown.h).
 #pragma once
 
 #include <new>
@@ -8,13 +11,15 @@
 #include "QORBaseUnknown.h"
 #include "QORHandle.h"
 #include "QORHostExport.h"
+#include "QORLinkEndDirection.h"
 #include "QORMath.h"
 
 /// The rubber-band preview: a polyline the editor shows while a link is drawn.
 ///
 /// Positions count from 1: position 1 is the origin, the last position the
-/// moving end. Every point carries an end direction (a link-end direction
-/// code). The owner holds the creation reference and gives it up with Release;
+/// moving end. Every point carries an end direction (a QORLinkEndDirection
+/// code, passed as an int). Points are in the owner's coordinates: the active
+/// sheet. The owner holds the creation reference and gives it up with Release;
 /// it hides the preview (SetVisibility(0)) first.
 class QOR_HOST_API QORPolylinePreviewWrapper : public virtual QORBaseUnknown {
   QOR_DECLARE_CLASS(QORPolylinePreviewWrapper)
@@ -50,8 +55,9 @@ class QOR_HOST_API QORPolylinePreviewWrapper : public virtual QORBaseUnknown {
 
   /// The number of points.
   int GetNumberOfPoints() const noexcept;
-  /// Writes the point at `position` and its direction; E_INVALIDARG and nothing
-  /// written when the position is outside 1..GetNumberOfPoints().
+  /// Writes the point at `position` and its direction; E_INVALIDARG when the
+  /// position is outside 1..GetNumberOfPoints().
+  /// On failure: `point`, `direction` unchanged.
   [[nodiscard]] HRESULT GetPoint(int position, QORMathPoint2D& point, int& direction) const noexcept;
   /// Appends `point` with `direction` as the new last point.
   void AddPoint(QORMathPoint2D const& point, int direction);
@@ -66,9 +72,11 @@ class QOR_HOST_API QORPolylinePreviewWrapper : public virtual QORBaseUnknown {
   void SetStartObject(QORBaseUnknown_var object);
   /// The object the link ends on; a null handle over free space.
   void SetEndObject(QORBaseUnknown_var object);
-  /// The start object last set, or null.
+  /// The start object last set, or null; the reference is valid while the
+  /// preview lives and the start object is not set again.
   QORBaseUnknown_var const& GetStartObject() const noexcept;
-  /// The end object last set, or null.
+  /// The end object last set, or null; the reference is valid while the
+  /// preview lives and the end object is not set again.
   QORBaseUnknown_var const& GetEndObject() const noexcept;
   /// The owning command given at construction (no reference held).
   QORBaseUnknown* GetOwner() const noexcept;
@@ -88,6 +96,8 @@ class QOR_HOST_API QORPolylinePreviewWrapper : public virtual QORBaseUnknown {
   /// - consecutive equal points, and points that fall on a straight run
   ///   between their neighbours, are dropped, so every segment of the result
   ///   has a non-zero length.
+  ///
+  /// Never fails.
   void GetPointsForOrthoMode(QORListValQORMathPoint2D& points) const;
 
  private:

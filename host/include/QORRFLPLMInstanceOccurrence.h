@@ -1,5 +1,8 @@
 /// \file
 /// The host class QORRFLPLMInstanceOccurrence.
+///
+/// Threading: the host's user-interface thread only, as for every host object
+/// and service (QORBaseUnknown.h).
 #pragma once
 
 #include "QORBaseUnknown.h"
@@ -17,5 +20,6 @@ class QOR_HOST_API QORRFLPLMInstanceOccurrence : public virtual QORBaseUnknown {
 
   /// Writes the symbol the occurrence is drawn with into `symbol` (null when
   /// it has none, with a negative status).
+  /// On failure: `symbol` written (what it held, or null).
   [[nodiscard]] virtual HRESULT GetSymbol(QORBaseUnknown_var& symbol);
 };

@@ -1,5 +1,8 @@
 /// \file
 /// The host class QORRFLPLMPortOccurrence.
+///
+/// Threading: the host's user-interface thread only, as for every host object
+/// and service (QORBaseUnknown.h).
 #pragma once
 
 #include "QORBaseUnknown.h"

@@ -1,5 +1,8 @@
 /// \file
 /// The host services QORRFLPLMVisuTools.
+///
+/// Threading: the host's user-interface thread only, as for every host object
+/// and service (QORBaseUnknown.h).
 #pragma once
 
 #include "QORHandle.h"
@@ -19,18 +22,19 @@ class QOR_HOST_API QORRFLPLMVisuTools {
   /// 1 when the instance is shown minimized, else 0 (also for a null handle).
   static int GetMinimizeStatus(QORBaseUnknown_var object);
 
-  /// The scale factors of the instance's reference, X then Y. Nothing is
-  /// written when the status is negative.
+  /// The scale factors of the instance's reference, X then Y.
+  /// On failure: `scaleX`, `scaleY` unchanged.
   [[nodiscard]] static HRESULT GetScalingInstanceReference(QORBaseUnknown_var object, float& scaleX, float& scaleY);
 
   /// `global` in the object's reference frame, written into `reference` (its
-  /// Z is not used). Nothing is written when the status is negative.
+  /// Z is not used).
+  /// On failure: `reference` unchanged.
   [[nodiscard]] static HRESULT ConvertPointGlobalToReference(QORBaseUnknown_var object, QORMathPoint const& global,
                                                              QORMathPoint2D& reference);
 
   /// `reference`, in the object's reference frame, in global coordinates,
-  /// written into `global` with Z 0. Nothing is written when the status is
-  /// negative.
+  /// written into `global` with Z 0.
+  /// On failure: `global` unchanged.
   [[nodiscard]] static HRESULT ConvertPointReferenceToGlobal(QORBaseUnknown_var object, QORMathPoint2D reference,
                                                              QORMathPoint& global);
 };

@@ -1,5 +1,8 @@
 /// \file
 /// The host services QORSchSymbolModelServices.
+///
+/// Threading: the host's user-interface thread only, as for every host object
+/// and service (QORBaseUnknown.h).
 #pragma once
 
 #include "QORHandle.h"
@@ -22,7 +25,8 @@ class QOR_HOST_API QORSchSymbolModelServices {
   /// at the other end, when known.
   ///
   /// The orientation is a unit vector. E_INVALIDARG for a port the host does
-  /// not know; nothing is written on failure.
+  /// not know.
+  /// On failure: `orientationX`, `orientationY` unchanged.
   [[nodiscard]] static HRESULT GetOrientationAtRouteExtremityJunction(QORListValQORBaseUnknown_var connections,
                                                                       QORHandle<QORIDifPort> port,
                                                                       QORHandle<QORIDifPort> otherPort,

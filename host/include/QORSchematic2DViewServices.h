@@ -1,5 +1,8 @@
 /// \file
 /// The host services QORSchematic2DViewServices.
+///
+/// Threading: the host's user-interface thread only, as for every host object
+/// and service (QORBaseUnknown.h).
 #pragma once
 
 #include "QORHandle.h"
@@ -14,6 +17,7 @@ class QOR_HOST_API QORSchematic2DViewServices {
   /// (the reference that aggregates the view as one of its representations).
   /// `result` is left as it is when none is; that is no failure. E_INVALIDARG
   /// for a null view.
+  /// On failure: `result` unchanged.
   [[nodiscard]] static HRESULT CheckViewForLinkedRef(QORIDifView_var view, QORListValQORBaseUnknown_var references,
                                                      QORBaseUnknown_var& result);
 };

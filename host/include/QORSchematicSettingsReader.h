@@ -1,5 +1,8 @@
 /// \file
 /// The host services QORSchematicSettingsReader.
+///
+/// Threading: the host's user-interface thread only, as for every host object
+/// and service (QORBaseUnknown.h).
 #pragma once
 
 #include "QORHostExport.h"

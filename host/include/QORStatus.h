@@ -4,6 +4,8 @@
 /// A status succeeds when it is not negative. Ids are 128-bit values; the host
 /// derives the id of a class or an interface from its name, so an id can be
 /// computed at compile time and looked up by name at run time.
+///
+/// Threading: values and constant expressions only; usable on any thread.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,8 @@
 ///
 /// QORString holds 8-bit text; QORUnicodeString holds Unicode text encoded as
 /// UTF-8. Both copy their text; Compare returns 0 when the texts are equal.
+///
+/// Threading: plain values, one thread at a time, like any standard string.
 #pragma once
 
 #include <string>

@@ -1,6 +1,9 @@
 /// \file
 /// Viewers and view objects: how a window shows its model, and how a pointer
 /// position in the viewer maps to a model position.
+///
+/// Threading: the host's user-interface thread only, as for every host object
+/// and service (QORBaseUnknown.h).
 #pragma once
 
 #include "QORBaseUnknown.h"
@@ -26,11 +29,13 @@ class QOR_HOST_API QORViewer : public virtual QORBaseUnknown {
   QOR_DECLARE_CLASS(QORViewer)
 
  public:
-  /// The width and height of the graphic area, in pixels; a null pointer is skipped.
+  /// The width and height of the graphic area, in pixels; a null pointer is
+  /// skipped. Never fails.
   virtual void GetGraphicSize(float* width, float* height) const;
   /// Millimetres per support unit.
   virtual float GetMMInSupportUnit() const;
-  /// The viewer's drawing support.
+  /// The viewer's drawing support; the reference is valid while the viewer
+  /// lives.
   virtual QORSupport const& GetSupport() const;
 };
 
@@ -48,7 +53,7 @@ class QOR_HOST_API QORViewObject : public virtual QORBaseUnknown {
   /// The model point is centre + ((pointerX - width/2), (height/2 - pointerY))
   /// * mmInSupportUnit / supportScale / zoom, where centre is the model point
   /// the view shows at the centre of the graphic area and zoom the view's zoom
-  /// factor; a zero divisor gives IEEE results.
+  /// factor; a zero divisor gives IEEE results. Never fails.
   virtual void PointerToModel(float pointerX, float pointerY, QORMathPointf& nearPoint, QORMathPointf& farPoint,
                               float width, float height, float mmInSupportUnit, float supportScale) const;
 };

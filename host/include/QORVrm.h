@@ -1,5 +1,7 @@
 /// \file
 /// Value types of the host's knowledge engine.
+///
+/// Threading: values only; usable on any thread.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // straight-route mode and end objects, and the path it draws in orthogonal mode.
 #include "QORPolylinePreviewWrapper.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "QORMetaClass.h"
@@ -14,17 +15,13 @@ namespace {
 
 constexpr char kAllocationService[] = "QORPolylinePreviewWrapper::new";
 
-// The link-end direction codes the preview's points carry.
-constexpr int kDirectionLeft = 2;
-constexpr int kDirectionUp = 8;
-constexpr int kDirectionRight = 32;
-constexpr int kDirectionDown = 128;
-
 enum class Axis { None, Horizontal, Vertical };
 
-Axis AxisOf(int direction) {
-  if (direction == kDirectionLeft || direction == kDirectionRight) return Axis::Horizontal;
-  if (direction == kDirectionUp || direction == kDirectionDown) return Axis::Vertical;
+// Any code but the four axis directions constrains nothing.
+Axis AxisOf(int code) {
+  auto const direction = static_cast<std::uint32_t>(code);
+  if (direction == QORLinkEndLeft || direction == QORLinkEndRight) return Axis::Horizontal;
+  if (direction == QORLinkEndUp || direction == QORLinkEndDown) return Axis::Vertical;
   return Axis::None;
 }
 
