@@ -1,9 +1,21 @@
 /// \file
 /// Status codes and class/interface ids of the host component model.
 ///
-/// A status succeeds when it is not negative. Ids are 128-bit values; the host
-/// derives the id of a class or an interface from its name, so an id can be
-/// computed at compile time and looked up by name at run time.
+/// A status succeeds when it is not negative.
+///
+/// Every operation with outputs says, in a line "On failure:", what a failing
+/// status leaves in each output:
+/// - `unchanged`: what the caller put there before the call;
+/// - `written`: a value the host chose, as stated, that the caller may use
+///   (an object output is null or a live object, never garbage; a list keeps
+///   its elements and may have more);
+/// - `unspecified`: anything; the caller must not read it.
+/// An operation without a status to fail with says how it fails, or that it
+/// never fails.
+///
+/// Ids are 128-bit values; the host derives the id of a class or an
+/// interface from its name, so an id can be computed at compile time and
+/// looked up by name at run time.
 ///
 /// Threading: values and constant expressions only; usable on any thread.
 #pragma once
