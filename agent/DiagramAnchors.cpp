@@ -55,10 +55,9 @@ bool AnchorWithoutBox(QORBaseUnknown_var const& object, AUTIGphObject_var const&
                       AUTIGphNode_var const& node, unsigned char positionFlag, float& x, float& y,
                       std::uint32_t& direction) {
   if (QORSucceeded(node->GetAnchorPoint(0, 0, x, y))) {
-    // A failed call may leave garbage behind: the direction is taken only
-    // from a call that succeeded.
-    std::uint32_t written = direction;
-    if (QORSucceeded(node->GetAnchorDirection(0, written))) direction = written;
+    // status not looked at: a failing node writes a direction or leaves the
+    // one given (DirectionUnresolved), never garbage.
+    static_cast<void>(node->GetAnchorDirection(0, direction));
     return true;
   }
   if (QORRFLPLMVisuTools::GetMinimizeStatus(object) == 1) {

@@ -127,13 +127,9 @@ unsigned long QORBaseUnknown::Release() {
 HRESULT QORBaseUnknown::GetTypeInfoCount(unsigned int* count) {
   unsigned int ignored = 0;
   unsigned int& written = count != nullptr ? *count : ignored;
-  return QORSimAnswered(
-      "GetTypeInfoCount",
-      [&] {
-        written = 0;
-        return E_NOTIMPL;
-      },
-      written);
+  // Every answer, failures too, writes the count first: 0.
+  written = 0;
+  return QORSimAnswered("GetTypeInfoCount", [] { return E_NOTIMPL; }, written);
 }
 
 HRESULT QORBaseUnknown::GetTypeInfo(unsigned int /*index*/, unsigned long /*locale*/, void** info) {
@@ -141,15 +137,19 @@ HRESULT QORBaseUnknown::GetTypeInfo(unsigned int /*index*/, unsigned long /*loca
   return QORSimAnswered("GetTypeInfo", [] { return E_NOTIMPL; });
 }
 
-HRESULT QORBaseUnknown::GetIDsOfNames(QORGuid const& /*iid*/, char** /*names*/, unsigned int /*count*/,
-                                      unsigned long /*locale*/, long* /*ids*/) {
-  return QORSimAnswered("GetIDsOfNames", [] { return E_NOTIMPL; });
+HRESULT QORBaseUnknown::GetIDsOfNames(QORGuid const& /*iid*/, char** /*names*/, unsigned int count,
+                                      unsigned long /*locale*/, long* ids) {
+  long ignored = 0;
+  long& first = ids != nullptr && count > 0 ? ids[0] : ignored;
+  return QORSimAnswered("GetIDsOfNames", [] { return E_NOTIMPL; }, first);
 }
 
 HRESULT QORBaseUnknown::Invoke(long /*member*/, QORGuid const& /*iid*/, unsigned long /*locale*/,
                                unsigned short /*flags*/, void* /*params*/, void* /*result*/, void* /*exception*/,
-                               unsigned int* /*argError*/) {
-  return QORSimAnswered("Invoke", [] { return E_NOTIMPL; });
+                               unsigned int* argError) {
+  unsigned int ignored = 0;
+  unsigned int& written = argError != nullptr ? *argError : ignored;
+  return QORSimAnswered("Invoke", [] { return E_NOTIMPL; }, written);
 }
 
 HRESULT QORBaseUnknown::QueryInterface(char const* interfaceName, void** out) {

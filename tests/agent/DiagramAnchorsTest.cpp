@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "QORAgentScenes.h"
 #include "QORRFLPLMLinkAgentProbe.h"
@@ -185,6 +186,36 @@ TEST_F(DiagramAnchorsTest, NodeAnchorCountsByItsStatusNotByWhatItWrote) {
     instance->extentYMin = 20.0f;
     instance->extentYMax = 40.0f;
     ExpectAnchor(Resolve(instance, 1, {50.0, 25.0}), S_OK, c.x, c.y, c.direction);
+  }
+}
+
+// Once the node's anchor counts, its direction is what the direction call
+// leaves, whatever its status: a failing node leaves the direction given,
+// DirectionUnresolved, or writes one of its own.
+TEST_F(DiagramAnchorsTest, NodeDirectionIsWhatTheCallLeavesWhateverItsStatus) {
+  struct Case {
+    char const* what;
+    std::function<void()> arm;
+    std::uint32_t direction;
+  } const cases[] = {
+      {"a failure that writes nothing", [] { QORSimFaults::FailCall("GetAnchorDirection", 1); }, DirectionUnresolved},
+      {"a failure that writes a direction",
+       [] { QORSimFaults::AnswerCall("GetAnchorDirection", 1, QORSimFaults::Mode::Once, E_FAIL, {DirectionUp}); },
+       DirectionUp},
+      {"S_FALSE with a direction",
+       [] { QORSimFaults::AnswerCall("GetAnchorDirection", 1, QORSimFaults::Mode::Once, S_FALSE, {DirectionDown}); },
+       DirectionDown},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    QORSimFaults::Reset();
+    c.arm();
+    QORHandle<QORSimInstanceOccurrence> const instance = MakeInstance(100.0f, 50.0f);
+    instance->hasAnchor = true;
+    instance->anchorX = 7.0f;
+    instance->anchorY = 8.0f;
+    instance->anchorDirection = DirectionLeft;
+    ExpectAnchor(Resolve(instance, 1, {50.0, 25.0}), S_OK, 7.0f, 8.0f, c.direction);
   }
 }
 

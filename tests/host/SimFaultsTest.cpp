@@ -179,6 +179,27 @@ Service const kServices[] = {
        if (given) out->Release();
        return Observed{status, {given ? 1.0 : 0.0}};
      }},
+    {"Invoke",
+     [] {
+       QORHandle<QORBaseUnknown> const object = QORAdopt(new QORBaseUnknown);
+       unsigned int argError = 7;
+       HRESULT const status = object->Invoke(0, IID_QORBaseUnknown, 0, 0, nullptr, nullptr, nullptr, &argError);
+       return Observed{status, {static_cast<double>(argError)}};
+     }},
+    {"GetIDsOfNames",
+     [] {
+       QORHandle<QORBaseUnknown> const object = QORAdopt(new QORBaseUnknown);
+       long ids[2] = {7, 7};
+       HRESULT const status = object->GetIDsOfNames(IID_QORBaseUnknown, nullptr, 1, 0, ids);
+       return Observed{status, {static_cast<double>(ids[0]), static_cast<double>(ids[1])}};
+     }},
+    {"GetTypeInfoCount",
+     [] {
+       QORHandle<QORBaseUnknown> const object = QORAdopt(new QORBaseUnknown);
+       unsigned int count = 7;
+       HRESULT const status = object->GetTypeInfoCount(&count);
+       return Observed{status, {static_cast<double>(count)}};
+     }},
     {"GetCurrentWindow",
      [] {
        QORSimHost::State().currentWindow = QORAdopt(new QORSimFLEditorWindow);
@@ -220,27 +241,43 @@ TEST_F(SimFaultsTest, EachServiceAnswersAsArmed) {
       {"conversion", "ConvertCoordinatesFromActiveSheetToActiveView", [] {}, {S_OK, {2.5, 3.0}}},
       {"preview point", "GetPoint", [] {}, {S_OK, {1.5, -2.5, 32}}},
       {"snap", "GetPositionSnapToGrid(limits)", [] {}, {1, {10.0, 30.0}}},
-      // A failure writes poison of the output's type.
-      {"failure: floats",
+      // A failure leaves what the service's header says it leaves: here,
+      // the outputs as they were.
+      {"failure: floats left",
        "GetViewPosition",
        [] { QORSimFaults::FailCall("GetViewPosition", 1); },
-       {E_FAIL, {kNaN, kNaN}}},
-      {"failure: a byte",
+       {E_FAIL, {7.0, 8.0}}},
+      {"failure: a byte left",
        "UseAutoRoutingForNewConnection",
        [] { QORSimFaults::FailCall("UseAutoRoutingForNewConnection", 1, Mode::Once, E_OUTOFMEMORY); },
-       {E_OUTOFMEMORY, {kPoisonByte}}},
-      {"failure: a point by pointer",
+       {E_OUTOFMEMORY, {7}}},
+      {"failure: a point by pointer left",
        "ConvertCoordinatesFromActiveSheetToActiveView",
        [] { QORSimFaults::FailCall("ConvertCoordinatesFromActiveSheetToActiveView", 1); },
-       {E_FAIL, {kNaN, kNaN}}},
-      {"failure: a point and an int",
+       {E_FAIL, {1.0, 1.0}}},
+      {"failure: a point and an int left",
        "GetPoint",
        [] { QORSimFaults::FailCall("GetPoint", 1); },
-       {E_FAIL, {kNaN, kNaN, kPoisonCode}}},
-      {"failure: an unsigned code",
+       {E_FAIL, {7.0, 7.0, 7}}},
+      {"failure: a direction left",
        "GetAnchorDirection",
        [] { QORSimFaults::FailCall("GetAnchorDirection", 1); },
+       {E_FAIL, {7}}},
+      // Unspecified outputs get poison of their type; written ones the value
+      // the header states.
+      {"failure: an unspecified unsigned",
+       "Invoke",
+       [] { QORSimFaults::FailCall("Invoke", 1); },
        {E_FAIL, {kPoisonCode}}},
+      {"failure: an unspecified long",
+       "GetIDsOfNames",
+       [] { QORSimFaults::FailCall("GetIDsOfNames", 1); },
+       {E_FAIL, {kPoisonCode, 7}}},
+      {"failure: a count written 0",
+       "GetTypeInfoCount",
+       [] { QORSimFaults::FailCall("GetTypeInfoCount", 1, Mode::Once, E_OUTOFMEMORY); },
+       {E_OUTOFMEMORY, {0}}},
+      {"unarmed: automation is not offered", "Invoke", [] {}, {E_NOTIMPL, {7}}},
       {"failure: an int code, nothing changed",
        "ModifyLastPoint",
        [] { QORSimFaults::FailCall("ModifyLastPoint", 1); },

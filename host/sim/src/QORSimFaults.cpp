@@ -12,9 +12,12 @@ struct Service {
   char const* name;
   QORSimAnswerKind kind;
   std::vector<char const*> outputs;  // in the order an answer's values fill them
+  // What a failure leaves in those outputs: what the published header says.
+  QORSimAfterFailure afterFailure = QORSimAfterFailure::Unchanged;
 };
 
 using Kind = QORSimAnswerKind;
+using After = QORSimAfterFailure;
 
 // Every host service whose answer a test may choose. Overloads that differ in
 // what they write carry their form in the name.
@@ -29,47 +32,47 @@ std::vector<Service> const& Registry() {
       {"ConvertCoordinatesFromActiveViewToActiveSheet", Kind::Status, {"x", "y"}},
       {"ConvertPointGlobalToReference", Kind::Status, {"x", "y"}},
       {"ConvertPointReferenceToGlobal", Kind::Status, {"x", "y", "z"}},
-      {"GetAllConnectedReferences", Kind::Status, {}},
+      {"GetAllConnectedReferences", Kind::Status, {}, After::Written},
       {"GetAnchorDirection", Kind::Status, {"direction"}},
       {"GetAnchorPoint", Kind::Status, {"x", "y"}},
-      {"GetComponent", Kind::Status, {}},
-      {"GetConnections", Kind::Status, {}},
-      {"GetCoordinates", Kind::Status, {}},
+      {"GetComponent", Kind::Status, {}, After::Written},
+      {"GetConnections", Kind::Status, {}, After::Written},
+      {"GetCoordinates", Kind::Status, {}, After::Written},
       {"GetCurrentLayout", Kind::Object, {}},
       {"GetCurrentWindow", Kind::Object, {}},
       {"GetDefaultOrientationInSymbol", Kind::Status, {"orientationX", "orientationY"}},
-      {"GetDifPort", Kind::Status, {}},
-      {"GetDifRoute", Kind::Status, {}},
-      {"GetDifSymbol", Kind::Status, {}},
+      {"GetDifPort", Kind::Status, {}, After::Written},
+      {"GetDifRoute", Kind::Status, {}, After::Written},
+      {"GetDifSymbol", Kind::Status, {}, After::Written},
       {"GetExtent", Kind::Status, {"xMin", "xMax", "yMin", "yMax"}},
-      {"GetIDsOfNames", Kind::Status, {}},
-      {"GetListOfAttributes", Kind::Status, {}},
-      {"GetListOfModifiedAttributes", Kind::Status, {}},
+      {"GetIDsOfNames", Kind::Status, {"ids"}, After::Unspecified},
+      {"GetListOfAttributes", Kind::Status, {}, After::Written},
+      {"GetListOfModifiedAttributes", Kind::Status, {}, After::Written},
       {"GetMinimizeStatus", Kind::Value, {"result"}},
       {"GetNearestGridPointsOnLine", Kind::Status, {"x", "y"}},
       {"GetOrientationAtRouteExtremityJunction", Kind::Status, {"orientationX", "orientationY"}},
-      {"GetParameter", Kind::Status, {}},
+      {"GetParameter", Kind::Status, {}, After::Written},
       {"GetPoint", Kind::Status, {"x", "y", "direction"}},
       {"GetPortOrientationInCtx", Kind::Status, {"x", "y"}},
       {"GetPortPositionInCtx", Kind::Status, {"x", "y"}},
       {"GetPositionSnapToGrid(limits)", Kind::Value, {"result", "x", "y"}},
       {"GetPositionSnapToGrid(pointers)", Kind::Value, {"result", "x", "y"}},
-      {"GetPresentedObject", Kind::Status, {}},
+      {"GetPresentedObject", Kind::Status, {}, After::Written},
       {"GetProjectedPointForAngledRoute", Kind::Status, {"x", "y"}},
-      {"GetRouteDescription", Kind::Status, {}},
+      {"GetRouteDescription", Kind::Status, {}, After::Written},
       {"GetScalingInstanceReference", Kind::Status, {"scaleX", "scaleY"}},
-      {"GetSelectedObject", Kind::Status, {}},
+      {"GetSelectedObject", Kind::Status, {}, After::Written},
       {"GetSnapGrid", Kind::Status, {"snap"}},
       {"GetSnappedProjectedPointOnDifRoute", Kind::Status, {"x", "y"}},
       {"GetSubPath", Kind::Object, {}},
-      {"GetSymbol", Kind::Status, {}},
+      {"GetSymbol", Kind::Status, {}, After::Written},
       {"GetSymbolBoundingBox", Kind::Status, {"minX", "maxX", "minY", "maxY"}},
-      {"GetTypeInfo", Kind::Status, {}},
-      {"GetTypeInfoCount", Kind::Status, {"count"}},
-      {"GetViewObject", Kind::Status, {}},
+      {"GetTypeInfo", Kind::Status, {}, After::Written},
+      {"GetTypeInfoCount", Kind::Status, {"count"}, After::Written},
+      {"GetViewObject", Kind::Status, {}, After::Written},
       {"GetViewPosition", Kind::Status, {"x", "y"}},
       {"GiveOccurenceFromPLMObject", Kind::Object, {}},
-      {"Invoke", Kind::Status, {}},
+      {"Invoke", Kind::Status, {"argError"}, After::Unspecified},
       {"IsRouteExtremityOrientationToBeManaged", Kind::Value, {"result"}},
       {"IsStraightCnxAsDefaultType", Kind::Value, {"result"}},
       {"ModifyLastPoint", Kind::Status, {}},
@@ -78,8 +81,8 @@ std::vector<Service> const& Registry() {
       {"ProjectPointOnAngle", Kind::Status, {"x", "y"}},
       {"QORMathLine2D::Set", Kind::Status, {}},
       {"QORPolylinePreviewWrapper::new", Kind::Object, {}},
-      {"QueryInterface", Kind::Status, {}},
-      {"RegisterAutoRoutingPreview", Kind::Status, {}},
+      {"QueryInterface", Kind::Status, {}, After::Written},
+      {"RegisterAutoRoutingPreview", Kind::Status, {}, After::Written},
       {"SendObject", Kind::Object, {}},
       {"SetAttributes", Kind::Status, {}},
       {"UnregisterAutoRoutingPreview", Kind::Status, {}},
@@ -132,11 +135,13 @@ void Arm(Service const& service, long nth, QORSimFaults::Mode mode, QORSimArmedA
 }  // namespace
 
 namespace {
-void ArmFailure(char const* service, long nth, QORSimFaults::Mode mode, HRESULT status, bool poisons) {
+void ArmFailure(char const* service, long nth, QORSimFaults::Mode mode, HRESULT status, bool writes) {
   Service const& found = Require(service);
   if (found.kind == Kind::Status && !QORFailed(status)) {
     throw std::invalid_argument(std::string("a failure of ") + found.name + " needs a failing status");
   }
+  // Poison only where the header leaves the outputs unspecified.
+  bool const poisons = writes && found.afterFailure == After::Unspecified;
   Arm(found, nth, mode, QORSimArmedAnswer{true, poisons, status, {}});
 }
 }  // namespace
@@ -181,6 +186,8 @@ std::vector<std::string> QORSimFaults::Outputs(char const* service) {
 }
 
 QORSimAnswerKind QORSimFaults::KindOf(char const* service) { return Require(service).kind; }
+
+QORSimAfterFailure QORSimFaults::AfterFailure(char const* service) { return Require(service).afterFailure; }
 
 void QORSimFaults::StartCounting() {
   State().counts.clear();

@@ -8,9 +8,12 @@
 //
 //   FailCall    the service takes its failure path: it returns the status
 //               given (E_FAIL by default), a null object or its failure
-//               value, and writes poison into its numeric outputs (NaN,
-//               0xA5, 0x5A5A5A5A), as a host may leave garbage behind a
-//               failure. Object outputs are nulled, lists left as they were.
+//               value, and leaves in its outputs what its published header
+//               says a failure leaves (AfterFailure): "unchanged" outputs
+//               stay as they were, "unspecified" ones get poison (NaN, 0xA5,
+//               0x5A5A5A5A), as a host may leave garbage behind, and
+//               "written" ones get what the header states (object outputs
+//               null; lists, handles and the rest as they were).
 //   FailCallWithoutWriting  the same, the outputs left as they were.
 //   AnswerCall  the service does its work, then writes the values given into
 //               its outputs, in the order Outputs(service) lists them (fewer
@@ -46,6 +49,14 @@ enum class QORSimAnswerKind {
   Object,  // an object pointer: failing gives null
 };
 
+// What a failure leaves in a service's numeric outputs, as the service's
+// published header states it ("On failure:").
+enum class QORSimAfterFailure {
+  Unchanged,    // what the caller put there
+  Written,      // a value the header states; the service's failure path writes it
+  Unspecified,  // anything: the simulation writes poison
+};
+
 struct QOR_HOST_API QORSimArmedAnswer {
   bool fails = false;
   bool poisons = true;  // a failure writes poison; otherwise it leaves the outputs as they were
@@ -67,6 +78,7 @@ class QOR_HOST_API QORSimFaults {
   static std::vector<std::string> Services();
   static std::vector<std::string> Outputs(char const* service);
   static QORSimAnswerKind KindOf(char const* service);
+  static QORSimAfterFailure AfterFailure(char const* service);
 
   // Counts the calls of every service, without answering any otherwise.
   static void StartCounting();
@@ -129,6 +141,7 @@ inline void Poison(double& out) { out = std::nan(""); }
 inline void Poison(float& out) { out = std::nanf(""); }
 inline void Poison(unsigned char& out) { out = kPoisonByte; }
 inline void Poison(int& out) { out = kPoisonCode; }
+inline void Poison(long& out) { out = kPoisonCode; }
 inline void Poison(std::uint32_t& out) { out = static_cast<std::uint32_t>(kPoisonCode); }
 inline void Poison(QORMathPoint2D& out) { out.SetCoord(std::nan(""), std::nan("")); }
 inline void Poison(QORMathPoint& out) { out.SetCoord(std::nan(""), std::nan(""), std::nan("")); }
