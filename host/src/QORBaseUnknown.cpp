@@ -129,7 +129,8 @@ HRESULT QORBaseUnknown::GetTypeInfoCount(unsigned int* count) {
   unsigned int& written = count != nullptr ? *count : ignored;
   // Every answer, failures too, writes the count first: 0.
   written = 0;
-  return QORSimAnswered("GetTypeInfoCount", [] { return E_NOTIMPL; }, written);
+  return QORSimAnswered(
+      "GetTypeInfoCount", [] { return E_NOTIMPL; }, written);
 }
 
 HRESULT QORBaseUnknown::GetTypeInfo(unsigned int /*index*/, unsigned long /*locale*/, void** info) {
@@ -141,7 +142,8 @@ HRESULT QORBaseUnknown::GetIDsOfNames(QORGuid const& /*iid*/, char** /*names*/, 
                                       unsigned long /*locale*/, long* ids) {
   long ignored = 0;
   long& first = ids != nullptr && count > 0 ? ids[0] : ignored;
-  return QORSimAnswered("GetIDsOfNames", [] { return E_NOTIMPL; }, first);
+  return QORSimAnswered(
+      "GetIDsOfNames", [] { return E_NOTIMPL; }, first);
 }
 
 HRESULT QORBaseUnknown::Invoke(long /*member*/, QORGuid const& /*iid*/, unsigned long /*locale*/,
@@ -149,7 +151,8 @@ HRESULT QORBaseUnknown::Invoke(long /*member*/, QORGuid const& /*iid*/, unsigned
                                unsigned int* argError) {
   unsigned int ignored = 0;
   unsigned int& written = argError != nullptr ? *argError : ignored;
-  return QORSimAnswered("Invoke", [] { return E_NOTIMPL; }, written);
+  return QORSimAnswered(
+      "Invoke", [] { return E_NOTIMPL; }, written);
 }
 
 HRESULT QORBaseUnknown::QueryInterface(char const* interfaceName, void** out) {
