@@ -116,10 +116,10 @@ class Session {
   }
 
   std::vector<std::string> const& Violations() const { return _violations; }
-  // Whether the input itself broke the host's contract or made the agent
-  // unable to keep it (a window closed early, the current window changed
-  // mid-gesture, a host call made to fail): from then on the host's reports
-  // of breaches are the input's doing, not the library's.
+  // Whether the input itself made the agent unable to keep the host's
+  // contract (a host call made to fail, its unregistration say): from then
+  // on the host's reports of breaches are the input's doing, not the
+  // library's.
   bool HostBrokenOnPurpose() const { return _brokenOnPurpose; }
 
  private:
@@ -563,20 +563,12 @@ class Session {
   void ChangeHost() {
     QORSimHostState& host = QORSimHost::State();
     switch (_in.ConsumeIntegralInRange<int>(0, 7)) {
-      case 0:
-        BreakOnPurpose();
-        MakeWindowCurrent(_in.ConsumeIntegralInRange<int>(0, 3));
-        break;
-      case 7:
-        BreakOnPurpose();
-        DropWindow();
-        break;
-      case 1:
-        // Without a layout the agent has no way to reach its window when
-        // it is destroyed, and leaves its registration behind as it must.
-        BreakOnPurpose();
-        host.hasLayout = !host.hasLayout;
-        break;
+      // Another window current, a window let go or the layout gone breaks
+      // nothing: an agent unregisters from the window it registered with,
+      // which its reference keeps open.
+      case 0: MakeWindowCurrent(_in.ConsumeIntegralInRange<int>(0, 3)); break;
+      case 7: DropWindow(); break;
+      case 1: host.hasLayout = !host.hasLayout; break;
       case 2: host.settings.snapToGrid = _in.ConsumeIntegralInRange<unsigned char>(0, 1); break;
       case 3: host.settings.use3DViewpoint = _in.ConsumeIntegralInRange<unsigned char>(0, 1); break;
       case 4: host.settings.straightConnectionByDefault = _in.ConsumeIntegralInRange<unsigned char>(0, 1); break;
@@ -588,10 +580,9 @@ class Session {
     }
   }
 
-  // Closes a window before its time, as a host that breaks its contract
-  // would: an agent may still be registered with its auto-routing preview.
-  // The simulated host reports the breach and keeps the preview alive, so
-  // the agent's next calls reach a live object; the agent must not crash.
+  // Lets go of a window before its time, as a frame that closes it would:
+  // an agent registered with its auto-routing preview keeps it open with its
+  // own reference, and the window closes when the agent lets it go.
   void DropWindow() {
     if (_windows.empty()) return;
     std::size_t const which = _in.ConsumeIntegralInRange<std::size_t>(0, _windows.size() - 1);

@@ -358,14 +358,14 @@ TEST_F(CommandLineToolTest, DemoScriptPassesItsArguments) {
   EXPECT_EQ(printed.find(page, first + 1), std::string::npos) << printed;
 }
 
-// A script that switches away from the FL editor before the agent goes
-// leaves the editor closing with the agent's registration outstanding: the
-// host reports it, the trace shows it in the step that left it so, and the
-// run ends with status 1 after writing its output.
+// A scene whose FL editor ends up closing with a registration outstanding:
+// the host reports it, the trace shows it in the step that left it so, and
+// the run ends with status 1 after writing its output.
 TEST_F(ReplayCommandTest, ReportsABreachOfTheHostsContract) {
   fs::path const scenario = _scratch / "breach.json";
-  WriteText(scenario, R"({"host": {"window": "fl", "settings": {"autoRoutingForNewConnection": 1}},
-    "script": [{"op": "construct"}, {"op": "host", "host": {"window": "schematic"}}, {"op": "destroy"}]})");
+  WriteText(scenario, R"({"host": {"window": "fl", "settings": {"autoRoutingForNewConnection": 1},
+      "faults": [{"service": "UnregisterAutoRoutingPreview", "nth": 1, "mode": "once"}]},
+    "script": [{"op": "construct"}, {"op": "getLastPointOfRubberBand"}, {"op": "destroy"}]})");
   std::string const out = (_scratch / "out").string();
   EXPECT_EQ(Run(scenario.string(), out), kExitFailure);
   EXPECT_EQ(OneErrorLine(), "tolvarin-replay: " + scenario.string() +
