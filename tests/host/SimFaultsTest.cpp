@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -98,8 +97,6 @@ struct Observed {
   std::vector<double> outputs;
 };
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kPoisonByte = 0xA5;
 constexpr double kPoisonCode = 0x5A5A5A5A;
 
 // Each call starts its outputs at values a service would not write, so that
