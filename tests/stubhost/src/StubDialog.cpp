@@ -20,6 +20,13 @@ QORBaseUnknown* QORCommand::SendObject(char const* className, QORNotification* n
   return nullptr;
 }
 
+void QORNotification::AddEvent(QORBaseUnknown_var const& event) { _events.push_back(event); }
+std::vector<QORBaseUnknown_var> const& QORNotification::GetEvents() const noexcept { return _events; }
+
+QORPathElement::QORPathElement(std::vector<QORBaseUnknown_var> elements) : _elements(std::move(elements)) {}
+std::vector<QORBaseUnknown_var> const& QORPathElement::GetElements() const noexcept { return _elements; }
+void QORPathElement::AddElement(QORBaseUnknown_var const& element) { _elements.push_back(element); }
+
 void QORPathElement::InitToLeafElement() { _cursor = static_cast<int>(_elements.size()) - 1; }
 
 QORBaseUnknown* QORPathElement::NextFatherElement() {
@@ -32,6 +39,11 @@ QORPathElement* QORPathElement::GetSubPath(char const*) { return nullptr; }
 QORDialogAgent::QORDialogAgent(QORString const& identifier, char const* text, std::uint64_t behaviour)
     : _identifier(identifier), _text(text), _behaviour(behaviour) {}
 QORDialogAgent::~QORDialogAgent() = default;
+QORString const& QORDialogAgent::GetIdentifier() const noexcept { return _identifier; }
+QORString const& QORDialogAgent::GetText() const noexcept { return _text; }
+std::uint64_t QORDialogAgent::GetBehaviour() const noexcept { return _behaviour; }
+void* QORDialogAgent::GetDecodeResult() noexcept { return &_decodeCount; }
+long QORDialogAgent::GetDecodeCount() const noexcept { return _decodeCount; }
 
 void* QORDialogAgent::DecodeNotification(QORCommand*, QORNotification*) {
   ++_decodeCount;
@@ -41,6 +53,9 @@ void* QORDialogAgent::DecodeNotification(QORCommand*, QORNotification*) {
 QORPathElementAgent::QORPathElementAgent(QORString const& identifier, char const* text, std::uint64_t behaviour)
     : QORDialogAgent(identifier, text, behaviour) {}
 QORPathElementAgent::~QORPathElementAgent() = default;
+void QORPathElementAgent::SetAcceptPaths(bool accept) noexcept { _acceptPaths = accept; }
+long QORPathElementAgent::GetPrecheckCount() const noexcept { return _precheckCount; }
+long QORPathElementAgent::GetCheckCount() const noexcept { return _checkCount; }
 
 QORPathElement* QORPathElementAgent::PrecheckPath(QORPathElement* path) {
   ++_precheckCount;
@@ -84,6 +99,18 @@ void QORPolylinePreviewWrapper::operator delete(void* block) noexcept { QORBaseU
 void QORPolylinePreviewWrapper::operator delete(void* block, std::nothrow_t const&) noexcept {
   QORBaseUnknown::operator delete(block, std::nothrow);
 }
+
+int QORPolylinePreviewWrapper::MyType() const noexcept { return _type; }
+void QORPolylinePreviewWrapper::SetVisibility(int visible) noexcept { _visible = visible; }
+int QORPolylinePreviewWrapper::GetVisibility() const noexcept { return _visible; }
+void QORPolylinePreviewWrapper::SetStraightRouteMode(unsigned char straight) noexcept { _straight = straight; }
+unsigned char QORPolylinePreviewWrapper::GetStraightRouteMode() const noexcept { return _straight; }
+int QORPolylinePreviewWrapper::GetNumberOfPoints() const noexcept { return 0; }
+void QORPolylinePreviewWrapper::SetStartObject(QORBaseUnknown_var object) { _start = std::move(object); }
+void QORPolylinePreviewWrapper::SetEndObject(QORBaseUnknown_var object) { _end = std::move(object); }
+QORBaseUnknown_var const& QORPolylinePreviewWrapper::GetStartObject() const noexcept { return _start; }
+QORBaseUnknown_var const& QORPolylinePreviewWrapper::GetEndObject() const noexcept { return _end; }
+QORBaseUnknown* QORPolylinePreviewWrapper::GetOwner() const noexcept { return _owner; }
 
 HRESULT QORPolylinePreviewWrapper::GetPoint(int, QORMathPoint2D&, int&) const noexcept { return E_FAIL; }
 void QORPolylinePreviewWrapper::AddPoint(QORMathPoint2D const&, int) {}

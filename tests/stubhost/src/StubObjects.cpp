@@ -117,15 +117,18 @@ void QORBaseUnknown::CheckAlive(char const* operation) const noexcept {
   std::abort();
 }
 
-bool QORBaseUnknown::QueryInterfaceRefused() { return false; }
+unsigned long QORBaseUnknown::ReferenceCount() const noexcept { return _refCount; }
 
-HRESULT QORBaseUnknown::QueryInterface(QORGuid const& iid, void** out) {
+HRESULT QORBaseUnknown::AnswerQueryInterface(QORGuid const& iid, void* offered, void** out) {
   if (out == nullptr) return E_INVALIDARG;
-  *out = nullptr;
-  if (iid != IID_QORBaseUnknown) return E_NOINTERFACE;
-  *out = this;
+  *out = iid == IID_QORBaseUnknown ? static_cast<void*>(this) : offered;
+  if (*out == nullptr) return E_NOINTERFACE;
   AddRef();
   return S_OK;
+}
+
+HRESULT QORBaseUnknown::QueryInterface(QORGuid const& iid, void** out) {
+  return AnswerQueryInterface(iid, nullptr, out);
 }
 
 HRESULT QORBaseUnknown::QueryInterface(char const* interfaceName, void** out) {

@@ -42,6 +42,9 @@ HRESULT QORMathLine2D::Set(QORMathPoint2D const& a, QORMathPoint2D const& b) noe
 }
 
 QORTolerance::QORTolerance() noexcept : _length(1e-3), _snapGuard(1e-3), _error(false) {}
+double QORTolerance::GetLengthTolerance() const noexcept { return _length; }
+double QORTolerance::GetSnapGuard() const noexcept { return _snapGuard; }
+int QORTolerance::ReportsError() const noexcept { return _error ? 1 : 0; }
 void QORToleranceError(QORTolerance const&) {}
 QORTolerance const& QORGetDefaultTolerance() {
   static QORTolerance const tolerance;
