@@ -126,12 +126,18 @@ struct SegmentFoot {
   return f;
 }
 
+// Point `index` (from 0) of the flat x, y array; the offset is computed in
+// the pointer's width, not in int.
+inline double const* PointAt(double const* xy, int index) noexcept {
+  return xy + 2 * static_cast<std::ptrdiff_t>(index);
+}
+
 // Scans segments `first` to points - 1 of `xy` shifted by (ox, oy). With
 // early exits, a segment leaves as soon as it cannot win; without, every test
 // folds into one flag (bitwise &, so NaN fails each test and no test branches).
 template <bool kEarlyExits>
 void ScanScalar(double const* xy, int first, int points, double ox, double oy, NearestSoFar& nearest) noexcept {
-  double const* value = xy + 2 * (first - 1);
+  double const* value = PointAt(xy, first - 1);
   QORMathPoint2D a(value[0] + ox, value[1] + oy);
   for (int k = first; k < points; ++k) {
     value += 2;
@@ -204,10 +210,10 @@ void ScanSse2(double const* xy, int points, double ox, double oy, NearestSoFar& 
   int k = 1;
   for (; k + 3 < points; k += 4) {
     // Segments k to k + 3 join points k to k + 4 (a to e).
-    __m128d const b = _mm_add_pd(_mm_loadu_pd(xy + 2 * k), offset);
-    __m128d const c = _mm_add_pd(_mm_loadu_pd(xy + 2 * k + 2), offset);
-    __m128d const d = _mm_add_pd(_mm_loadu_pd(xy + 2 * k + 4), offset);
-    __m128d const e = _mm_add_pd(_mm_loadu_pd(xy + 2 * k + 6), offset);
+    __m128d const b = _mm_add_pd(_mm_loadu_pd(PointAt(xy, k)), offset);
+    __m128d const c = _mm_add_pd(_mm_loadu_pd(PointAt(xy, k + 1)), offset);
+    __m128d const d = _mm_add_pd(_mm_loadu_pd(PointAt(xy, k + 2)), offset);
+    __m128d const e = _mm_add_pd(_mm_loadu_pd(PointAt(xy, k + 3)), offset);
     __m128d const pruneAbove = _mm_set1_pd(nearest.PruneAbove());
     TwoFeet const first = FeetOfTwo(a, b, c, px, py, pruneAbove);
     TwoFeet const second = FeetOfTwo(c, d, e, px, py, pruneAbove);
@@ -242,7 +248,7 @@ void ScanSse2(double const* xy, int points, double ox, double oy, NearestSoFar& 
   int k = 1;
   for (; k + 3 < points; k += 4) {
     // Segments k to k + 3 join points k to k + 4.
-    double const* at = xy + 2 * (k - 1);
+    double const* at = PointAt(xy, k - 1);
     __m256d const a01 = _mm256_add_pd(_mm256_loadu_pd(at), offset);      // points k, k + 1
     __m256d const a23 = _mm256_add_pd(_mm256_loadu_pd(at + 4), offset);  // points k + 2, k + 3
     __m256d const b01 = _mm256_add_pd(_mm256_loadu_pd(at + 2), offset);  // points k + 1, k + 2

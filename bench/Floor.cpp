@@ -20,7 +20,7 @@ constexpr int kDirectionLeft = 2;
 }  // namespace
 
 FloorScene::FloorScene(Editor editor)
-    : _base(QORMake<QORPathElementAgent>("LinkAgent", "Link", 0)),
+    : _base(QORMake<QORPathElementAgent>("LinkAgent", "Link", 0u)),
       _command(QORMake<QORCommand>()),
       _ring(MakePointerRing(10.0, 10.0, 400.0)) {
   _preview = new QORPolylinePreviewWrapper(_base.GetPointer(), editor == Editor::Schematic ? 2 : 1);
