@@ -27,10 +27,24 @@ if (( ${#sources[@]} == 0 )); then
   exit 2
 fi
 
+# The tests, benchmarks and fuzzers get every check but the static analyzer:
+# it spends nine tenths of the time there, walking GoogleTest's macros, and
+# the faults it looks for are what the sanitizer build's run of the same
+# tests reports.
+library=()
+drivers=()
+for source in "${sources[@]}"; do
+  if [[ $source =~ ^$root/(tests|bench|fuzz|tools/replay/tests)/ ]]; then drivers+=("$source"); else library+=("$source"); fi
+done
+
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-printf '%s\0' "${sources[@]}" |
-  xargs -0 -r -n 1 -P "$(nproc)" "$clang_tidy" -p "$build_dir" --quiet > "$log" 2> /dev/null || true
+{
+  printf '%s\0' "${library[@]}" |
+    xargs -0 -r -n 1 -P "$(nproc)" "$clang_tidy" -p "$build_dir" --quiet
+  printf '%s\0' "${drivers[@]}" |
+    xargs -0 -r -n 1 -P "$(nproc)" "$clang_tidy" -p "$build_dir" --quiet --checks=-clang-analyzer-*
+} > "$log" 2> /dev/null || true
 
 # A finding is its "file:line:col: warning: ... [check]" line and the context
 # lines that follow it, up to the next finding.
