@@ -27,7 +27,7 @@ constexpr char kTemporaryTag[] = ".tolvarin-replay-tmp.";  // .<name>.tolvarin-r
 constexpr char kLockHeader[] = "tolvarin-replay lock\n";
 constexpr char kTokenLine[] = "token ";
 constexpr std::size_t kTokenBytes = 16;
-constexpr std::size_t kMaxStampBytes = 64 * 1024;
+constexpr std::size_t kMaxStampBytes = std::size_t{64} * 1024;
 constexpr std::size_t kMaxLockBytes = 4096;
 
 [[noreturn]] void Fail(std::string const& directory, std::string const& why) {
@@ -94,7 +94,7 @@ bool ParseStamp(std::string const& text, std::multimap<std::string, std::string>
 
 std::string StampText(std::multimap<std::string, std::string> const& digests) {
   std::string stamp;
-  for (auto const& [name, digest] : digests) stamp += digest + "  " + name + "\n";
+  for (auto const& [name, digest] : digests) stamp.append(digest).append("  ").append(name).append("\n");
   return stamp;
 }
 

@@ -97,7 +97,7 @@ Failure OpenRegular(int directory, std::string const& name, int& fd, struct stat
     return LastError();
   }
   if (::fstat(fd, &info) != 0) {
-    Failure const failure = LastError();
+    Failure failure = LastError();
     ::close(fd);
     return failure;
   }
@@ -190,7 +190,7 @@ Failure Directory::List(std::vector<std::string>& names) const {
   if (fd < 0) return LastError();
   DIR* const stream = ::fdopendir(fd);
   if (stream == nullptr) {
-    Failure const failure = LastError();
+    Failure failure = LastError();
     ::close(fd);
     return failure;
   }
@@ -199,7 +199,7 @@ Failure Directory::List(std::vector<std::string>& names) const {
     std::string const name = entry->d_name;
     if (name != "." && name != "..") names.push_back(name);
   }
-  Failure const failure = errno != 0 ? LastError() : Failure{};
+  Failure failure = errno != 0 ? LastError() : Failure{};
   ::closedir(stream);
   return failure;
 }

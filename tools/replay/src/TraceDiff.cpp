@@ -65,7 +65,7 @@ std::size_t Restore(TraceValue& preview, ElidedList const& names, TraceValue con
   TraceValue list;
   list.kind = TraceValue::Kind::kArray;
   list.items.reserve(count + added->items.size());
-  if (count > 0)
+  if (count > 0 && previousList != nullptr)
     list.items.assign(previousList->items.begin(), previousList->items.begin() + static_cast<std::ptrdiff_t>(count));
   std::vector<std::pair<std::string, TraceValue>> members;
   for (auto& member : preview.members) {
@@ -76,7 +76,9 @@ std::size_t Restore(TraceValue& preview, ElidedList const& names, TraceValue con
   for (auto& member : preview.members) {
     if (member.first == names.added) continue;
     if (member.first == names.kept) {
-      members.emplace_back(names.full, std::move(list));
+      // Keys are unique (the reader refuses repeated ones): the list is
+      // placed once.
+      members.emplace_back(names.full, std::exchange(list, TraceValue{}));
     } else {
       members.push_back(std::move(member));
     }

@@ -453,7 +453,7 @@ TEST_P(RaceTest, LosesNothingTheUserSaved) {
   EXPECT_EQ(stamp.find(Sha256Hex("saved by the user\n")), std::string::npos) << stamp;
   std::vector<std::string> others;
   for (char const* name : {"trace.jsonl", "index.html"}) {
-    if (name != std::string(c.kept)) others.push_back(name);
+    if (name != std::string(c.kept)) others.emplace_back(name);
   }
   EXPECT_TRUE(StampKnowsEveryFile(out, others));
 }
