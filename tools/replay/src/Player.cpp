@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -189,7 +190,12 @@ struct HeldPreview {
 
 // The same bits: a trace line writes what is held, so a point is kept only
 // when it would be written alike (-0.0 and 0 are not).
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+std::uint64_t BitsOf(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+bool SameBits(double a, double b) { return BitsOf(a) == BitsOf(b); }
 bool SamePoint(Point const& a, Point const& b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y); }
 bool SamePreviewPoint(PreviewPoint const& a, PreviewPoint const& b) {
   return SamePoint(a.at, b.at) && a.direction == b.direction;
