@@ -7,7 +7,17 @@
 #   setup.sh playground
 #                   only what scripts/playground.sh needs: the WebAssembly
 #                   build of the library, the simulated host and the player
+#   setup.sh --list [demo | playground | all]
+#                   prints the Debian packages of that mode, one a line, and
+#                   installs nothing (README.md's table of them is checked
+#                   against it: docs/check-facts.py)
 set -euo pipefail
+
+list_only=false
+if [[ ${1:-} == --list ]]; then
+  list_only=true
+  shift
+fi
 
 # Building the library and the replay tool.
 demo_packages=(cmake ninja-build g++ nlohmann-json3-dev libcli11-dev)
@@ -31,10 +41,23 @@ case "${1:-all}" in
   playground) packages=("${playground_packages[@]}") ;;
   all) packages=("${demo_packages[@]}" "${test_packages[@]}" emscripten) ;;
   *)
-    echo "usage: $0 [demo | playground]" >&2
+    echo "usage: $0 [--list] [demo | playground | all]" >&2
     exit 2
     ;;
 esac
+
+# Node.js (the page's browser test, the WebAssembly build's runner) may come
+# from elsewhere than Debian, with its own npm (ESLint's installer, below),
+# which the Debian npm package conflicts with: ask for the commands, not the
+# packages.
+declare -A command_package=()
+if [[ ${1:-all} != demo ]]; then command_package[node]=nodejs; fi
+if [[ ${1:-all} == all ]]; then command_package[npm]=npm; fi
+
+if $list_only; then
+  printf '%s\n' "${packages[@]}" "${command_package[@]}"
+  exit 0
+fi
 
 missing=()
 for package in "${packages[@]}"; do
@@ -42,14 +65,9 @@ for package in "${packages[@]}"; do
     missing+=("$package")
   fi
 done
-
-# Node.js (the page's browser test) may come from elsewhere than Debian, with
-# its own npm, which the Debian npm package conflicts with: ask for the
-# commands, not the packages.
-if [[ ${1:-all} != demo ]]; then
-  command -v node >/dev/null 2>&1 || missing+=(nodejs)
-  command -v npm >/dev/null 2>&1 || missing+=(npm)
-fi
+for command in "${!command_package[@]}"; do
+  command -v "$command" >/dev/null 2>&1 || missing+=("${command_package[$command]}")
+done
 
 if ((${#missing[@]} > 0)); then
   echo "setup: installing ${missing[*]}"

@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""Tests check-facts.py: on a copy of the files it reads, the tree as it is
+agrees, and each kind of drift is reported with the statement it concerns.
+
+  check-facts-test.py <source dir>
+"""
+import json
+import shutil
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+FILES = ["CMakePresets.json", "README.md", "CONTRIBUTING.md", "scripts/test.sh", "scripts/setup.sh"]
+
+
+def add_preset(root):
+    presets = json.loads((root / "CMakePresets.json").read_text())
+    presets["configurePresets"].append({"name": "probe", "inherits": "default", "binaryDir": "${sourceDir}/build/probe"})
+    (root / "CMakePresets.json").write_text(json.dumps(presets))
+
+
+def replace(path, old, new):
+    def mutate(root):
+        text = (root / path).read_text()
+        if old not in text:
+            raise SystemExit(f"check-facts-test: {path} no longer holds {old!r}; update this test")
+        (root / path).write_text(text.replace(old, new, 1))
+    return mutate
+
+
+# Each drift, and what the report must say.
+CASES = [
+    ("a preset without a row", add_preset, "the preset `probe` of CMakePresets.json has no row"),
+    ("a row without a preset", replace("CONTRIBUTING.md", "| `demo` |", "| `demo2` |"),
+     "has a row `demo2`, which CMakePresets.json lacks"),
+    ("a wrong build directory", replace("CONTRIBUTING.md", "`build/sanitize`", "`build/asan`"),
+     "does not name its build directory, `build/sanitize`"),
+    ("a wrong build type", replace("CONTRIBUTING.md", "| Debug, `build/sanitize`", "| Release, `build/sanitize`"),
+     "the row of `sanitize` does not say its build type, Debug"),
+    ("fuzzers unsaid", replace("CONTRIBUTING.md", "the fuzzers, to replay", "to replay"),
+     "the row of `sanitize` does not say \"fuzzers\""),
+    ("sanitizers claimed", replace("CONTRIBUTING.md", "-O2 with coverage only", "-O2 with AddressSanitizer"),
+     "the row of `fuzz` says \"AddressSanitizer\", but TOLVARIN_SANITIZE is not ON"),
+    ("presets counted", replace("README.md", "Run the whole test suite (", "Run the whole test suite (both presets, "),
+     "\"both presets\": name the presets"),
+    ("a preset the test command builds, unsaid", replace("scripts/test.sh", "cmake --preset fuzz\n",
+                                                         "cmake --preset fuzz\ncmake --preset demo\n"),
+     "scripts/test.sh uses the preset `demo`; its steps do not name it"),
+    ("a step of the test command, unsaid", replace("scripts/test.sh", "bash scripts/check-format.sh\n",
+                                                   "bash scripts/check-format.sh\nbash scripts/consumer-test.sh\n"),
+     "scripts/test.sh runs `scripts/consumer-test.sh`; its steps do not name it"),
+    ("a step said, not run", replace("scripts/test.sh", "bash scripts/fuzz-short.sh 60", "true"),
+     "name `scripts/fuzz-short.sh`, which it does not run"),
+    ("a package installed, unsaid", replace("scripts/setup.sh", "  clang-format clang-tidy valgrind\n",
+                                            "  clang-format clang-tidy valgrind wine64\n"),
+     "setup.sh all installs `wine64`; its row does not name it"),
+    ("a package said, not installed", replace("scripts/setup.sh", "demo_packages=(cmake ninja-build g++ ",
+                                              "demo_packages=(cmake ninja-build "),
+     "the row `demo` names `g++`, which setup.sh demo does not install"),
+]
+
+
+def run(checker, root):
+    result = subprocess.run([sys.executable, str(checker), str(root)], capture_output=True, text=True)
+    return result.returncode, result.stdout
+
+
+def main():
+    source = Path(sys.argv[1])
+    checker = Path(__file__).with_name("check-facts.py")
+    failures = 0
+    with tempfile.TemporaryDirectory() as scratch:
+        for name, mutate, expected in [("the tree as it is", None, None)] + CASES:
+            root = Path(scratch) / "tree"
+            shutil.rmtree(root, ignore_errors=True)
+            for file in FILES:
+                (root / file).parent.mkdir(parents=True, exist_ok=True)
+                shutil.copy(source / file, root / file)
+            if mutate:
+                mutate(root)
+            status, report = run(checker, root)
+            ok = status == 0 if expected is None else status == 1 and expected in report
+            print(("ok: " if ok else "FAILED: ") + name)
+            if not ok:
+                failures += 1
+                print(f"  status {status}, expected {'0' if expected is None else '1 and ' + repr(expected)}:\n{report}")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,185 @@
+#!/usr/bin/env python3
+"""Checks what README.md and CONTRIBUTING.md say about things the build knows.
+
+  check-facts.py <source dir>
+
+- CONTRIBUTING.md's table of presets (the one whose header starts with
+  "| preset |") has one row per configure preset of CMakePresets.json, and
+  each row names the preset's build type, its build directory and its
+  compiler (CMAKE_CXX_COMPILER, or the stem of its toolchain file), and says
+  "AddressSanitizer", "fuzzers", "benchmarks" (other than as "no ...")
+  exactly when the preset turns on TOLVARIN_SANITIZE, TOLVARIN_BUILD_FUZZ,
+  TOLVARIN_BUILD_BENCH.
+- No document counts the presets ("two presets", "both presets"): a count
+  goes stale with the next preset; name them.
+- The stretch of CONTRIBUTING.md marked "<!-- checked: the steps of
+  scripts/test.sh -->" names, in backquotes, exactly the presets scripts/test.sh
+  uses (--preset NAME) and the scripts it runs (bash scripts/NAME.sh).
+- The stretch of README.md marked "<!-- checked: the packages of
+  scripts/setup.sh -->" is a table with a row per mode of setup.sh (`demo`,
+  `playground`, `all`) whose backquoted names are the packages
+  `setup.sh --list MODE` prints; the `all` row may leave out the demo row's.
+
+Each stretch ends at "<!-- end -->". Prints each disagreement on a line of
+its own and exits 1; exits 0 when everything agrees.
+"""
+import json
+import re
+import subprocess
+import sys
+from pathlib import Path
+
+NUMBER_WORDS = r"(?:one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve|both|\d+)"
+
+
+def configure_presets(root):
+    presets = {p["name"]: p for p in json.loads((root / "CMakePresets.json").read_text())["configurePresets"]}
+
+    def resolved(name):
+        preset = presets[name]
+        merged = {"cacheVariables": {}}
+        parents = preset.get("inherits", [])
+        for parent in [parents] if isinstance(parents, str) else parents:
+            base = resolved(parent)
+            merged["cacheVariables"].update(base["cacheVariables"])
+            merged.update({k: v for k, v in base.items() if k != "cacheVariables"})
+        merged.update({k: v for k, v in preset.items() if k not in ("cacheVariables", "inherits", "hidden")})
+        merged["cacheVariables"].update(preset.get("cacheVariables", {}))
+        return merged
+
+    return {name: resolved(name) for name, p in presets.items() if not p.get("hidden")}
+
+
+def cache_on(preset, variable):
+    value = preset["cacheVariables"].get(variable)
+    if isinstance(value, dict):
+        value = value.get("value")
+    return str(value).upper() in ("ON", "TRUE", "1", "YES")
+
+
+def stretch(text, marker, document, problems):
+    start = text.find(marker)
+    if start < 0:
+        problems.append(f"{document}: no stretch marked {marker}")
+        return ""
+    end = text.find("<!-- end -->", start)
+    if end < 0:
+        problems.append(f"{document}: the stretch marked {marker} has no <!-- end -->")
+        return ""
+    return text[start + len(marker):end]
+
+
+def quoted(text):
+    return set(re.findall(r"`([^`]+)`", text))
+
+
+def check_preset_table(root, presets, problems):
+    text = (root / "CONTRIBUTING.md").read_text()
+    rows = {}
+    in_table = False
+    for line in text.splitlines():
+        if line.startswith("| preset |"):
+            in_table = True
+            continue
+        if in_table and not line.startswith("|"):
+            break
+        if in_table and not line.startswith("|--") and not line.startswith("|---"):
+            cells = [cell.strip() for cell in line.strip("|").split("|")]
+            name = cells[0].strip("`")
+            rows[name] = cells
+    if not rows:
+        problems.append("CONTRIBUTING.md: no table of presets (a header starting with \"| preset |\")")
+        return
+    for name in sorted(set(presets) - set(rows)):
+        problems.append(f"CONTRIBUTING.md: the preset `{name}` of CMakePresets.json has no row in the table of presets")
+    for name in sorted(set(rows) - set(presets)):
+        problems.append(f"CONTRIBUTING.md: the table of presets has a row `{name}`, which CMakePresets.json lacks")
+    for name in sorted(set(rows) & set(presets)):
+        preset, row = presets[name], " | ".join(rows[name])
+        build_type = preset["cacheVariables"].get("CMAKE_BUILD_TYPE")
+        if build_type and build_type not in row:
+            problems.append(f"CONTRIBUTING.md: the row of `{name}` does not say its build type, {build_type}")
+        binary = preset.get("binaryDir", "").replace("${sourceDir}/", "")
+        if binary and f"`{binary}`" not in row:
+            problems.append(f"CONTRIBUTING.md: the row of `{name}` does not name its build directory, `{binary}`")
+        compiler = preset["cacheVariables"].get("CMAKE_CXX_COMPILER")
+        toolchain = preset.get("toolchainFile")
+        expected = Path(compiler).name if compiler else Path(toolchain).stem.lower() if toolchain else None
+        if expected and expected not in row.lower():
+            problems.append(f"CONTRIBUTING.md: the row of `{name}` does not name its compiler, {expected}")
+        for variable, word in (("TOLVARIN_SANITIZE", "AddressSanitizer"), ("TOLVARIN_BUILD_FUZZ", "fuzzers"),
+                               ("TOLVARIN_BUILD_BENCH", "benchmarks")):
+            said = re.search(rf"(?<!no ){word}", row) is not None
+            if cache_on(preset, variable) and not said:
+                problems.append(f"CONTRIBUTING.md: the row of `{name}` does not say \"{word}\" ({variable} is ON)")
+            if said and not cache_on(preset, variable):
+                problems.append(f"CONTRIBUTING.md: the row of `{name}` says \"{word}\", but {variable} is not ON")
+
+
+def check_counts(root, problems):
+    for document in ("README.md", "CONTRIBUTING.md"):
+        for number, line in enumerate((root / document).read_text().splitlines(), 1):
+            for match in re.finditer(rf"\b{NUMBER_WORDS}\s+(?:CMake\s+)?presets\b", line, re.IGNORECASE):
+                problems.append(f"{document}:{number}: \"{match.group(0)}\": name the presets instead of counting them")
+
+
+def check_test_steps(root, presets, problems):
+    section = stretch((root / "CONTRIBUTING.md").read_text(), "<!-- checked: the steps of scripts/test.sh -->",
+                      "CONTRIBUTING.md", problems)
+    script = (root / "scripts" / "test.sh").read_text()
+    named = quoted(section)
+    used = set(re.findall(r"--preset[ =]([A-Za-z0-9_-]+)", script))
+    said = {name for name in named if name in presets}
+    for name in sorted(used - said):
+        problems.append(f"CONTRIBUTING.md: scripts/test.sh uses the preset `{name}`; its steps do not name it")
+    for name in sorted(said - used):
+        problems.append(f"CONTRIBUTING.md: the steps of scripts/test.sh name the preset `{name}`, which it does not use")
+    run = set(re.findall(r"\bbash (scripts/[A-Za-z0-9_.-]+\.sh)", script))
+    said = {name for name in named if re.fullmatch(r"scripts/[A-Za-z0-9_.-]+\.sh", name)} - {"scripts/test.sh"}
+    for name in sorted(run - said):
+        problems.append(f"CONTRIBUTING.md: scripts/test.sh runs `{name}`; its steps do not name it")
+    for name in sorted(said - run):
+        problems.append(f"CONTRIBUTING.md: the steps of scripts/test.sh name `{name}`, which it does not run")
+
+
+def check_packages(root, problems):
+    section = stretch((root / "README.md").read_text(), "<!-- checked: the packages of scripts/setup.sh -->",
+                      "README.md", problems)
+    rows = {}
+    for line in section.splitlines():
+        cells = [cell.strip() for cell in line.strip().strip("|").split("|")]
+        mode = re.match(r"`([^`]+)`", cells[0]) if len(cells) >= 2 else None
+        if mode:
+            rows[mode.group(1)] = quoted(" ".join(cells[1:]))
+    for mode in ("demo", "playground", "all"):
+        listed = subprocess.run(["bash", str(root / "scripts" / "setup.sh"), "--list", mode], check=True,
+                                capture_output=True, text=True).stdout.split()
+        if mode not in rows:
+            problems.append(f"README.md: the table of setup.sh's packages has no row `{mode}`")
+            continue
+        said = rows[mode] | (rows.get("demo", set()) if mode == "all" else set())
+        for package in sorted(set(listed) - said):
+            problems.append(f"README.md: setup.sh {mode} installs `{package}`; its row does not name it")
+        for package in sorted(said - set(listed)):
+            problems.append(f"README.md: the row `{mode}` names `{package}`, which setup.sh {mode} does not install")
+
+
+def main():
+    root = Path(sys.argv[1])
+    presets = configure_presets(root)
+    problems = []
+    check_preset_table(root, presets, problems)
+    check_counts(root, problems)
+    check_test_steps(root, presets, problems)
+    check_packages(root, problems)
+    for problem in problems:
+        print(problem)
+    if problems:
+        print(f"check-facts: {len(problems)} statements disagree with the build (CONTRIBUTING.md, \"Keeping the docs true\")")
+        return 1
+    print("check-facts: the docs agree with CMakePresets.json, scripts/test.sh and scripts/setup.sh")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
