@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A short fuzzing run, for the test command. The fast fuzzers (preset `fuzz`:
-# -O2, coverage instrumentation only) explore from the seed corpora for a
-# fixed time (default 60 s: three quarters for the API fuzzer, a quarter for
+# -O2, coverage instrumentation only) explore from the seed corpora (and from
+# the grown corpora in fuzz/grown/<fuzzer>/, outside git, where there are
+# any) for a fixed time (default 60 s: three quarters for the API fuzzer, a quarter for
 # the scenario fuzzer with its dictionary). What they find goes to a
 # temporary directory, never into the tree, and is then replayed under
 # AddressSanitizer and UndefinedBehaviorSanitizer (preset `sanitize`) and under
@@ -43,8 +44,10 @@ found() {
 explore() {
   local name=$1 time=$2
   shift 2
+  local corpora=("fuzz/corpus/$name")
+  if [[ -d fuzz/grown/$name ]]; then corpora+=("fuzz/grown/$name"); fi
   "$fast/${name}_fuzzer" -max_total_time="$time" -print_final_stats=1 -timeout=10 -rss_limit_mb=4096 \
-    -artifact_prefix="$findings/" "$@" "$work/$name" "fuzz/corpus/$name" > "$work/$name.log" 2>&1 ||
+    -artifact_prefix="$findings/" "$@" "$work/$name" "${corpora[@]}" > "$work/$name.log" 2>&1 ||
     found "${name}_fuzzer (fast build)" "$work/$name.log"
   echo "${name}_fuzzer: $(grep -E '^stat::(number_of_executed_units|average_exec_per_sec)' "$work/$name.log" |
                    sed 's/^stat:://' | tr -s ' \n' ' ')new inputs: $(ls "$work/$name" | wc -l)"
