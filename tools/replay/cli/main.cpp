@@ -174,6 +174,7 @@ int main(int argc, char** argv) {
     // Paths are UTF-8 everywhere below, also on a system whose argv is not.
     std::vector<std::string> arguments = replay::platform::CommandLineArguments(argc, argv);
     std::vector<char*> pointers;
+    pointers.reserve(arguments.size() + 1);
     for (std::string& argument : arguments) pointers.push_back(argument.data());
     pointers.push_back(nullptr);
     return ReportWritten(Run(static_cast<int>(arguments.size()), pointers.data()));
