@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "QORTestFixture.h"
@@ -221,6 +222,7 @@ TEST_F(PublishedContractTest, TheStatementsAreReadAsWritten) {
       "QORHandle<QORIDifPort> const& port, double& x, QORIDifRoute** route, unsigned int* count, "
       "char** names, void* buffer, QORListValQORString& names2, QORMathPoint2D* point, float y");
   std::vector<std::string> names;
+  names.reserve(outputs.size());
   for (Output const& output : outputs) names.push_back(output.name);
   std::vector<std::string> const expectedNames{"x", "route", "count", "names2", "point"};
   EXPECT_EQ(names, expectedNames);
@@ -297,8 +299,10 @@ TEST_F(PublishedContractTest, TheSimulatedHostFailsAsEachHeaderSays) {
           }
           ++compared;
           if (!agrees) {
-            disagreements.push_back(header.name + ": " + operation.name + ": " + output.name + " is " + word +
-                                    ", the simulated " + service + " answers " + registry);
+            std::string disagreement = header.name;
+            disagreement.append(": ").append(operation.name).append(": ").append(output.name).append(" is ");
+            disagreement.append(word).append(", the simulated ").append(service).append(" answers ").append(registry);
+            disagreements.push_back(std::move(disagreement));
           }
         }
       }
