@@ -4,7 +4,6 @@
 // and review the difference.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <optional>
@@ -21,16 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path ExamplesDirectory() { return fs::path(TOLVARIN_SOURCE_DIR) / "examples"; }
-
-std::vector<std::string> ExampleNames() {
-  std::vector<std::string> names;
-  for (auto const& entry : fs::directory_iterator(ExamplesDirectory())) {
-    if (entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using replay_test::ExampleNames;
+using replay_test::ExamplesDirectory;
 
 class GoldenTraceTest : public QORHostTestWithParam<std::string> {};
 

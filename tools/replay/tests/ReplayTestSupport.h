@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -64,6 +65,19 @@ inline std::string ShellQuote(std::string const& text) {
   std::string quoted = "'";
   for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
+}
+
+// The example scenarios in the source tree, and their names (without
+// ".json"), sorted: the cases of the tests that go over every example.
+inline std::filesystem::path ExamplesDirectory() { return std::filesystem::path(TOLVARIN_SOURCE_DIR) / "examples"; }
+
+inline std::vector<std::string> ExampleNames() {
+  std::vector<std::string> names;
+  for (auto const& entry : std::filesystem::directory_iterator(ExamplesDirectory())) {
+    if (entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace replay_test

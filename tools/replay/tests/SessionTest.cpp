@@ -22,18 +22,8 @@
 namespace replay {
 namespace {
 
-namespace fs = std::filesystem;
-
-fs::path ExamplesDirectory() { return fs::path(TOLVARIN_SOURCE_DIR) / "examples"; }
-
-std::vector<std::string> ExampleNames() {
-  std::vector<std::string> names;
-  for (auto const& entry : fs::directory_iterator(ExamplesDirectory())) {
-    if (entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using replay_test::ExampleNames;
+using replay_test::ExamplesDirectory;
 
 // The scenario with only its first `kept` steps, and the texts of the others.
 struct Split {

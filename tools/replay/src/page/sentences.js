@@ -17,9 +17,10 @@ let DECISIONS = typeof TolvarinDecisionRules === 'object' && TolvarinDecisionRul
 function parseSentence(source) {
   let i = 0;
   let refs = [];
-  function ref(spec) {
-    let dot = spec.indexOf('.');
-    let r = dot < 0 ? { part: spec, name: '' } : { part: spec.slice(0, dot), name: spec.slice(dot + 1) };
+  function ref(placeholder) {
+    let dot = placeholder.indexOf('.');
+    let r = dot < 0 ? { part: placeholder, name: '' }
+      : { part: placeholder.slice(0, dot), name: placeholder.slice(dot + 1) };
     refs.push(r);
     return r;
   }
