@@ -49,27 +49,22 @@ install(TARGETS Tolvarin
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
 
-# The library's published headers: the exported classes and what their
-# headers include, none of the agent's internal headers.
-file(GLOB _tolvarin_service_headers ${PROJECT_SOURCE_DIR}/services/*.h)
-install(FILES
-  ${PROJECT_SOURCE_DIR}/agent/QORRFLPLMLinkAgentObject.h
-  ${PROJECT_SOURCE_DIR}/agent/LinkEndDirection.h
-  ${_tolvarin_service_headers}
-  ${PROJECT_SOURCE_DIR}/module/TolvarinExport.h
-  ${PROJECT_SOURCE_DIR}/module/TolvarinModule.h
-  ${TOLVARIN_GENERATED_INCLUDEDIR}/TolvarinVersion.h
+# The library's published headers: include/ as it stands, nothing listed by
+# hand; the internal headers beside the sources are never installed.
+file(GLOB _tolvarin_public_headers ${PROJECT_SOURCE_DIR}/include/*.h)
+install(FILES ${_tolvarin_public_headers} ${TOLVARIN_GENERATED_INCLUDEDIR}/TolvarinVersion.h
   DESTINATION ${TOLVARIN_INSTALL_INCLUDEDIR}
   COMPONENT Development)
-unset(_tolvarin_service_headers)
+unset(_tolvarin_public_headers)
 
 # The probe reads the agent's private state. It is no part of the
 # library's interface, and code that ships must not lean on it, but a host
-# team's tests want the same view of an agent that ours have.
-install(FILES ${PROJECT_SOURCE_DIR}/agent/QORRFLPLMLinkAgentProbe.h ${PROJECT_SOURCE_DIR}/agent/LinkAgentDecision.h
-              ${PROJECT_SOURCE_DIR}/agent/LinkAgentDecisions.def ${PROJECT_SOURCE_DIR}/agent/LinkAgentState.def
+# team's tests want the same view of an agent that ours have: include/testing
+# as it stands, the probe and the tables it reads.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/testing/
   DESTINATION ${TOLVARIN_INSTALL_TESTING_INCLUDEDIR}
-  COMPONENT Testing)
+  COMPONENT Testing
+  FILES_MATCHING PATTERN "*.h" PATTERN "*.def")
 
 if(TARGET qorhost_sim)
   # The host's published headers, as the simulated host publishes them;

@@ -13,8 +13,9 @@
 #   scripts/consumer-test.sh <build-dir> subproject-static
 #       builds tests/consumer/subproject, which pulls the library in with
 #       add_subdirectory, as static libraries, checks the names of the
-#       targets it brings and that its headers are system headers to the
-#       parent's strict warnings; runs it; installs that build, builds and
+#       targets it brings, that its headers are system headers to the
+#       parent's strict warnings and that none of the agent's internal
+#       headers compiles there; runs it; installs that build, builds and
 #       runs tests/consumer against the static package, and links a program
 #       with pkg-config --static alone
 #   scripts/consumer-test.sh <build-dir> subproject-strict
@@ -222,6 +223,18 @@ case $mode in
       -DTOLVARIN_SANITIZE="${sanitize:-OFF}" -DTOLVARIN_INSTALL=ON
     quietly build cmake --build "$work/subproject"
     "$work/subproject/link_agent_consumer"
+    # The parent reaches the published headers only: each of the agent's own
+    # headers fails to compile there, for want of that header.
+    for header in "$source_dir"/agent/*.h; do
+      name=$(basename "$header")
+      target="internal_${name//./_}"
+      if cmake --build "$work/subproject" --target "$target" > "$work/$target.log" 2>&1; then
+        fail "a parent project that links Tolvarin compiles #include \"$name\""
+      elif ! grep -F "$name" "$work/$target.log" | grep -qiE "no such file|file not found"; then
+        cat "$work/$target.log" >&2
+        fail "#include \"$name\" in a parent project failed for another reason than the missing header"
+      fi
+    done
     quietly install cmake --install "$work/subproject" --prefix "$prefix"
     [[ -n $(find "$prefix" -name libTolvarin.a -print -quit) ]] || fail "no static libTolvarin.a installed"
     run_installed_consumer

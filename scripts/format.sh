@@ -18,7 +18,7 @@ elif (( $# > 0 )); then
 fi
 
 dirs=()
-for dir in host agent services module tools tests bench fuzz; do
+for dir in include host agent services module tools tests bench fuzz; do
   [[ -d $dir ]] && dirs+=("$dir")
 done
 find "${dirs[@]}" -type d -name 'build*' -prune -o -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.cc' \) \

@@ -24,7 +24,7 @@ class LinkAgentStateTableTest : public QORHostTest {};
 // The fields the agent's header declares: the members named `_Name` up to
 // the buffers that are not state.
 std::vector<std::string> DeclaredFields() {
-  std::ifstream file(std::filesystem::path(TOLVARIN_SOURCE_DIR) / "agent/QORRFLPLMLinkAgentObject.h");
+  std::ifstream file(std::filesystem::path(TOLVARIN_SOURCE_DIR) / "include/QORRFLPLMLinkAgentObject.h");
   std::stringstream text;
   text << file.rdbuf();
   std::string const header = text.str();

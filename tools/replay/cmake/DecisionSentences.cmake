@@ -1,4 +1,4 @@
-# Writes the decision records' table (agent/LinkAgentDecisions.def) as a
+# Writes the decision records' table (include/testing/LinkAgentDecisions.def) as a
 # script for the pages that tell records in words: one global,
 # TolvarinDecisionRules, mapping each rule's name to its sentence, its keys
 # (by part: name -> kind) and the words of its texts (by part and key:
