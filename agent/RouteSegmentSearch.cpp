@@ -82,7 +82,9 @@ class NearestSoFar {
     _found = true;
     _segment = k;
     _foot = foot;
-    bool const guarded = squared >= kSmallestGuarded;
+    // An infinite square bounds nothing: a later finite one may lie at the
+    // same distance, so the distances decide from here on.
+    bool const guarded = squared >= kSmallestGuarded && squared < kInfinity;
     _pruneAbove = guarded ? squared * (1.0 + kSquaredGuard) : kInfinity;
     _winsBelow = guarded ? squared * (1.0 - kSquaredGuard) : -kInfinity;
   }

@@ -4,10 +4,10 @@
 // segment by segment) give the same answer, to the bit: on random and
 // orthogonal routes, with ties, feet outside every segment, coincident,
 // degenerate, infinite and NaN points, view positions that shift and round
-// the coordinates, and lengths around every block width and the short-route
-// threshold. Boost.Geometry, which measures the distance to the closed
-// segment, gives the same segment wherever its nearest point lies strictly
-// inside one.
+// the coordinates, polygons round the pointer whose distances tie or differ
+// in the last bit at every magnitude (squares that overflow included), and
+// lengths around every block width and the short-route threshold. Boost.Geometry, which measures the distance to the
+// closed segment, gives the same segment wherever its nearest point lies strictly inside one.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -61,14 +61,19 @@ void PrintTo(Answer const& answer, std::ostream* out) {
 }
 
 // The rule read word for word; also counts the qualifying segments that tie
-// with the one kept, and those whose squared distance has no finite value.
-Answer LiteralSearch(std::vector<double> const& shifted, PointerPosition at, int& ties, int& overflowing) {
+// with the one kept, and those whose squared distance has no finite value,
+// and tells whether the squared distances alone (the first smallest) would
+// have chosen another segment.
+Answer LiteralSearch(std::vector<double> const& shifted, PointerPosition at, int& ties, int& overflowing,
+                     bool& squaresMislead) {
   float x = at.x;
   float y = at.y;
   QORMathPoint2D const p(static_cast<double>(x), static_cast<double>(y));
   int result = 1;
   bool found = false;
   double smallest = 0.0;
+  int bySquares = 0;
+  double smallestSquare = 0.0;
   ties = 0;
   overflowing = 0;
   int const points = static_cast<int>(shifted.size() / 2);
@@ -81,7 +86,12 @@ Answer LiteralSearch(std::vector<double> const& shifted, PointerPosition at, int
     if (!(t >= 0.0 && t <= 1.0)) continue;
     double const ex = q.GetX() - p.GetX();
     double const ey = q.GetY() - p.GetY();
-    if (std::isinf(ex * ex + ey * ey)) ++overflowing;
+    double const square = ex * ex + ey * ey;
+    if (std::isinf(square)) ++overflowing;
+    if (bySquares == 0 || square < smallestSquare) {
+      bySquares = k;
+      smallestSquare = square;
+    }
     double const d = p.DistanceTo(q);
     if (found && d == smallest) ++ties;
     if (!found || d < smallest) {
@@ -93,6 +103,7 @@ Answer LiteralSearch(std::vector<double> const& shifted, PointerPosition at, int
       result = k;
     }
   }
+  squaresMislead = found && bySquares != result;
   return {result, Bits(x), Bits(y)};
 }
 
@@ -169,7 +180,8 @@ class RouteSearchAgreementTest : public QORHostTest {
     for (PointerPosition const& at : positions) {
       int ties = 0;
       int overflowing = 0;
-      Answer const literal = LiteralSearch(shifted, at, ties, overflowing);
+      bool squaresMislead = false;
+      Answer const literal = LiteralSearch(shifted, at, ties, overflowing, squaresMislead);
       ASSERT_EQ(AgentSearch(route, at), literal) << "agent at (" << at.x << ", " << at.y << ")";
       for (Scan const scan : Scans()) {
         ASSERT_EQ(ScanSearch(route, at, scan), literal) << NameOf(scan) << " at (" << at.x << ", " << at.y << ")";
@@ -177,6 +189,7 @@ class RouteSearchAgreementTest : public QORHostTest {
       ++searched;
       if (ties > 0) ++withTies;
       if (overflowing > 1) ++withOverflows;
+      if (squaresMislead) ++misledBySquares;
       if (literal.segment == 1 && literal.xBits == Bits(at.x) && literal.yBits == Bits(at.y)) ++withoutFoot;
     }
   }
@@ -185,6 +198,7 @@ class RouteSearchAgreementTest : public QORHostTest {
   int withTies = 0;
   int withoutFoot = 0;
   int withOverflows = 0;
+  int misledBySquares = 0;
 };
 
 struct WorkedCase {
@@ -295,6 +309,42 @@ RouteXY Overflowing(std::size_t points, std::uint64_t seed) { return FarOut(poin
 // distances alone tell the segments apart.
 RouteXY OnlyOverflowing(std::size_t points, std::uint64_t seed) { return FarOut(points, seed, 1.9e154); }
 
+// A polygon round the pointer at (kAroundX, kAroundY) (or the origin, where
+// the distances are too small to keep it): every segment touches the circle
+// of `radius`, so every foot lies on its segment and every distance equals
+// the radius up to rounding, where squared distances and distances order the
+// segments differently and ties abound. The radii span every magnitude: below
+// the squares' guard, ordinary, huge, where some squares overflow and others
+// do not, and where every square does.
+constexpr float kAroundX = 0.375f;
+constexpr float kAroundY = -0.625f;
+double const kRadii[] = {1e-150, 0.7310585786300049, 3.9e150, 0x1p512, 1.6e154};
+
+template <int kRadius>
+RouteXY RoundThePointer(std::size_t points, std::uint64_t seed) {
+  double const radius = kRadii[kRadius];
+  bool const tiny = radius < 1e-100;
+  double const cx = tiny ? 0.0 : static_cast<double>(kAroundX);
+  double const cy = tiny ? 0.0 : static_cast<double>(kAroundY);
+  double const sides = points > 3 ? static_cast<double>(points - 1) : 3.0;
+  double const pi = std::acos(-1.0);
+  double const corner = radius / std::cos(pi / sides);
+  double const start = static_cast<double>(seed % 97) * 0.0647;
+  RouteXY xy;
+  for (std::size_t i = 0; i < points; ++i) {
+    double const angle = start + 2.0 * pi * static_cast<double>(i) / sides;
+    xy.push_back(cx + corner * std::cos(angle));
+    xy.push_back(cy + corner * std::sin(angle));
+  }
+  return xy;
+}
+
+template <int kRadius>
+std::vector<PointerPosition> AtTheCentre(std::size_t) {
+  if (kRadii[kRadius] < 1e-100) return {{0.0f, 0.0f}};
+  return {{kAroundX, kAroundY}};
+}
+
 std::vector<PointerPosition> Spread(std::size_t points) {
   std::vector<PointerPosition> positions = MakePointerPositions(40, 900 + points);
   auto const nan = std::numeric_limits<float>::quiet_NaN();
@@ -338,6 +388,8 @@ struct RouteFamily {
   int minimumTies;  // positions with a tie that the family must produce
   // positions where several qualifying segments' squared distances overflow
   int minimumOverflows = 0;
+  // positions where the squared distances alone would choose another segment
+  int minimumMisled = 0;
 };
 
 void PrintTo(RouteFamily const& family, std::ostream* out) { *out << family.what; }
@@ -356,6 +408,7 @@ TEST_P(RouteSearchFamilyTest, EveryScanAgreesWithTheRuleToTheBitAtEveryLength) {
   EXPECT_GT(withoutFoot, 0) << "positions whose foot lies outside every segment";
   EXPECT_GE(withTies, family.minimumTies) << "positions with a tie for the nearest segment";
   EXPECT_GE(withOverflows, family.minimumOverflows) << "positions with several overflowing squared distances";
+  EXPECT_GE(misledBySquares, family.minimumMisled) << "positions where the squares alone choose another segment";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -369,8 +422,14 @@ INSTANTIATE_TEST_SUITE_P(
                       RouteFamily{"tiny_distances", Tiny, NearTheOrigin, 0.0f, 0.0f, 0},
                       RouteFamily{"huge_lengths", Huge, NearTheOrigin, 0.0f, 0.0f, 0},
                       RouteFamily{"overflowing_squared_distances", Overflowing, NearTheOrigin, 0.0f, 0.0f, 0, 40},
-                      RouteFamily{"only_infinite_squared_distances", OnlyOverflowing, NearTheOrigin, 0.0f, 0.0f, 0,
-                                  30}),
+                      RouteFamily{"only_infinite_squared_distances", OnlyOverflowing, NearTheOrigin, 0.0f, 0.0f, 0, 30},
+                      RouteFamily{"round_the_pointer_tiny", RoundThePointer<0>, AtTheCentre<0>, 0.0f, 0.0f, 5, 0, 4},
+                      RouteFamily{"round_the_pointer", RoundThePointer<1>, AtTheCentre<1>, 0.0f, 0.0f, 5, 0, 4},
+                      RouteFamily{"round_the_pointer_huge", RoundThePointer<2>, AtTheCentre<2>, 0.0f, 0.0f, 5, 0, 5},
+                      RouteFamily{"round_the_pointer_where_squares_overflow", RoundThePointer<3>, AtTheCentre<3>, 0.0f,
+                                  0.0f, 5, 8, 3},
+                      RouteFamily{"round_the_pointer_all_squares_infinite", RoundThePointer<4>, AtTheCentre<4>, 0.0f,
+                                  0.0f, 5, 8, 4}),
     [](::testing::TestParamInfo<RouteFamily> const& param) { return std::string(param.param.what); });
 
 TEST_F(RouteSearchAgreementTest, BoostFindsTheSameSegmentWhereItsNearestPointIsInside) {
