@@ -16,12 +16,13 @@ namespace {
 
 struct RecordCase {
   char const* name;
-  char const* host;    // the scenario's host object
-  char const* scene;   // its scene object
-  char const* script;  // the steps after construct, without the brackets
-  char const* rule;    // the record looked at: the first of this rule in the last step
-  char const* out;     // what its outcome must hold (a subset)
-  char const* note;    // its note, "" for none
+  char const* host;       // the scenario's host object
+  char const* scene;      // its scene object
+  char const* script;     // the steps after construct, without the brackets
+  char const* rule;       // the record looked at: the first of this rule in the last step
+  char const* out;        // what its outcome must hold (a subset)
+  char const* note;       // its note, "" for none
+  char const* in = "{}";  // what its inputs must hold (a subset)
 };
 
 void PrintTo(RecordCase const& c, std::ostream* os) { *os << c.name; }
@@ -44,6 +45,11 @@ constexpr char const* kRouteScene = R"({"routes": [{"id": "bus", "points": [[0, 
 constexpr char const* kBoxScene =
     R"({"occurrences": [{"id": "box", "kind": "instance", "box": 1, "size": [200, 100],
         "placement": {"origin": [0, 0], "scale": [1, 1]}}]})";
+// A box 200 wide and 3 high: its long sides are longer than the 4-unit
+// margin kept from a corner, its short ones are not.
+constexpr char const* kFlatBoxScene =
+    R"({"occurrences": [{"id": "box", "kind": "instance", "box": 1, "size": [200, 3],
+        "placement": {"origin": [0, 0], "scale": [1, 1]}}]})";
 constexpr char const* kRoutableScene = R"({"routables": [{"id": "cable", "angledCreationSetting": 30}]})";
 
 // Orthogonal routing with the height snap on, by distance within 6 or by angle within 0.06.
@@ -53,9 +59,17 @@ constexpr char const* kRoutableScene = R"({"routables": [{"id": "cable", "angled
 #define BY_ANGLE                                                                                \
   R"({"op": "setStraightRouteMode", "straight": 0, "angled": 0, "angle": 0, "heightSnap": 1, )" \
   R"("snappingMode": "SnapByAngle", "upperTolerance": 0.06, "lowerTolerance": 0.06}, )"
+// The height snap on in a mode that is neither 0 nor 1, with tolerances wide
+// enough for either of those to snap.
+#define IN_MODE(mode)                                                                           \
+  R"({"op": "setStraightRouteMode", "straight": 0, "angled": 0, "angle": 0, "heightSnap": 1, )" \
+  R"("snappingMode": )" #mode R"(, "upperTolerance": 6, "lowerTolerance": 6}, )"
 #define ORIGIN_AT(x, y) \
   R"({"op": "setOrigin", "x": )" #x R"(, "y": )" #y R"(, "viewMode": 0, "firstPoint": 0, "object": null, "add": 1}, )"
 #define MOVE(x, y, over) R"({"op": "pointer", "event": "indication", "at": [)" #x ", " #y R"(], "over": )" over "}"
+#define ONTO_THE_BOX(x, y)                                                                                \
+  R"({"op": "setOrigin", "x": -50, "y": 10, "viewMode": 1, "firstPoint": 0, "object": null, "add": 1}, )" \
+  R"({"op": "pointer", "event": "intersection", "at": [)" #x ", " #y R"(, 0], "over": "box"})"
 
 RecordCase const kCases[] = {
     {"IndicationTakesTheViewOffsets", kSchematic, kNoScene, ORIGIN_AT(0, 0) MOVE(10.5, 20.25, "null"), "acquire",
@@ -86,6 +100,13 @@ RecordCase const kCases[] = {
     {"HeightSnapByAngleRefusedSteeplyLeftOfTheOrigin", kSchematic, kNoScene,
      BY_ANGLE ORIGIN_AT(103, 46) MOVE(37, 75, "null"), "heightSnap", R"({"snapped": false, "y": 79.0})",
      "outside the tolerance on its side"},
+    // A mode other than 0 and 1 snaps nothing and says so, whatever its value.
+    {"HeightSnapInModeTwoSnapsNothing", kSchematic, kNoScene, IN_MODE(2) ORIGIN_AT(0, 50) MOVE(77, 51, "null"),
+     "heightSnap", R"({"snapped": false, "y": 55.0})", "not a snapping mode", R"({"mode": "other"})"},
+    {"HeightSnapInModeMinusOneSnapsNothing", kSchematic, kNoScene, IN_MODE(-1) ORIGIN_AT(0, 50) MOVE(77, 51, "null"),
+     "heightSnap", R"({"snapped": false, "y": 55.0})", "not a snapping mode", R"({"mode": "other"})"},
+    {"HeightSnapByDistanceNamesItsMode", kSchematic, kNoScene, BY_DISTANCE ORIGIN_AT(0, 50) MOVE(77, 51, "null"),
+     "heightSnap", R"({"snapped": true})", "", R"({"mode": "SnapByDistance"})"},
     {"ARoutableAsksForAngledRouting", kSchematic, kRoutableScene,
      ORIGIN_AT(0, 0) R"({"op": "updateRepresentedRoute", "route": "cable"}, )" MOVE(37, 45, "null") ", " MOVE(61, 20,
                                                                                                               "null"),
@@ -97,6 +118,16 @@ RecordCase const kCases[] = {
      R"({"row": "below the rising diagonal, on or above the falling one", "side": "DirectionRight",
          "anchorX": 200.0, "anchorY": 60.0, "shortSide": false})",
      ""},
+    // Each side's length is the one the anchor runs along: the short sides of
+    // a flat box are shorter than the margin, its long sides are not.
+    {"AFlatBoxsLeftSideIsShort", kFlEditor, kFlatBoxScene, ONTO_THE_BOX(1, 1.5), "boxSide",
+     R"({"side": "DirectionLeft", "shortSide": true})", ""},
+    {"AFlatBoxsRightSideIsShort", kFlEditor, kFlatBoxScene, ONTO_THE_BOX(199, 1.5), "boxSide",
+     R"({"side": "DirectionRight", "shortSide": true})", ""},
+    {"AFlatBoxsLowerSideIsLong", kFlEditor, kFlatBoxScene, ONTO_THE_BOX(100, 0.5), "boxSide",
+     R"({"side": "DirectionDown", "shortSide": false})", ""},
+    {"AFlatBoxsUpperSideIsLong", kFlEditor, kFlatBoxScene, ONTO_THE_BOX(100, 2.5), "boxSide",
+     R"({"side": "DirectionUp", "shortSide": false})", ""},
     {"ADiagramBoxLetsThePositionChoose", kFlEditor, kBoxScene,
      R"({"op": "setOrigin", "x": -50, "y": 10, "viewMode": 1, "firstPoint": 0, "object": null, "add": 1},
         {"op": "pointer", "event": "intersection", "at": [150, 60, 0], "over": "box"})",
@@ -134,6 +165,11 @@ TEST_P(DecisionRecordTest, TheRuleSaysWhatDecidedIt) {
   for (auto const& [key, value] : expected.items()) {
     ASSERT_TRUE(out.contains(key)) << key << " in " << record.dump();
     EXPECT_EQ(out.at(key), value) << key << " in " << record.dump();
+  }
+  Json const expectedIn = Json::parse(c.in);
+  for (auto const& [key, value] : expectedIn.items()) {
+    ASSERT_TRUE(record.at("in").contains(key)) << key << " in " << record.dump();
+    EXPECT_EQ(record.at("in").at(key), value) << key << " in " << record.dump();
   }
   std::string const note = record.contains("note") ? record.at("note").get<std::string>() : std::string();
   EXPECT_EQ(note, c.note) << record.dump();

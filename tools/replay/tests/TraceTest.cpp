@@ -43,6 +43,16 @@ TEST_F(TraceTest, WritesNonFiniteNumbersAsTheirNames) {
   EXPECT_EQ(trace[2]["args"]["point"].dump(), "[0.1,-0.0]");
 }
 
+// The agent's own numbers too: a view position that is not finite is kept as
+// the agent's view offsets and shown by name, not as null.
+TEST_F(TraceTest, WritesTheAgentsNonFiniteViewOffsetsAsTheirNames) {
+  std::vector<json> const trace = Trace(
+      R"({"host": {"window": "schematic", "viewPosition": ["NaN", "-Infinity"]}, "script": [{"op": "construct"}]})");
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace[0]["agent"]["_ViewOffsetX"], "NaN");
+  EXPECT_EQ(trace[0]["agent"]["_ViewOffsetY"], "-Infinity");
+}
+
 TEST_F(TraceTest, NamesEveryFieldOfTheAgentAndThePreview) {
   std::vector<json> const trace = Trace(R"({"host": {"window": "schematic"}, "script": [{"op": "construct"}]})");
   json const& agent = trace[0]["agent"];
