@@ -33,7 +33,8 @@ struct Operation {
   std::string name;
   std::string returned;
   std::vector<Output> outputs;
-  std::string comment;  // its doc comment, one line
+  std::string comment;         // its doc comment, one line
+  bool raisesNothing = false;  // declared noexcept
 };
 
 struct Header {
@@ -147,8 +148,9 @@ Header ReadHeader(std::filesystem::path const& path) {
           returned.erase(at, std::string(word).size());
         }
       }
-      header.operations.push_back(
-          {header.name, m[1].str(), Trim(returned), OutputsOf(text.substr(start, end - start - 1)), comment});
+      bool const raisesNothing = text.find("noexcept", end) != std::string::npos;
+      header.operations.push_back({header.name, m[1].str(), Trim(returned),
+                                   OutputsOf(text.substr(start, end - start - 1)), comment, raisesNothing});
     }
     comment.clear();
   }
@@ -309,6 +311,30 @@ TEST_F(PublishedContractTest, TheSimulatedHostFailsAsEachHeaderSays) {
     }
   }
   EXPECT_GT(compared, 40) << "the registry was not matched to the headers";
+  EXPECT_TRUE(disagreements.empty()) << ::testing::PrintToString(disagreements);
+}
+
+// A host may raise its error from any service but those its header declares
+// noexcept; the simulated host refuses to raise from exactly those. A
+// service whose name carries its class is that class's header's alone; one
+// that answers for several forms raises from none when one form is noexcept.
+TEST_F(PublishedContractTest, TheSimulatedHostRaisesWhereTheHeadersAllowIt) {
+  std::map<std::string, bool> raisesNothing;  // by service
+  for (Header const& header : PublishedHeaders()) {
+    for (Operation const& operation : header.operations) {
+      for (std::string const& service : ServicesNamed(operation.name)) {
+        auto const qualified = service.find("::");
+        if (qualified != std::string::npos && service.substr(0, qualified) + ".h" != header.name) continue;
+        raisesNothing[service] = raisesNothing[service] || operation.raisesNothing;
+      }
+    }
+  }
+  std::vector<std::string> disagreements;
+  for (auto const& [service, noexceptDeclared] : raisesNothing) {
+    if (QORSimFaults::MayRaise(service.c_str()) == !noexceptDeclared) continue;
+    disagreements.push_back(service + (noexceptDeclared ? " is" : " is not") + " declared noexcept");
+  }
+  EXPECT_GT(raisesNothing.size(), 40U) << "the registry was not matched to the headers";
   EXPECT_TRUE(disagreements.empty()) << ::testing::PrintToString(disagreements);
 }
 

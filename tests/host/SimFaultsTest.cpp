@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "QORFrmLayout.h"
+#include "QORHostError.h"
 #include "QORPolylinePreviewWrapper.h"
 #include "QORRFLPLMBaseSettingsReader.h"
 #include "QORRFLPLMBaseUIServices.h"
@@ -72,6 +73,9 @@ TEST_F(SimFaultsTest, ArmingWhatNoServiceCanAnswerIsRefused) {
          QORSimFaults::AnswerCall("GetViewPosition", 1, Mode::Once, S_OK, {1, 2, 3});
        }},
       {"a status for a value", [] { QORSimFaults::AnswerCall("IsStraightCnxAsDefaultType", 1, Mode::Once, E_FAIL); }},
+      {"an unknown name, raised", [] { QORSimFaults::RaiseCall("GetSnapgrid", 1); }},
+      {"no name, raised", [] { QORSimFaults::RaiseCall(nullptr, 2, Mode::FromThenOn); }},
+      {"a raise where the header promises none", [] { QORSimFaults::RaiseCall("ModifyLastPoint", 1); }},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.what);
@@ -82,6 +86,9 @@ TEST_F(SimFaultsTest, ArmingWhatNoServiceCanAnswerIsRefused) {
 }
 
 TEST_F(SimFaultsTest, TheRegistryNamesEachServiceOnceWithItsOutputs) {
+  EXPECT_TRUE(QORSimFaults::MayRaise("GetSnapGrid"));
+  EXPECT_FALSE(QORSimFaults::MayRaise("GetPoint"));
+  EXPECT_THROW(static_cast<void>(QORSimFaults::MayRaise("GetPoints")), std::invalid_argument);
   std::vector<std::string> names = QORSimFaults::Services();
   std::sort(names.begin(), names.end());
   EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
@@ -352,6 +359,75 @@ TEST_F(SimFaultsTest, EachServiceAnswersAsArmed) {
     QORSimHost::Reset();
     EXPECT_EQ(QORSimLedger::LiveObjects(), live);
   }
+}
+
+// The raise mode, over services of every kind (a status, a value, an object
+// out, an object result, one that poisons on failure): the armed calls raise, the others
+// answer, and nothing a raising call began stays alive.
+TEST_F(SimFaultsTest, ARaisedCallThrowsTheHostErrorAtTheArmedCallsOnly) {
+  struct Case {
+    Mode mode;
+    long nth;
+    std::vector<bool> raised;  // for the first four calls
+  } const modes[] = {
+      {Mode::Once, 1, {true, false, false, false}},
+      {Mode::Once, 3, {false, false, true, false}},
+      {Mode::FromThenOn, 2, {false, true, true, true}},
+  };
+  char const* const services[] = {"GetViewPosition",  "GetPositionSnapToGrid(limits)",  "GetDifPort",
+                                  "GetCurrentWindow", "UseAutoRoutingForNewConnection", "Invoke"};
+  for (char const* service : services) {
+    for (Case const& c : modes) {
+      SCOPED_TRACE(std::string(service) + " from call " + std::to_string(c.nth));
+      QORSimHost::Reset();
+      long const live = QORSimLedger::LiveObjects();
+      QORSimFaults::RaiseCall(service, c.nth, c.mode);
+      std::vector<bool> raised;
+      for (std::size_t i = 0; i < c.raised.size(); ++i) {
+        try {
+          static_cast<void>(Find(service).call());
+          raised.push_back(false);
+        } catch (QORHostError const&) {
+          raised.push_back(true);
+        }
+      }
+      EXPECT_EQ(raised, c.raised);
+      EXPECT_EQ(QORSimFaults::CallCount(service), static_cast<long>(c.raised.size())) << "a raising call counts";
+      QORSimHost::Reset();
+      EXPECT_EQ(QORSimLedger::LiveObjects(), live);
+    }
+  }
+}
+
+TEST_F(SimFaultsTest, ARaisingCallWritesNothingAndSaysWhichCallRaised) {
+  QORSimHost::State().viewPositionX = 4.25f;
+  QORSimFaults::RaiseCall("GetViewPosition", 2);
+  float x = 7.0f;
+  float y = 8.0f;
+  EXPECT_S_OK(QORRFLPLMBaseUIServices::GetViewPosition(QORBaseUnknown_var(), x, y));
+  x = 7.0f;
+  try {
+    static_cast<void>(QORRFLPLMBaseUIServices::GetViewPosition(QORBaseUnknown_var(), x, y));
+    ADD_FAILURE() << "the second call did not raise";
+  } catch (QORHostError const& error) {
+    EXPECT_STREQ(error.what(), "host error raised by GetViewPosition, call 2");
+  }
+  EXPECT_EQ(x, 7.0f);
+}
+
+TEST_F(SimFaultsTest, ARaiseIsNeitherAskedUnarmedNorKeptAfterAReset) {
+  QORSimFaults::RaiseCall("GetSnapGrid", 1, Mode::FromThenOn);
+  {
+    QORSimFaults::Unarmed const unarmed;
+    EXPECT_NO_THROW(static_cast<void>(QORSimFaults::ShouldFail("GetSnapGrid")));
+  }
+  EXPECT_THROW(static_cast<void>(QORSimFaults::ShouldFail("GetSnapGrid")), QORHostError);
+  QORSimFaults::Reset();
+  EXPECT_NO_THROW(static_cast<void>(QORSimFaults::ShouldFail("GetSnapGrid")));
+  // Arming another mode on the service replaces the raise.
+  QORSimFaults::RaiseCall("GetSnapGrid", 1, Mode::FromThenOn);
+  QORSimFaults::FailCall("GetSnapGrid", 1, Mode::FromThenOn);
+  EXPECT_TRUE(QORSimFaults::ShouldFail("GetSnapGrid"));
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 // counts.
 #include "qorsim/QORSimFaults.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <string_view>
+
+#include "QORHostError.h"
 
 namespace {
 
@@ -92,6 +96,14 @@ std::vector<Service> const& Registry() {
   return services;
 }
 
+// The registered services whose published headers declare them noexcept:
+// the host promises they never raise, so a raise is not theirs to arm.
+bool NeverRaises(std::string_view name) {
+  static constexpr std::string_view kNoexcept[] = {"GetPoint", "ModifyLastPoint", "ModifyPoint", "QORMathLine2D::Set",
+                                                   "QORPolylinePreviewWrapper::new"};
+  return std::find(std::begin(kNoexcept), std::end(kNoexcept), name) != std::end(kNoexcept);
+}
+
 Service const* Find(std::string_view name) {
   for (Service const& service : Registry()) {
     if (name == service.name) return &service;
@@ -111,6 +123,7 @@ struct Armed {
   long nth = 0;
   QORSimFaults::Mode mode = QORSimFaults::Mode::Once;
   QORSimArmedAnswer answer;
+  bool raises = false;  // the call raises the host's error instead of answering
 };
 
 struct FaultState {
@@ -124,9 +137,9 @@ FaultState& State() {
   return state;
 }
 
-void Arm(Service const& service, long nth, QORSimFaults::Mode mode, QORSimArmedAnswer answer) {
+void Arm(Service const& service, long nth, QORSimFaults::Mode mode, QORSimArmedAnswer answer, bool raises = false) {
   FaultState& state = State();
-  state.armed[service.name] = Armed{nth, mode, std::move(answer)};
+  state.armed[service.name] = Armed{nth, mode, std::move(answer), raises};
   // Counted from now; the service is listed even before its first call.
   if (state.counts.find(service.name) == state.counts.end()) state.order.emplace_back(service.name);
   state.counts[service.name] = 0;
@@ -172,6 +185,13 @@ void QORSimFaults::AnswerCall(char const* service, long nth, Mode mode, HRESULT 
   active_ = true;
 }
 
+void QORSimFaults::RaiseCall(char const* service, long nth, Mode mode) {
+  Service const& found = Require(service);
+  if (NeverRaises(found.name)) throw std::invalid_argument(std::string(found.name) + " never raises: it is noexcept");
+  Arm(found, nth, mode, QORSimArmedAnswer{}, true);
+  active_ = true;
+}
+
 bool QORSimFaults::IsService(char const* service) { return service != nullptr && Find(service) != nullptr; }
 
 std::vector<std::string> QORSimFaults::Services() {
@@ -188,6 +208,8 @@ std::vector<std::string> QORSimFaults::Outputs(char const* service) {
 QORSimAnswerKind QORSimFaults::KindOf(char const* service) { return Require(service).kind; }
 
 QORSimAfterFailure QORSimFaults::AfterFailure(char const* service) { return Require(service).afterFailure; }
+
+bool QORSimFaults::MayRaise(char const* service) { return !NeverRaises(Require(service).name); }
 
 void QORSimFaults::StartCounting() {
   State().counts.clear();
@@ -217,6 +239,9 @@ std::optional<QORSimArmedAnswer> QORSimFaults::AskSlow(char const* service) {
   if (armed == state.armed.end()) return std::nullopt;
   bool const hit = armed->second.mode == Mode::Once ? call == armed->second.nth : call >= armed->second.nth;
   if (!hit) return std::nullopt;
+  if (armed->second.raises) {
+    throw QORHostError((std::string("host error raised by ") + service + ", call " + std::to_string(call)).c_str());
+  }
   return armed->second.answer;
 }
 

@@ -22,6 +22,11 @@
 //               answers a failure. A service that answers a value rather than
 //               a status takes its result from the first value and only
 //               S_OK; one that answers an object gives null for a failure.
+//   RaiseCall   the service raises the host's one error, QORHostError, instead
+//               of answering: it does no work, writes no output and hands out
+//               no object, as a host whose call fails past its status does.
+//               A service whose header promises it never raises (noexcept)
+//               refuses the arming: MayRaise tells which.
 //
 // Arming a name the registry does not hold, or more values than the service
 // has outputs, throws std::invalid_argument. With nothing armed and counting
@@ -72,6 +77,7 @@ class QOR_HOST_API QORSimFaults {
   // A failure that leaves every output as it was.
   static void FailCallWithoutWriting(char const* service, long nth, Mode mode = Mode::Once, HRESULT status = E_FAIL);
   static void AnswerCall(char const* service, long nth, Mode mode, HRESULT status, std::vector<double> values = {});
+  static void RaiseCall(char const* service, long nth, Mode mode = Mode::Once);
 
   // The registry.
   static bool IsService(char const* service);
@@ -79,6 +85,8 @@ class QOR_HOST_API QORSimFaults {
   static std::vector<std::string> Outputs(char const* service);
   static QORSimAnswerKind KindOf(char const* service);
   static QORSimAfterFailure AfterFailure(char const* service);
+  // False for a service whose published header declares it noexcept.
+  static bool MayRaise(char const* service);
 
   // Counts the calls of every service, without answering any otherwise.
   static void StartCounting();
@@ -110,7 +118,8 @@ class QOR_HOST_API QORSimFaults {
   };
 
   // For service bodies: the answer armed for this call of `service`, if any.
-  // Counts the call while armed or counting.
+  // Counts the call while armed or counting; raises QORHostError for a call
+  // armed with RaiseCall.
   static std::optional<QORSimArmedAnswer> Ask(char const* service) {
     if (unarmed_ > 0) return std::nullopt;
     QORSimJournal::Answering(service);
