@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <utility>
@@ -26,6 +27,7 @@ using platform::FailureKind;
 constexpr char kTemporaryTag[] = ".tolvarin-replay-tmp.";  // .<name>.tolvarin-replay-tmp.<token>
 constexpr char kLockHeader[] = "tolvarin-replay lock\n";
 constexpr char kTokenLine[] = "token ";
+constexpr char kProcessLine[] = "process ";
 constexpr std::size_t kTokenBytes = 16;
 constexpr std::size_t kMaxStampBytes = std::size_t{64} * 1024;
 constexpr std::size_t kMaxLockBytes = 4096;
@@ -35,30 +37,33 @@ constexpr std::size_t kMaxLockBytes = 4096;
 }
 
 // What the interrupt handler needs to undo the write under way, kept in
-// plain arrays: the handler may call nothing that allocates.
-constexpr std::size_t kMaxPath = 4096;
+// plain arrays: the handler may call nothing that allocates. It removes
+// names inside the output directory it holds open, never by a path: a path
+// may no longer lead there (a directory renamed and another put in its
+// place), or may never have been formed (a working directory too deep).
+constexpr std::size_t kMaxName = 256;
 constexpr std::size_t kMaxTemporaries = 8;
 
 struct InterruptState {
-  char lock[kMaxPath] = {};  // set while the lock is held
-  char temporaries[kMaxTemporaries][kMaxPath] = {};
+  std::atomic<std::intptr_t> directory{-1};  // the output directory's handle while the lock is held
+  char lock[kMaxName] = {};                  // set while the lock is held
+  char temporaries[kMaxTemporaries][kMaxName] = {};
 };
+static_assert(std::atomic<std::intptr_t>::is_always_lock_free, "read by a signal handler");
 
 InterruptState gInterrupt;
 
-// The first byte goes last, so that the handler never sees half a path.
-bool CopyPath(char* to, std::string const& from) {
-  if (from.empty() || from.size() >= kMaxPath) return false;
+// The first byte goes last, so that the handler never sees half a name.
+void CopyName(char* to, std::string const& from) {
   to[0] = '\0';
   std::atomic_signal_fence(std::memory_order_seq_cst);
   std::memcpy(to + 1, from.c_str() + 1, from.size());
   std::atomic_signal_fence(std::memory_order_seq_cst);
   to[0] = from[0];
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  return true;
 }
 
-void ClearPath(char* slot) {
+void ClearName(char* slot) {
   std::atomic_signal_fence(std::memory_order_seq_cst);
   slot[0] = '\0';
   std::atomic_signal_fence(std::memory_order_seq_cst);
@@ -66,8 +71,9 @@ void ClearPath(char* slot) {
 
 // Async-signal-safe: runs before an interrupt ends the process.
 void UndoInterruptedWrite() {
-  for (auto const& temporary : gInterrupt.temporaries) platform::RemoveFileNow(temporary);
-  platform::RemoveFileNow(gInterrupt.lock);
+  std::intptr_t const directory = gInterrupt.directory.load();
+  for (auto const& temporary : gInterrupt.temporaries) platform::RemoveFileNow(directory, temporary);
+  platform::RemoveFileNow(directory, gInterrupt.lock);
 }
 
 bool IsHex(std::string const& text) {
@@ -103,10 +109,21 @@ bool Lists(std::multimap<std::string, std::string> const& digests, std::string c
   return std::any_of(first, last, [&](auto const& entry) { return entry.second == digest; });
 }
 
-// The tokens of the runs that held the lock before; false when the file is
-// not a lock file of this tool (an empty one is: its run was killed before
-// it wrote its token).
-bool ParseLock(std::string const& text, std::vector<std::string>& tokens) {
+// What a lock file records: the process that held it last and the tokens
+// of its runs.
+struct LockRecord {
+  std::string process;  // empty when not recorded (a run of an earlier version, or killed early)
+  std::vector<std::string> tokens;
+};
+
+bool IsDecimal(std::string const& text) {
+  return !text.empty() && text.size() <= 20 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// False when the file is not a lock file of this tool (an empty one is: its
+// run was killed before it wrote anything).
+bool ParseLock(std::string const& text, LockRecord& record) {
   if (text.empty()) return true;
   if (text.compare(0, std::strlen(kLockHeader), kLockHeader) != 0) return false;
   std::size_t start = std::strlen(kLockHeader);
@@ -115,11 +132,17 @@ bool ParseLock(std::string const& text, std::vector<std::string>& tokens) {
     if (end == std::string::npos) return false;
     std::string const line = text.substr(start, end - start);
     start = end + 1;
+    if (line.compare(0, std::strlen(kProcessLine), kProcessLine) == 0) {
+      std::string const process = line.substr(std::strlen(kProcessLine));
+      if (!record.process.empty() || !IsDecimal(process)) return false;
+      record.process = process;
+      continue;
+    }
     std::string const token = line.substr(std::min(line.size(), std::strlen(kTokenLine)));
     if (line.compare(0, std::strlen(kTokenLine), kTokenLine) != 0 || token.size() != 2 * kTokenBytes || !IsHex(token)) {
       return false;
     }
-    tokens.push_back(token);
+    record.tokens.push_back(token);
   }
   return true;
 }
@@ -170,12 +193,11 @@ bool OpenOutputDirectory(std::string const& directory, platform::Directory& open
 // between.
 class OutputLock {
  public:
-  OutputLock(platform::Directory const& directory, std::string const& path, std::ostream* notes)
-      : _directory(directory.Path()) {
-    std::string const absolute = platform::AbsolutePath(path) + "/" + kOutputLockName;
-    for (bool told = false; !TryLock(directory, absolute);) {
+  OutputLock(platform::Directory const& directory, std::ostream* notes) : _directory(directory.Path()) {
+    for (bool told = false; !TryLock(directory, notes);) {
       if (notes != nullptr && !told) {
-        *notes << kErrorPrefix << "waiting for another run writing into " << OneLine(_directory) << "\n";
+        *notes << kErrorPrefix << "waiting for another run writing into " << OneLine(_directory) << Holder(directory)
+               << "\n";
         told = true;
       }
       platform::Pause();
@@ -185,45 +207,78 @@ class OutputLock {
   OutputLock& operator=(OutputLock const&) = delete;
   ~OutputLock() {
     platform::InterruptsDeferred const deferred;
-    ClearPath(gInterrupt.lock);
+    ClearName(gInterrupt.lock);
+    gInterrupt.directory.store(-1);
     // Until the earlier runs' temporaries are gone, their tokens stay.
     _lock.Release(_clean);
   }
 
-  std::vector<std::string> const& EarlierTokens() const { return _tokens; }
+  std::vector<std::string> const& EarlierTokens() const { return _earlier.tokens; }
   void EarlierTemporariesRemoved() { _clean = true; }
 
-  // Records the run's own token, before any temporary that carries it.
+  // Records the run's process and its own token, before any temporary that
+  // carries it.
   void Record(std::string const& token) {
-    if (Failure const failure = _lock.Write(std::string(kLockHeader) + kTokenLine + token + "\n")) {
-      Fail(_directory, "cannot write its lock file: " + failure.why);
-    }
+    std::string const text = std::string(kLockHeader) + kProcessLine + std::to_string(platform::ProcessId()) + "\n" +
+                             kTokenLine + token + "\n";
+    if (Failure const failure = _lock.Write(text)) Fail(_directory, "cannot write its lock file: " + failure.why);
   }
 
  private:
   // True when the lock is now held and the interrupt handler knows it.
-  bool TryLock(platform::Directory const& directory, std::string const& absolute) {
+  bool TryLock(platform::Directory const& directory, std::ostream* notes) {
     platform::InterruptsDeferred const deferred;
     Failure const failure = _lock.TryAcquire(directory, kOutputLockName);
     if (failure.kind == FailureKind::kBusy) return false;
     if (failure) Fail(_directory, std::string("cannot create its lock file ") + kOutputLockName + ": " + failure.why);
+    // Held now, so no run is under way: a file that is not the tool's can
+    // only be somebody's, to be left as it is, and nothing is written into
+    // it (a hard link would carry the text into another file).
+    EntryStatus status;
+    if (Failure const looked = _lock.Status(status)) {
+      _lock.Release(false);
+      Fail(_directory, std::string("its lock file ") + kOutputLockName + ": " + looked.why);
+    }
+    if (status.links > 1) {
+      _lock.Release(false);
+      Fail(_directory, std::string("its lock file ") + kOutputLockName +
+                           " has another name (a hard link), so it is not one tolvarin-replay made; no run holds it: "
+                           "remove it to go on");
+    }
     std::string text;
     Failure const read = _lock.Read(kMaxLockBytes, text);
-    if (read || !ParseLock(text, _tokens)) {
-      // Somebody else's file: left as it is.
+    if (read || !ParseLock(text, _earlier)) {
       _lock.Release(false);
-      Fail(_directory, std::string("its lock file ") + kOutputLockName + " is not one tolvarin-replay wrote");
+      Fail(_directory, std::string("its lock file ") + kOutputLockName +
+                           " is not one tolvarin-replay wrote; no run holds it: remove it to go on");
     }
-    if (!CopyPath(gInterrupt.lock, absolute)) {
-      _lock.Release();
-      Fail(_directory, "its path is too long");
+    gInterrupt.directory.store(directory.NativeHandle());
+    CopyName(gInterrupt.lock, kOutputLockName);
+    // A run that ended without releasing the lock (killed) is gone: what it
+    // left is removed next.
+    if (notes != nullptr && !_earlier.tokens.empty()) {
+      *notes << kErrorPrefix << OneLine(_directory) << ": recovering the lock of "
+             << (_earlier.process.empty() ? std::string("an earlier run") : "process " + _earlier.process)
+             << ", which ended without releasing it\n";
     }
     return true;
   }
 
+  // Who holds the lock, as its file says, and the way out when it is stuck.
+  static std::string Holder(platform::Directory const& directory) {
+    std::string text;
+    EntryStatus status;
+    LockRecord record;
+    if (directory.ReadRegular(kOutputLockName, kMaxLockBytes, text, status) || !ParseLock(text, record) ||
+        record.process.empty()) {
+      return std::string();
+    }
+    return " (process " + record.process + " holds its lock; if that process is stopped, end it)";
+  }
+
   std::string _directory;
   platform::FileLock _lock;
-  std::vector<std::string> _tokens;
+  LockRecord _earlier;
   bool _clean = false;
 };
 
@@ -257,7 +312,11 @@ struct Checked {
   std::multimap<std::string, std::string> keptDigests;  // of our names, as the old stamp lists them
 };
 
-std::string ReadStamp(platform::Directory const& directory, EntryStatus& status) {
+// The stamp's text; nothing when it cannot be the tool's (larger than the
+// tool writes, or with another name that anyone may write through), which
+// only --force accepts: it is then replaced like any stamp that is not the
+// tool's, and another name keeps its own content.
+std::optional<std::string> ReadStamp(platform::Directory const& directory, bool force, EntryStatus& status) {
   std::string const what = std::string("its stamp ") + kOutputStampName;
   if (Failure const failure = directory.Status(kOutputStampName, status))
     Fail(directory.Path(), what + ": " + failure.why);
@@ -265,10 +324,24 @@ std::string ReadStamp(platform::Directory const& directory, EntryStatus& status)
   // Looked at before it is opened, so that a device or a FIFO is never
   // opened at all.
   if (status.kind != EntryKind::kRegular) Fail(directory.Path(), what + " is not a regular file; remove it");
+  std::string const tooLarge = what + " is larger than " + std::to_string(kMaxStampBytes >> 10) +
+                               " KiB, more than tolvarin-replay writes (--force replaces it)";
+  if (status.links > 1) {
+    if (force) return std::nullopt;
+    Fail(directory.Path(), what +
+                               " has another name (a hard link), so it may not be tolvarin-replay's (--force "
+                               "replaces it)");
+  }
+  if (status.size > kMaxStampBytes) {
+    if (force) return std::nullopt;
+    Fail(directory.Path(), tooLarge);
+  }
   std::string text;
   EntryStatus opened;
   if (Failure const failure = directory.ReadRegular(kOutputStampName, kMaxStampBytes, text, opened)) {
-    Fail(directory.Path(), what + " cannot be read: " + failure.why);
+    if (failure.kind == FailureKind::kTooLarge && force) return std::nullopt;
+    Fail(directory.Path(),
+         failure.kind == FailureKind::kTooLarge ? tooLarge : what + " cannot be read: " + failure.why);
   }
   if (opened != status) Fail(directory.Path(), what + " changed while tolvarin-replay was reading it");
   return text;
@@ -277,9 +350,9 @@ std::string ReadStamp(platform::Directory const& directory, EntryStatus& status)
 Checked Check(platform::Directory const& directory, OutputRequest const& request) {
   std::string const& where = directory.Path();
   Checked checked;
-  std::string const stampText = ReadStamp(directory, checked.stamp);
+  std::optional<std::string> const stampText = ReadStamp(directory, request.force, checked.stamp);
   std::multimap<std::string, std::string> stamp;
-  bool const stampValid = ParseStamp(stampText, stamp);
+  bool const stampValid = stampText && ParseStamp(*stampText, stamp);
   if (!stampValid && !request.force) {
     Fail(where,
          std::string("its stamp ") + kOutputStampName + " is not one tolvarin-replay wrote (--force replaces it)");
@@ -324,8 +397,8 @@ Checked Check(platform::Directory const& directory, OutputRequest const& request
 // exist; whatever is still a temporary when this ends is removed.
 class Temporaries {
  public:
-  Temporaries(platform::Directory const& directory, std::string const& absolute, std::string token)
-      : _directory(directory), _absolute(absolute), _token(std::move(token)) {}
+  Temporaries(platform::Directory const& directory, std::string token)
+      : _directory(directory), _token(std::move(token)) {}
   Temporaries(Temporaries const&) = delete;
   Temporaries& operator=(Temporaries const&) = delete;
   ~Temporaries() {
@@ -340,8 +413,7 @@ class Temporaries {
     if (free == _names.end()) Fail(_directory.Path(), "too many files at once");
     auto const slot = static_cast<std::size_t>(free - _names.begin());
     std::string const temporary = TemporaryName(name, _token);
-    if (!CopyPath(gInterrupt.temporaries[slot], _absolute + "/" + temporary))
-      Fail(_directory.Path(), "its path is too long");
+    CopyName(gInterrupt.temporaries[slot], temporary);  // CheckNames bounded its length
     _names[slot] = temporary;
     if (Failure const failure = _directory.WriteNew(temporary, content, permissions)) {
       Fail(_directory.Path(), "cannot write " + name + ": " + failure.why);
@@ -359,27 +431,61 @@ class Temporaries {
       Fail(_directory.Path(),
            name + (missing ? " appeared" : " changed") + " while tolvarin-replay was writing; it is left as it is");
     }
-    Failure const failure =
-        missing ? _directory.MoveToFreeName(_names[slot], name) : _directory.Replace(_names[slot], name);
-    if (failure.kind == FailureKind::kExists) {
-      Fail(_directory.Path(), name + " appeared while tolvarin-replay was writing; it is left as it is");
+    // From here on a save into `name` must not be lost: a free name is
+    // taken only while it is free, a taken one is swapped and looked at.
+    if (missing) {
+      Failure const failure = _directory.MoveToFreeName(_names[slot], name);
+      if (failure.kind == FailureKind::kExists) {
+        Fail(_directory.Path(), name + " appeared while tolvarin-replay was writing; it is left as it is");
+      }
+      if (failure) Fail(_directory.Path(), "cannot replace " + name + ": " + failure.why);
+      Forget(slot, false);
+    } else {
+      Swap(slot, name, expected);
     }
-    if (failure) Fail(_directory.Path(), "cannot replace " + name + ": " + failure.why);
-    Forget(slot, false);
     EntryStatus placed;
     static_cast<void>(_directory.Status(name, placed));  // status not looked at: a missing entry fails the next check
     return placed;
   }
 
  private:
+  // The swap leaves what was at `name` under the temporary's name: the file
+  // the check found is removed, anything else is put back and the run
+  // fails. The interrupt handler waits meanwhile, for it would remove
+  // whatever the temporary's name holds.
+  void Swap(std::size_t slot, std::string const& name, EntryStatus const& expected) {
+    std::string const& where = _directory.Path();
+    platform::InterruptsDeferred const deferred;
+    std::string const temporary = _names[slot];
+    Failure failure = _directory.Exchange(temporary, name);
+    if (failure.kind == FailureKind::kUnsupported) {
+      // A file system that cannot swap: the check above is the last.
+      failure = _directory.Replace(temporary, name);
+      if (failure) Fail(where, "cannot replace " + name + ": " + failure.why);
+      Forget(slot, false);
+      return;
+    }
+    if (failure) Fail(where, "cannot replace " + name + ": " + failure.why);
+    EntryStatus out;
+    if (_directory.Status(temporary, out) || !out.SameContent(expected)) {
+      if (Failure const back = _directory.Exchange(temporary, name)) {
+        // What came out is somebody's: it keeps the temporary's name.
+        Forget(slot, false);
+        Fail(where, name + " changed while tolvarin-replay was writing and could not be put back (" + back.why +
+                        "); it is now " + temporary);
+      }
+      Fail(where, name + " changed while tolvarin-replay was writing; it is left as it is");
+    }
+    Forget(slot, true);
+  }
+
   void Forget(std::size_t slot, bool remove) {
     if (remove) static_cast<void>(_directory.RemoveFile(_names[slot]));  // status not looked at: it may not exist yet
-    ClearPath(gInterrupt.temporaries[slot]);
+    ClearName(gInterrupt.temporaries[slot]);
     _names[slot].clear();
   }
 
   platform::Directory const& _directory;
-  std::string _absolute;
   std::string _token;
   std::array<std::string, kMaxTemporaries> _names;
 };
@@ -389,14 +495,15 @@ void CheckNames(std::string const& directory, std::vector<OutputFile> const& fil
   for (OutputFile const& file : files) {
     bool const usable = !file.name.empty() && file.name.find('/') == std::string::npos && file.name != "." &&
                         file.name != ".." && file.name != kOutputStampName && file.name != kOutputLockName &&
-                        seen.insert(file.name).second;
+                        seen.insert(file.name).second &&
+                        TemporaryName(file.name, std::string(2 * kTokenBytes, '0')).size() < kMaxName;
     if (!usable) Fail(directory, "the output file name " + file.name + " cannot be used");
   }
   if (files.size() + 1 > kMaxTemporaries) Fail(directory, "too many output files");
 }
 
 void WriteInto(platform::Directory const& directory, OutputRequest const& request) {
-  OutputLock lock(directory, request.directory, request.notes);
+  OutputLock lock(directory, request.notes);
   RemoveEarlierTemporaries(directory, lock);
   std::string token;
   if (Failure const failure = platform::RandomHex(kTokenBytes, token)) Fail(request.directory, failure.why);
@@ -405,7 +512,7 @@ void WriteInto(platform::Directory const& directory, OutputRequest const& reques
   Checked const checked = Check(directory, request);
   Step(request.hooks, OutputStep::kChecked);
 
-  Temporaries temporaries(directory, platform::AbsolutePath(request.directory), token);
+  Temporaries temporaries(directory, token);
   std::vector<std::size_t> slots;
   std::multimap<std::string, std::string> fresh;
   for (std::size_t i = 0; i < request.files.size(); ++i) {
@@ -458,7 +565,7 @@ void RecoverInterruptedWrites(std::string const& directory) {
   platform::Directory opened;
   static_cast<void>(
       OpenOutputDirectory(directory, opened));  // status not looked at: a new directory holds nothing to recover
-  OutputLock lock(opened, directory, nullptr);
+  OutputLock lock(opened, nullptr);
   RemoveEarlierTemporaries(opened, lock);
 }
 

@@ -12,14 +12,17 @@
 // digest is the one its stamp lists) or with --force; never, forced or not,
 // when it is the scenario being replayed (the same file, standard input
 // included) or a directory. The stamp must be a regular file of bounded
-// size. A file that changes while the run writes is left as it is and the
-// run fails. An output directory that cannot be read is refused.
+// size with no other name. A file that changes while the run writes, up to
+// the rename itself, is left as it is and the run fails: a free name is
+// taken only while free, a taken one is swapped and what came out looked
+// at. An output directory that cannot be read is refused.
 //
 // Runs into one output directory take turns: each holds a lock on the file
-// .tolvarin-replay.lock inside it, which records a random token; the run's
-// temporaries carry that token in their names. A run killed on the way
-// leaves its token in the lock file, and the next run removes the
-// temporaries that carry it, and only those.
+// .tolvarin-replay.lock inside it, which records its process and a random
+// token; the run's temporaries carry that token in their names. A run
+// killed on the way leaves both in the lock file, and the next run says it
+// recovers that lock and removes the regular files that carry the token,
+// and only those.
 #pragma once
 
 #include <functional>
@@ -73,7 +76,8 @@ void WriteOutputDirectory(OutputRequest const& request);
 void RecoverInterruptedWrites(std::string const& directory);
 
 // Installs handlers for SIGINT, SIGTERM and SIGHUP that remove the
-// temporaries of the write under way and release its lock, then end the
+// temporaries of the write under way and release its lock, by their names
+// in the output directory the write holds open, then end the
 // process by the same signal; writes past a file-size limit or into a
 // closed pipe fail as writes instead of ending the process.
 void InstallInterruptCleanup();

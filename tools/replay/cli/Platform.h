@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,10 +19,11 @@ namespace replay::platform {
 
 enum class FailureKind {
   kNone,
-  kMissing,   // no such file or directory
-  kExists,    // the name is taken
-  kBusy,      // a lock held by another process
-  kTooLarge,  // beyond a size limit, or a file size limit of the process
+  kMissing,      // no such file or directory
+  kExists,       // the name is taken
+  kBusy,         // a lock held by another process
+  kTooLarge,     // beyond a size limit, or a file size limit of the process
+  kUnsupported,  // the file system cannot do it
   kOther,
 };
 
@@ -44,6 +46,7 @@ struct EntryStatus {
   std::int64_t modifiedNs = 0;
   std::int64_t changedNs = 0;
   unsigned permissions = 0;  // rwx bits for user, group and others, with setuid, setgid and sticky
+  std::uint64_t links = 0;   // the names the file has (hard links)
 
   bool SameFile(EntryStatus const& other) const {
     return kind != EntryKind::kMissing && kind == other.kind && device == other.device && inode == other.inode;
@@ -53,6 +56,11 @@ struct EntryStatus {
            modifiedNs == other.modifiedNs && changedNs == other.changedNs && permissions == other.permissions;
   }
   bool operator!=(EntryStatus const& other) const { return !(*this == other); }
+  // The same file with the same content, whatever a rename did to it (a
+  // rename changes the file's change time, not its modification time).
+  bool SameContent(EntryStatus const& other) const {
+    return SameFile(other) && size == other.size && modifiedNs == other.modifiedNs && permissions == other.permissions;
+  }
 };
 
 // The status of a path, following links (for the output directory itself).
@@ -60,10 +68,6 @@ Failure PathStatus(std::string const& path, EntryStatus& status);
 
 // The file standard input reads, for telling it from an output.
 Failure StandardInputStatus(EntryStatus& status);
-
-// The path made absolute against the current directory, without resolving
-// links; empty when that fails.
-std::string AbsolutePath(std::string const& path);
 
 // Creates a directory with the default permissions (the user's umask).
 Failure MakeDirectory(std::string const& path);
@@ -104,6 +108,10 @@ class Directory {
   Failure Replace(std::string const& from, std::string const& to) const;
   // Puts `from` at `to` only while `to` is free (kExists otherwise).
   Failure MoveToFreeName(std::string const& from, std::string const& to) const;
+  // Swaps the files under two names: afterwards `to` is the file `from` was
+  // and `from` the one `to` was, so that what was replaced can be looked at
+  // and put back. kUnsupported where the file system cannot.
+  Failure Exchange(std::string const& from, std::string const& to) const;
   // Removes a file (never a directory).
   Failure RemoveFile(std::string const& name) const;
   // Flushes the directory's entries to disk.
@@ -130,6 +138,8 @@ class FileLock {
   Failure TryAcquire(Directory const& directory, std::string const& name);
   // The lock file's content, at most `limit` bytes, and its replacement.
   Failure Read(std::size_t limit, std::string& text) const;
+  // The status of the file held.
+  Failure Status(EntryStatus& status) const;
   Failure Write(std::string_view text) const;
   // Unlocks; `remove` false leaves the file where it is.
   void Release(bool remove = true);
@@ -175,6 +185,17 @@ std::string ExecutablePath();
 // Waits a few milliseconds.
 void Pause();
 
+// This process's id, as the system's tools show it.
+unsigned long ProcessId();
+
+// For tests: told just before each call that changes what is on disk, with
+// the names it acts on: "fsync" (a file written), "rename", "noreplace",
+// "exchange" (from, to), "unlink" and "syncdir". Empty by default.
+using CallObserver = std::function<void(std::string const& call, std::string const& name, std::string const& to)>;
+void ObserveCalls(CallObserver observer);
+// Tells the observer, if any; the platform files call it.
+void TellCall(char const* call, std::string const& name, std::string const& to = std::string());
+
 // `bytes` random bytes, as lower-case hex digits, from the system's source
 // of randomness.
 Failure RandomHex(std::size_t bytes, std::string& hex);
@@ -199,8 +220,10 @@ class InterruptsDeferred {
   alignas(8) unsigned char _previous[256] = {};
 };
 
-// Async-signal-safe removal of a file by its absolute path.
-void RemoveFileNow(char const* path);
+// Async-signal-safe removal of a file by its name inside an open
+// directory (Directory::NativeHandle), never by a path: the directory may
+// have been renamed, and another put in its place, since it was opened.
+void RemoveFileNow(std::intptr_t directory, char const* name);
 
 // Whether the write that just failed met a pipe that nobody reads.
 bool LastWriteMetClosedPipe();

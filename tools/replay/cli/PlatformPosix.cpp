@@ -52,6 +52,7 @@ EntryStatus FromStat(struct stat const& info) {
   status.modifiedNs = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
   status.changedNs = static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec;
   status.permissions = static_cast<unsigned>(info.st_mode & 07777);
+  status.links = static_cast<std::uint64_t>(info.st_nlink);
   return status;
 }
 
@@ -123,6 +124,13 @@ bool ReadUpTo(int fd, std::size_t limit, std::string& text) {
   return true;
 }
 
+// A written file goes to disk before any rename makes it visible.
+Failure SyncFile(int fd, std::string const& name) {
+  TellCall("fsync", name);
+  if (::fsync(fd) != 0) return LastError();
+  return Failure{};
+}
+
 Failure WriteAll(int fd, std::string_view content) {
   std::size_t done = 0;
   while (done < content.size()) {
@@ -151,15 +159,6 @@ Failure StandardInputStatus(EntryStatus& status) {
   if (::fstat(STDIN_FILENO, &info) != 0) return LastError();
   status = FromStat(info);
   return Failure{};
-}
-
-std::string AbsolutePath(std::string const& path) {
-  if (!path.empty() && path[0] == '/') return path;
-  char buffer[4096];
-  if (::getcwd(buffer, sizeof buffer) == nullptr) return std::string();
-  std::string absolute = buffer;
-  if (absolute.back() != '/') absolute += '/';
-  return absolute + path;
 }
 
 Failure MakeDirectory(std::string const& path) {
@@ -256,17 +255,19 @@ Failure Directory::WriteNew(std::string const& name, std::string_view content, u
   if (fd < 0) return LastError();
   Failure failure = WriteAll(fd, content);
   if (!failure && permissions != 0 && ::fchmod(fd, static_cast<mode_t>(permissions)) != 0) failure = LastError();
-  if (!failure && ::fsync(fd) != 0) failure = LastError();
+  if (!failure) failure = SyncFile(fd, name);
   if (::close(fd) != 0 && !failure) failure = LastError();
   return failure;
 }
 
 Failure Directory::Replace(std::string const& from, std::string const& to) const {
+  TellCall("rename", from, to);
   if (::renameat(Fd(_handle), from.c_str(), Fd(_handle), to.c_str()) != 0) return LastError();
   return Failure{};
 }
 
 Failure Directory::MoveToFreeName(std::string const& from, std::string const& to) const {
+  TellCall("noreplace", from, to);
 #if defined(RENAME_NOREPLACE)
   if (::renameat2(Fd(_handle), from.c_str(), Fd(_handle), to.c_str(), RENAME_NOREPLACE) == 0) return Failure{};
   if (errno != EINVAL && errno != ENOSYS) return LastError();
@@ -278,12 +279,25 @@ Failure Directory::MoveToFreeName(std::string const& from, std::string const& to
   return Failure{};
 }
 
+Failure Directory::Exchange(std::string const& from, std::string const& to) const {
+  TellCall("exchange", from, to);
+#if defined(RENAME_EXCHANGE)
+  if (::renameat2(Fd(_handle), from.c_str(), Fd(_handle), to.c_str(), RENAME_EXCHANGE) == 0) return Failure{};
+  if (errno != EINVAL && errno != ENOSYS) return LastError();
+#endif
+  return Failure{FailureKind::kUnsupported, "the file system cannot swap two names"};
+}
+
 Failure Directory::RemoveFile(std::string const& name) const {
+  TellCall("unlink", name);
   if (::unlinkat(Fd(_handle), name.c_str(), 0) != 0) return LastError();
   return Failure{};
 }
 
-void Directory::Sync() const { ::fsync(Fd(_handle)); }
+void Directory::Sync() const {
+  TellCall("syncdir", _path);
+  ::fsync(Fd(_handle));
+}
 
 FileLock::~FileLock() { Release(); }
 
@@ -320,11 +334,17 @@ Failure FileLock::Read(std::size_t limit, std::string& text) const {
   return Failure{};
 }
 
+Failure FileLock::Status(EntryStatus& status) const {
+  struct stat info {};
+  if (::fstat(Fd(_handle), &info) != 0) return LastError();
+  status = FromStat(info);
+  return Failure{};
+}
+
 Failure FileLock::Write(std::string_view text) const {
   if (::ftruncate(Fd(_handle), 0) != 0 || ::lseek(Fd(_handle), 0, SEEK_SET) != 0) return LastError();
   if (Failure failure = WriteAll(Fd(_handle), text)) return failure;
-  if (::fsync(Fd(_handle)) != 0) return LastError();
-  return Failure{};
+  return SyncFile(Fd(_handle), _name);
 }
 
 void FileLock::Release(bool remove) {
@@ -387,6 +407,8 @@ std::string ExecutablePath() {
 #endif
   return std::string();
 }
+
+unsigned long ProcessId() { return static_cast<unsigned long>(::getpid()); }
 
 void Pause() {
   struct timespec const pause = {0, 5'000'000};
@@ -474,8 +496,8 @@ InterruptsDeferred::~InterruptsDeferred() {
   ::sigprocmask(SIG_SETMASK, reinterpret_cast<sigset_t*>(_previous), nullptr);
 }
 
-void RemoveFileNow(char const* path) {
-  if (path[0] != '\0') ::unlink(path);
+void RemoveFileNow(std::intptr_t directory, char const* name) {
+  if (directory >= 0 && name[0] != '\0') ::unlinkat(Fd(directory), name, 0);
 }
 
 bool LastWriteMetClosedPipe() { return errno == EPIPE; }

@@ -128,6 +128,7 @@ Failure StatusOf(HANDLE file, EntryStatus& status) {
   status.modifiedNs = Nanoseconds(info.ftLastWriteTime);
   status.changedNs = status.modifiedNs;
   status.permissions = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444u : 0666u;
+  status.links = info.nNumberOfLinks;
   return Failure{};
 }
 
@@ -185,11 +186,6 @@ Failure WriteAll(HANDLE file, std::string_view content) {
   return Failure{};
 }
 
-bool IsAbsolute(std::string const& path) {
-  if (path.size() >= 2 && (path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/')) return true;
-  return path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
-}
-
 }  // namespace
 
 Failure PathStatus(std::string const& path, EntryStatus& status) {
@@ -207,17 +203,6 @@ Failure StandardInputStatus(EntryStatus& status) {
   HANDLE const input = ::GetStdHandle(STD_INPUT_HANDLE);
   if (input == INVALID_HANDLE_VALUE || input == nullptr) return FromError(ERROR_INVALID_HANDLE);
   return StatusOf(input, status);
-}
-
-std::string AbsolutePath(std::string const& path) {
-  if (IsAbsolute(path)) return path;
-  std::wstring const wide = Wide(path);
-  DWORD const size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return std::string();
-  std::wstring full(size, L'\0');
-  DWORD const length = ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
-  if (length == 0 || length >= size) return std::string();
-  return Narrow(full.c_str(), length);
 }
 
 Failure MakeDirectory(std::string const& path) {
@@ -324,6 +309,7 @@ Failure Directory::WriteNew(std::string const& name, std::string_view content, u
                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
   if (created == INVALID_HANDLE_VALUE) return LastError();
   Failure failure = WriteAll(created, content);
+  if (!failure) TellCall("fsync", name);
   if (!failure && !::FlushFileBuffers(created)) failure = LastError();
   if (!::CloseHandle(created) && !failure) failure = LastError();
   if (!failure && permissions != 0 && (permissions & 0200u) == 0 &&
@@ -334,6 +320,7 @@ Failure Directory::WriteNew(std::string const& name, std::string_view content, u
 }
 
 Failure Directory::Replace(std::string const& from, std::string const& to) const {
+  TellCall("rename", from, to);
   if (!::MoveFileExW(Beside(_path, from).c_str(), Beside(_path, to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return LastError();
@@ -342,6 +329,7 @@ Failure Directory::Replace(std::string const& from, std::string const& to) const
 }
 
 Failure Directory::MoveToFreeName(std::string const& from, std::string const& to) const {
+  TellCall("noreplace", from, to);
   // Without MOVEFILE_REPLACE_EXISTING the move fails on a taken name.
   if (!::MoveFileExW(Beside(_path, from).c_str(), Beside(_path, to).c_str(), MOVEFILE_WRITE_THROUGH)) {
     return LastError();
@@ -349,7 +337,26 @@ Failure Directory::MoveToFreeName(std::string const& from, std::string const& to
   return Failure{};
 }
 
+// ReplaceFileW puts `from` at `to` and what was there under a backup name,
+// which then takes `from`'s name. Should the second move fail, the replaced
+// file is put back first.
+Failure Directory::Exchange(std::string const& from, std::string const& to) const {
+  TellCall("exchange", from, to);
+  std::wstring const source = Beside(_path, from);
+  std::wstring const target = Beside(_path, to);
+  std::wstring const aside = source + L".swap";
+  if (!::ReplaceFileW(target.c_str(), source.c_str(), aside.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                      nullptr)) {
+    DWORD const error = ::GetLastError();
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) ::MoveFileExW(aside.c_str(), target.c_str(), 0);
+    return FromError(error);
+  }
+  if (!::MoveFileExW(aside.c_str(), source.c_str(), MOVEFILE_WRITE_THROUGH)) return LastError();
+  return Failure{};
+}
+
 Failure Directory::RemoveFile(std::string const& name) const {
+  TellCall("unlink", name);
   if (!::DeleteFileW(Beside(_path, name).c_str())) return LastError();
   return Failure{};
 }
@@ -397,6 +404,8 @@ Failure FileLock::Read(std::size_t limit, std::string& text) const {
   if (text.size() > limit) return Failure{FailureKind::kTooLarge, "it is too large"};
   return Failure{};
 }
+
+Failure FileLock::Status(EntryStatus& status) const { return StatusOf(Native(_handle), status); }
 
 Failure FileLock::Write(std::string_view text) const {
   LARGE_INTEGER const start{};
@@ -486,6 +495,8 @@ std::string ExecutablePath() {
   }
 }
 
+unsigned long ProcessId() { return ::GetCurrentProcessId(); }
+
 void Pause() { ::Sleep(5); }
 
 Failure RandomHex(std::size_t bytes, std::string& hex) {
@@ -544,8 +555,14 @@ InterruptsDeferred::InterruptsDeferred() { ::EnterCriticalSection(&gDeferred); }
 
 InterruptsDeferred::~InterruptsDeferred() { ::LeaveCriticalSection(&gDeferred); }
 
-void RemoveFileNow(char const* path) {
-  if (path[0] != '\0') ::DeleteFileW(Wide(path).c_str());
+// The console handler runs on a thread of its own, where allocating is safe;
+// the directory, held open without FILE_SHARE_DELETE, is still at its path.
+void RemoveFileNow(std::intptr_t directory, char const* name) {
+  if (directory == kNoHandle || name[0] == '\0') return;
+  wchar_t path[32768];
+  DWORD const length = ::GetFinalPathNameByHandleW(Native(directory), path, 32768, FILE_NAME_NORMALIZED);
+  if (length == 0 || length >= 32768) return;
+  ::DeleteFileW((std::wstring(path, length) + L"\\" + Wide(name)).c_str());
 }
 
 bool LastWriteMetClosedPipe() {

@@ -2,6 +2,8 @@
 // replace what it did not write, leaves everything else as it is, and what
 // is left after a run is interrupted, races a user, or waits for another
 // run.
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -10,6 +12,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <set>
@@ -17,6 +21,7 @@
 #include <string>
 
 #include "OutputDirectory.h"
+#include "Platform.h"
 #include "QORTestFixture.h"
 #include "Replay.h"
 #include "ReplayCommand.h"
@@ -130,6 +135,16 @@ void StampTooLarge(fs::path const& scratch) {
   WriteText(scratch / "out" / kOutputStampName, stamp);
 }
 
+// An earlier run's stamp, with lines for other names added to make it
+// `size` bytes long.
+void StampOfSize(fs::path const& out, std::size_t size) {
+  EarlierReplay(out);
+  std::string stamp = ReadText(out / kOutputStampName);
+  for (int i = 0; size - stamp.size() > 200; ++i) stamp += std::string(64, 'c') + "  f" + std::to_string(i) + "\n";
+  stamp += std::string(64, 'd') + "  " + std::string(size - stamp.size() - 67, 'g') + "\n";
+  WriteText(out / kOutputStampName, stamp);
+}
+
 void ScenarioAsTheTrace(fs::path const& scratch) {
   EarlierReplay(scratch / "out");
   WriteText(scratch / "out/trace.jsonl", std::string(DemoScenarioText()));
@@ -171,7 +186,22 @@ INSTANTIATE_TEST_SUITE_P(
                     Refusal{"StampLinksToADevice", StampLinksToADevice, "", true,
                             "its stamp .tolvarin-replay.sha256 is not a regular file; remove it"},
                     Refusal{"StampTooLarge", StampTooLarge, "", false,
-                            "its stamp .tolvarin-replay.sha256 cannot be read: it is too large"},
+                            "its stamp .tolvarin-replay.sha256 is larger than 64 KiB, more than tolvarin-replay writes "
+                            "(--force replaces it)"},
+                    // One byte past the bound: the bound itself is written out.
+                    Refusal{"StampOneBytePastTheBound",
+                            [](fs::path const& scratch) { StampOfSize(scratch / "out", 65537); }, "", false,
+                            "its stamp .tolvarin-replay.sha256 is larger than 64 KiB, more than tolvarin-replay writes "
+                            "(--force replaces it)"},
+                    // Another name may be anyone's, who could write through it.
+                    Refusal{"StampHardLinked",
+                            [](fs::path const& scratch) {
+                              EarlierReplay(scratch / "out");
+                              fs::create_hard_link(scratch / "out" / kOutputStampName, scratch / "kept.sha256");
+                            },
+                            "", false,
+                            "its stamp .tolvarin-replay.sha256 has another name (a hard link), so it may not be "
+                            "tolvarin-replay's (--force replaces it)"},
                     Refusal{"ScenarioAsTheTraceForced", ScenarioAsTheTrace, "out/trace.jsonl", true,
                             "trace.jsonl is the scenario being replayed; name another output directory"},
                     Refusal{"ScenarioHardLinkedForced", ScenarioHardLinkedAsThePage, "in.json", true,
@@ -209,7 +239,29 @@ INSTANTIATE_TEST_SUITE_P(
                               fs::create_directories(scratch / "out");
                               WriteText(scratch / "out" / kOutputLockName, "my own notes\n");
                             },
-                            "", true, "its lock file .tolvarin-replay.lock is not one tolvarin-replay wrote"}),
+                            "", true,
+                            "its lock file .tolvarin-replay.lock is not one tolvarin-replay wrote; no run holds it: "
+                            "remove it to go on"},
+                    // A line cut short: what the token was is not known.
+                    Refusal{"LockWithACutLine",
+                            [](fs::path const& scratch) {
+                              fs::create_directories(scratch / "out");
+                              WriteText(scratch / "out" / kOutputLockName,
+                                        "tolvarin-replay lock\nprocess 4181\ntoken 0123456789abcdef");
+                            },
+                            "", false,
+                            "its lock file .tolvarin-replay.lock is not one tolvarin-replay wrote; no run holds it: "
+                            "remove it to go on"},
+                    // The lock text must not go into the user's file through the link.
+                    Refusal{"LockHardLinkedToAUsersFile",
+                            [](fs::path const& scratch) {
+                              fs::create_directories(scratch / "out");
+                              WriteText(scratch / "empty.txt", "");
+                              fs::create_hard_link(scratch / "empty.txt", scratch / "out" / kOutputLockName);
+                            },
+                            "", true,
+                            "its lock file .tolvarin-replay.lock has another name (a hard link), so it is not one "
+                            "tolvarin-replay made; no run holds it: remove it to go on"}),
     [](testing::TestParamInfo<Refusal> const& testCase) { return std::string(testCase.param.name); });
 
 class DeviceStampTest : public QORHostTest {};
@@ -313,6 +365,22 @@ INSTANTIATE_TEST_SUITE_P(
                          [](fs::path const& out) {
                            EarlierReplay(out);
                            WriteText(out / "scene.svg", "<svg/>");
+                         },
+                         "", true},
+                    Kept{"StampAtTheBound", [](fs::path const& out) { StampOfSize(out, 65536); }, "", false},
+                    Kept{"ForcedOverALargeStamp",
+                         [](fs::path const& out) {
+                           EarlierReplay(out);
+                           WriteText(out / kOutputStampName, std::string(65537, 'e'));
+                         },
+                         "", true},
+                    // The stamp is replaced, never written through: its other name keeps
+                    // what it held.
+                    Kept{"ForcedOverAHardLinkedStamp",
+                         [](fs::path const& out) {
+                           EarlierReplay(out);
+                           WriteText(out / kOutputStampName, "my own digests\n");
+                           fs::create_hard_link(out / kOutputStampName, out / "mine.sha256");
                          },
                          "", true}),
     [](testing::TestParamInfo<Kept> const& testCase) { return std::string(testCase.param.name); });
@@ -634,7 +702,9 @@ TEST_F(OutputLockTest, SecondRunWaitsForTheFirst) {
   ::close(notes[1]);
   std::string said;
   while (said.find('\n') == std::string::npos && ::read(notes[0], &byte, 1) == 1) said += byte;
-  EXPECT_EQ(said, "tolvarin-replay: waiting for another run writing into " + out + "\n");
+  // The holder's process is named, with the way out should it be stuck.
+  EXPECT_EQ(said, "tolvarin-replay: waiting for another run writing into " + out + " (process " +
+                      std::to_string(first) + " holds its lock; if that process is stopped, end it)\n");
   ASSERT_EQ(::write(release[1], &byte, 1), 1);
   int status = 0;
   ASSERT_EQ(::waitpid(first, &status, 0), first);
@@ -647,6 +717,309 @@ TEST_F(OutputLockTest, SecondRunWaitsForTheFirst) {
   EXPECT_EQ(ReadText(fs::path(out) / "trace.jsonl"), "second trace\n");
   EXPECT_EQ(Entries(scratch), std::set<std::string>{"out"});
   EXPECT_EQ(Entries(out), (std::set<std::string>{kOutputStampName, "index.html", "trace.jsonl"}));
+}
+
+// What a killed run left: its lock file names it and its token, and the
+// next run says in one line that it recovers it, removes the regular files
+// that carry the token, and nothing else named like them.
+struct Leftover {
+  char const* name;
+  char const* lock;  // the lock file's text after its header
+  char const* said;  // the whole stderr of the next run, after "<out>: "
+};
+
+void PrintTo(Leftover const& c, std::ostream* os) { *os << c.name; }
+
+class KilledRunTest : public QORHostTestWithParam<Leftover> {};
+
+constexpr char kKilledToken[] = "5f0e3a9c71d24b86a0c3e5f7182b4d69";
+
+TEST_P(KilledRunTest, IsRecoveredWithOneLineAndOnlyItsFilesGo) {
+  fs::path const scratch = replay_test::ScratchDirectory();
+  fs::path const out = scratch / "out";
+  EarlierReplay(out);
+  WriteText(out / kOutputLockName, std::string("tolvarin-replay lock\n") + GetParam().lock);
+  std::string const tag = std::string(".tolvarin-replay-tmp.") + kKilledToken;
+  WriteText(out / (".index.html" + tag), "the killed run's page");
+  WriteText(scratch / "thesis.tex", "chapter three");
+  fs::create_symlink(scratch / "thesis.tex", out / (".trace.jsonl" + tag));
+  ASSERT_EQ(::mkfifo((out / (".scene.svg" + tag)).c_str(), 0600), 0);
+  fs::create_directory(out / (".notes" + tag));
+  std::string err;
+  ASSERT_EQ(Replay("", out.string(), false, &err), kExitOk) << err;
+  EXPECT_EQ(err, "tolvarin-replay: " + out.string() + ": " + GetParam().said + "\n");
+  EXPECT_EQ(Entries(out), (std::set<std::string>{kOutputStampName, "index.html", "scene.svg", "trace.jsonl",
+                                                 ".trace.jsonl" + tag, ".scene.svg" + tag, ".notes" + tag}));
+  EXPECT_TRUE(fs::is_symlink(out / (".trace.jsonl" + tag)));
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(out / (".scene.svg" + tag))));
+  EXPECT_EQ(ReadText(scratch / "thesis.tex"), "chapter three");
+  EXPECT_TRUE(StampChecks(out));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KilledRunTest,
+    testing::Values(Leftover{"WithItsProcess", "process 4194301\ntoken 5f0e3a9c71d24b86a0c3e5f7182b4d69\n",
+                             "recovering the lock of process 4194301, which ended without releasing it"},
+                    // Written by a version that recorded no process.
+                    Leftover{"WithoutAProcess", "token 5f0e3a9c71d24b86a0c3e5f7182b4d69\n",
+                             "recovering the lock of an earlier run, which ended without releasing it"}),
+    [](testing::TestParamInfo<Leftover> const& testCase) { return std::string(testCase.param.name); });
+
+// The directories a path deeper than the system's path limit goes through,
+// made and removed by descriptor, as no path can reach the deepest.
+class DeepDirectory {
+ public:
+  explicit DeepDirectory(fs::path const& base) {
+    _fds.push_back(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (int i = 0; i < kLevels; ++i) {
+      int const parent = _fds.back();
+      if (::mkdirat(parent, kName.c_str(), 0700) != 0) break;
+      _fds.push_back(::openat(parent, kName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+  }
+  ~DeepDirectory() {
+    RemoveBelow(_fds.back());
+    for (std::size_t i = _fds.size() - 1; i > 0; --i) {
+      ::close(_fds[i]);
+      ::unlinkat(_fds[i - 1], kName.c_str(), AT_REMOVEDIR);
+    }
+    ::close(_fds[0]);
+  }
+  DeepDirectory(DeepDirectory const&) = delete;
+  DeepDirectory& operator=(DeepDirectory const&) = delete;
+
+  bool Made() const { return _fds.size() == kLevels + 1 && _fds.back() >= 0; }
+  int Deepest() const { return _fds.back(); }
+
+  // The names in `name` below the deepest directory.
+  std::set<std::string> Entries(char const* name) const {
+    std::set<std::string> names;
+    int const fd = ::openat(Deepest(), name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return {"(missing)"};
+    DIR* const stream = ::fdopendir(fd);
+    while (dirent const* entry = ::readdir(stream)) {
+      std::string const entryName = entry->d_name;
+      if (entryName != "." && entryName != "..") names.insert(entryName);
+    }
+    ::closedir(stream);
+    return names;
+  }
+
+ private:
+  // One level of files and directories, as a run leaves them.
+  static void RemoveBelow(int directory) {
+    for (char const* name : {"out"}) {
+      int const fd = ::openat(directory, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (fd < 0) continue;
+      DIR* const stream = ::fdopendir(fd);
+      while (dirent const* entry = ::readdir(stream)) {
+        std::string const entryName = entry->d_name;
+        if (entryName != "." && entryName != "..") ::unlinkat(fd, entry->d_name, 0);
+      }
+      ::closedir(stream);
+      ::unlinkat(directory, name, AT_REMOVEDIR);
+    }
+  }
+
+  static constexpr int kLevels = 20;
+  std::string const kName = std::string(250, 'd');
+  std::vector<int> _fds;
+};
+
+// Runs a write of Files("new") into `directory` in a child process that
+// raises `signal` once the files are staged, after `meanwhile`; true when
+// the child ended by that signal.
+bool InterruptedWrite(std::string const& directory, int signal, std::function<void()> const& meanwhile = {},
+                      int workingDirectory = -1) {
+  pid_t const child = ::fork();
+  if (child == 0) {
+    if (workingDirectory >= 0 && ::fchdir(workingDirectory) != 0) ::_exit(4);
+    InstallInterruptCleanup();
+    OutputTestHooks hooks;
+    hooks.onStep = [&](OutputStep step, std::string const&) {
+      if (step != OutputStep::kStaged) return;
+      if (meanwhile) meanwhile();
+      ::raise(signal);
+    };
+    OutputRequest request{directory, Files("new"), "", false, nullptr, &hooks};
+    try {
+      WriteOutputDirectory(request);
+    } catch (...) {
+    }
+    ::_exit(3);
+  }
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == signal;
+}
+
+// Watches the platform's calls for a test; forgets the watcher when it ends.
+class ObservedCalls {
+ public:
+  explicit ObservedCalls(platform::CallObserver observer) { platform::ObserveCalls(std::move(observer)); }
+  ~ObservedCalls() { platform::ObserveCalls(nullptr); }
+  ObservedCalls(ObservedCalls const&) = delete;
+  ObservedCalls& operator=(ObservedCalls const&) = delete;
+};
+
+class InterruptCleanupTest : public QORHostTest {};
+
+// A working directory deeper than any path may be: the output directory,
+// named relative to it, is cleaned up all the same, and nothing is removed
+// elsewhere.
+TEST_F(InterruptCleanupTest, WorksBelowTheLongestPath) {
+  DeepDirectory const deep(replay_test::ScratchDirectory());
+  ASSERT_TRUE(deep.Made());
+  ASSERT_TRUE(InterruptedWrite("out", SIGINT, {}, deep.Deepest()));
+  EXPECT_EQ(deep.Entries("out"), std::set<std::string>{});
+}
+
+// The output directory renamed and a link put in its place, to a directory
+// where another run holds its lock: the handler removes its own lock and
+// temporaries, where they are, and nothing of the other directory's.
+TEST_F(InterruptCleanupTest, RemovesOnlyInsideItsOwnDirectory) {
+  fs::path const scratch = replay_test::ScratchDirectory();
+  fs::path const out = scratch / "out";
+  OutputRequest earlier{out.string(), Files("old"), "", false, nullptr, nullptr};
+  WriteOutputDirectory(earlier);
+  fs::create_directories(scratch / "other");
+  std::string const otherLock = std::string("tolvarin-replay lock\nprocess 77\ntoken ") + kKilledToken + "\n";
+  WriteText(scratch / "other" / kOutputLockName, otherLock);
+  WriteText(scratch / "other" / (std::string(".index.html.tolvarin-replay-tmp.") + kKilledToken), "the other's");
+  std::set<std::string> const others = Entries(scratch / "other");
+  ASSERT_TRUE(InterruptedWrite(out.string(), SIGTERM, [&] {
+    fs::rename(out, scratch / "moved");
+    fs::create_directory_symlink("other", out);
+  }));
+  EXPECT_EQ(Entries(scratch / "other"), others);
+  EXPECT_EQ(ReadText(scratch / "other" / kOutputLockName), otherLock);
+  EXPECT_EQ(Entries(scratch / "moved"), (std::set<std::string>{kOutputStampName, "index.html", "trace.jsonl"}));
+  EXPECT_EQ(ReadText(scratch / "moved/trace.jsonl"), "old trace\n");
+}
+
+// A name whose temporary could not be named within the system's limit is
+// refused before anything is written, the lock included.
+TEST_F(InterruptCleanupTest, NamesTooLongAreRefusedBeforeAnyWrite) {
+  fs::path const out = replay_test::ScratchDirectory() / "out";
+  fs::create_directories(out);
+  std::vector<std::string> calls;
+  ObservedCalls const observed([&](std::string const& call, std::string const& name, std::string const&) {
+    calls.push_back(call + " " + name);
+  });
+  std::string const name(202, 'n');
+  OutputRequest request{out.string(), {{name, "x"}}, "", false, nullptr, nullptr};
+  EXPECT_THROW(WriteOutputDirectory(request), OutputError);
+  EXPECT_EQ(calls, std::vector<std::string>{});
+  EXPECT_EQ(Entries(out), std::set<std::string>{});
+  // One shorter, and its temporary's name is 255 bytes.
+  request.files[0].name.pop_back();
+  EXPECT_NO_THROW(WriteOutputDirectory(request));
+  EXPECT_EQ(ReadText(out / request.files[0].name), "x");
+}
+
+bool PutsAFileAt(std::string const& call) { return call == "rename" || call == "exchange" || call == "noreplace"; }
+
+// A user's save at the last moment: inside the window between the run's
+// last look at a name and the call that puts its file there.
+struct LastMoment {
+  char const* name;
+  bool earlier;      // an earlier run wrote the output first
+  char const* file;  // the name the user saves into
+  void (*save)(fs::path const& file);
+  char const* reason;
+};
+
+void PrintTo(LastMoment const& c, std::ostream* os) { *os << c.name; }
+
+void SaveByRename(fs::path const& file) {
+  WriteText(file.parent_path() / "draft", "saved by the user\n");
+  fs::rename(file.parent_path() / "draft", file);
+}
+
+// In place, keeping the file's identity; only its content and times change.
+void SaveInPlace(fs::path const& file) {
+  std::ofstream stream(file, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc);
+  stream << "saved by the user\n";
+}
+
+class LastMomentTest : public QORHostTestWithParam<LastMoment> {};
+
+TEST_P(LastMomentTest, KeepsWhatTheUserSaved) {
+  LastMoment const& c = GetParam();
+  fs::path const out = replay_test::ScratchDirectory() / "out";
+  if (c.earlier) {
+    OutputRequest earlier{out.string(), Files("old"), "", false, nullptr, nullptr};
+    WriteOutputDirectory(earlier);
+  }
+  bool saved = false;
+  ObservedCalls const observed([&](std::string const& call, std::string const&, std::string const& to) {
+    if (saved || !PutsAFileAt(call) || to != c.file) return;
+    saved = true;
+    c.save(out / c.file);
+  });
+  OutputRequest request{out.string(), Files("new"), "", false, nullptr, nullptr};
+  std::string error;
+  try {
+    WriteOutputDirectory(request);
+  } catch (OutputError const& e) {
+    error = e.what();
+  }
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(error, out.string() + ": error: cannot write the output directory: " + c.reason);
+  EXPECT_EQ(ReadText(out / c.file), "saved by the user\n");
+  for (std::string const& name : Entries(out)) {
+    EXPECT_EQ(name.find("tolvarin-replay-tmp"), std::string::npos) << name;
+    EXPECT_NE(name, kOutputLockName);
+  }
+  std::string const stamp = ReadText(out / kOutputStampName);
+  EXPECT_EQ(stamp.find(Sha256Hex("saved by the user\n")), std::string::npos) << stamp;
+  std::string const other = c.file == std::string("trace.jsonl") ? "index.html" : "trace.jsonl";
+  EXPECT_TRUE(StampKnowsEveryFile(out, {other}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LastMomentTest,
+    testing::Values(LastMoment{"SavedOver", true, "trace.jsonl", SaveByRename,
+                               "trace.jsonl changed while tolvarin-replay was writing; it is left as it is"},
+                    LastMoment{"EditedInPlace", true, "index.html", SaveInPlace,
+                               "index.html changed while tolvarin-replay was writing; it is left as it is"},
+                    LastMoment{"CreatedWhereNothingWas", false, "index.html", SaveByRename,
+                               "index.html appeared while tolvarin-replay was writing; it is left as it is"}),
+    [](testing::TestParamInfo<LastMoment> const& testCase) { return std::string(testCase.param.name); });
+
+class OutputCallOrderTest : public QORHostTest {};
+
+// Every file is on disk before a rename makes it visible, the directory is
+// flushed after the last one, and what the run removes is its own.
+TEST_F(OutputCallOrderTest, FlushesEachFileBeforeItsRename) {
+  fs::path const out = replay_test::ScratchDirectory() / "out";
+  std::vector<std::vector<std::string>> calls;
+  ObservedCalls const observed([&](std::string const& call, std::string const& name, std::string const& to) {
+    calls.push_back({call, name, to});
+  });
+  for (char const* which : {"first", "second"}) {
+    SCOPED_TRACE(which);
+    calls.clear();
+    OutputRequest request{out.string(), Files(which), "", false, nullptr, nullptr};
+    WriteOutputDirectory(request);
+    std::set<std::string> synced;
+    std::size_t placed = 0;
+    for (std::vector<std::string> const& made : calls) {
+      std::string const& call = made[0];
+      std::string const& name = made[1];
+      if (call == "fsync") synced.insert(name);
+      if (PutsAFileAt(call)) {
+        ++placed;
+        EXPECT_EQ(synced.count(name), 1u) << name << " renamed before it was flushed";
+      }
+      if (call == "unlink") {
+        EXPECT_NE(name.find(".tolvarin-replay-tmp."), std::string::npos) << name;
+      }
+    }
+    // The stamp twice, and each output.
+    EXPECT_EQ(placed, 4u);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back()[0], "syncdir");
+  }
 }
 
 }  // namespace
