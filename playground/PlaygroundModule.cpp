@@ -1,10 +1,8 @@
-// The playground's entry points. The page opens one live session on a
-// scenario (the scene, the simulated host and the agent, kept between calls)
-// and hands it one step at a time, so that a pointer move costs the same at
-// the tenth step as at the ten-thousandth. It can also replay a whole
-// scenario, as the command-line tool does. Plain C functions returning JSON
-// text, so that the page calls them through the module's ccall without a
-// binding layer.
+// The playground's entry points (PlaygroundModule.h). The page opens one
+// live session on a scenario (the scene, the simulated host and the agent,
+// kept between calls) and hands it one step at a time, so that a pointer move
+// costs the same at the tenth step as at the ten-thousandth. It can also
+// replay a whole scenario, as the command-line tool does.
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "JsonText.h"
+#include "PlaygroundModule.h"
 #include "Player.h"
 #include "ScenarioError.h"
 #include "ScenarioParser.h"
@@ -50,7 +49,9 @@ nlohmann::json Replay(char const* text, int flags) {
 }
 
 // The live session. Its steps are kept (parsed, a few hundred bytes each) so
-// that the whole trace can be given again; its trace lines are not.
+// that the whole trace can be given again; its trace lines are not. The
+// session holds a pointer to `milliseconds`, so a Live never moves: it lives
+// on the heap and only its owner changes hands.
 struct Live {
   std::unique_ptr<replay::ScriptReader> reader;
   std::vector<replay::Step> steps;  // after the scenario's own
@@ -59,8 +60,8 @@ struct Live {
   std::string source;
 };
 
-std::optional<Live>& TheLive() {
-  static std::optional<Live> live;
+std::unique_ptr<Live>& TheLive() {
+  static std::unique_ptr<Live> live;
   return live;
 }
 
@@ -69,6 +70,8 @@ replay::PlayOptions LiveOptions(Live& live) {
   options.stepMilliseconds = &live.milliseconds;
   return options;
 }
+
+nlohmann::json NoSession() { return {{"ok", false}, {"error", "playground: error: no session: open a scenario first"}}; }
 
 // Starts the session on the reader's scenario and runs its own steps.
 std::vector<replay::TraceStep> Start(Live& live) {
@@ -91,17 +94,17 @@ nlohmann::json Open(char const* text, char const* source) {
   replay::Scenario const scenario = replay::ParseScenario(text);
   replay::Trace const opening = replay::Play(scenario, replay::PlayOptions{});
   replay::PagePicture const picture = replay::ScenePictureForPage(scenario, opening);
-  Live live;
-  live.reader = std::make_unique<replay::ScriptReader>(text);
-  live.source = source;
-  std::vector<replay::TraceStep> const lines = Start(live);
+  auto live = std::make_unique<Live>();
+  live->reader = std::make_unique<replay::ScriptReader>(text);
+  live->source = source;
+  std::vector<replay::TraceStep> const lines = Start(*live);
   TheLive() = std::move(live);
   return {{"ok", true}, {"trace", Lines(lines)}, {"svg", picture.svg}, {"unit", picture.unit}};
 }
 
 nlohmann::json StepOnce(char const* text) {
-  std::optional<Live>& live = TheLive();
-  if (!live || !live->session) return {{"ok", false}, {"error", "no session: open a scenario first"}};
+  std::unique_ptr<Live> const& live = TheLive();
+  if (!live || !live->session) return NoSession();
   replay::Step step = live->reader->Read(text);
   live->milliseconds.clear();
   replay::TraceStep const done = live->session->Next(step);
@@ -115,8 +118,8 @@ nlohmann::json StepOnce(char const* text) {
 // session gives that last line; a new session then runs every step again, to
 // the very state the old one had, and goes on live.
 nlohmann::json WholeTrace() {
-  std::optional<Live>& live = TheLive();
-  if (!live || !live->session) return {{"ok", false}, {"error", "no session: open a scenario first"}};
+  std::unique_ptr<Live> const& live = TheLive();
+  if (!live || !live->session) return NoSession();
   std::optional<replay::TraceStep> const last = live->session->Finish();
   std::vector<std::string> const breaches = live->session->TeardownBreaches();
   std::vector<replay::TraceStep> lines = Start(*live);
@@ -140,7 +143,7 @@ std::string Answer(char const* source, Work work) {
 }
 
 char const* LiveSource() {
-  std::optional<Live> const& live = TheLive();
+  std::unique_ptr<Live> const& live = TheLive();
   return live ? live->source.c_str() : "playground";
 }
 
@@ -148,28 +151,18 @@ char const* LiveSource() {
 
 extern "C" {
 
-// Replays `scenario` (its text; `source` names it in errors). `flags`: 1 adds
-// each step's host calls to the trace, 2 adds the scene's picture. Returns a
-// JSON object {ok: true, trace, stepMilliseconds[, svg]} or {ok: false,
-// error}, to be freed with tolvarin_free; null only when out of memory. Ends
-// a live session, which shares the simulated host.
 char* tolvarin_replay(char const* scenario, char const* source, int flags) {
   if (scenario == nullptr || source == nullptr) return nullptr;
   TheLive().reset();
   return Duplicate(Answer(source, [&] { return Replay(scenario, flags); }));
 }
 
-// Opens the live session on `scenario`, whose script are the first steps,
-// replacing any session before. Returns {ok: true, trace (the first steps'
-// lines), svg (the scene's picture, with the layers a page draws a step
-// into), unit (its drawing unit)} or {ok: false, error}; after a refusal the
-// session before is kept.
 char* tolvarin_session_open(char const* scenario, char const* source) {
   if (scenario == nullptr || source == nullptr) return nullptr;
   return Duplicate(Answer(source, [&] {
     // The session before holds the simulated host; it goes back to work
     // when the new scenario is refused.
-    std::optional<Live> before = std::move(TheLive());
+    std::unique_ptr<Live> before = std::move(TheLive());
     TheLive().reset();
     if (before) before->session.reset();
     try {
@@ -184,18 +177,14 @@ char* tolvarin_session_open(char const* scenario, char const* source) {
   }));
 }
 
-// Runs one more step (a script item's JSON text). Returns {ok: true, line (its
-// trace line, as trace.jsonl holds it), milliseconds (the agent's and the
-// host's time)} or {ok: false, error}; a refused step changes nothing.
 char* tolvarin_session_step(char const* step) {
   if (step == nullptr) return nullptr;
   return Duplicate(Answer(LiveSource(), [&] { return StepOnce(step); }));
 }
 
-// The whole trace of the session so far, as the native tool gives it for
-// the saved scenario: {ok: true, trace, steps} or {ok: false, error}. Costs a
-// replay of every step; the session goes on after it.
 char* tolvarin_session_trace() { return Duplicate(Answer(LiveSource(), [] { return WholeTrace(); })); }
+
+void tolvarin_session_close() { TheLive().reset(); }
 
 void tolvarin_free(char* answer) { std::free(answer); }
 }
