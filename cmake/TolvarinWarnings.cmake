@@ -10,9 +10,12 @@ target_compile_options(tolvarin_warnings INTERFACE
   $<$<BOOL:${TOLVARIN_WERROR}>:-Werror>)
 
 add_compile_options(-ffp-contract=off)
+# WebAssembly's own exceptions: emscripten's JavaScript emulation of them
+# wraps every call that may throw in a trampoline out of the module, which
+# doubled the cost of a pointer move.
 if(EMSCRIPTEN)
-  add_compile_options(-fexceptions)
-  add_link_options(-fexceptions)
+  add_compile_options(-fwasm-exceptions)
+  add_link_options(-fwasm-exceptions)
 endif()
 
 if(TOLVARIN_SANITIZE)

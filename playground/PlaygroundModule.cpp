@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "JsonText.h"
@@ -71,6 +72,10 @@ replay::PlayOptions LiveOptions(Live& live) {
   return options;
 }
 
+std::string Dump(nlohmann::json const& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 nlohmann::json NoSession() { return {{"ok", false}, {"error", "playground: error: no session: open a scenario first"}}; }
 
 // Starts the session on the reader's scenario and runs its own steps.
@@ -102,15 +107,17 @@ nlohmann::json Open(char const* text, char const* source) {
   return {{"ok", true}, {"trace", Lines(lines)}, {"svg", picture.svg}, {"unit", picture.unit}};
 }
 
-nlohmann::json StepOnce(char const* text) {
+// The answer is written by hand around the trace line's own text, so that
+// the line is dumped once and the page parses it once.
+std::string StepOnce(char const* text) {
   std::unique_ptr<Live> const& live = TheLive();
-  if (!live || !live->session) return NoSession();
+  if (!live || !live->session) return Dump(NoSession());
   replay::Step step = live->reader->Read(text);
   live->milliseconds.clear();
   replay::TraceStep const done = live->session->Next(step);
   live->steps.push_back(std::move(step));
   double const spent = live->milliseconds.empty() ? 0.0 : live->milliseconds.back();
-  return {{"ok", true}, {"line", replay::DumpLine(done.line)}, {"milliseconds", spent}};
+  return R"({"ok":true,"milliseconds":)" + Dump(spent) + R"(,"line":)" + replay::DumpLine(done.line) + "}";
 }
 
 // The session's trace as the native tool writes it for the saved scenario:
@@ -129,17 +136,20 @@ nlohmann::json WholeTrace() {
   return {{"ok", true}, {"trace", Lines(lines)}, {"steps", live->reader->Steps()}};
 }
 
+// A work's answer, JSON or the text of it, or the refusal it threw.
 template <class Work>
 std::string Answer(char const* source, Work work) {
-  nlohmann::json answer;
   try {
-    answer = work();
+    if constexpr (std::is_same_v<decltype(work()), std::string>) {
+      return work();
+    } else {
+      return Dump(work());
+    }
   } catch (replay::ScenarioError const& error) {
-    answer = {{"ok", false}, {"error", error.Describe(source)}};
+    return Dump({{"ok", false}, {"error", error.Describe(source)}});
   } catch (std::exception const& error) {
-    answer = {{"ok", false}, {"error", std::string(source) + ": error: the replay failed: " + error.what()}};
+    return Dump({{"ok", false}, {"error", std::string(source) + ": error: the replay failed: " + error.what()}});
   }
-  return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 char const* LiveSource() {

@@ -389,7 +389,7 @@ function Add(step) {
     ShowError(answer.error);
     return false;
   }
-  const line = restore(JSON.parse(answer.line), page.line);
+  const line = restore(answer.line, page.line);
   page.fixed = nextFixed(page.fixed, line, page.line);
   page.line = line;
   page.gesture.push(step);

@@ -14,6 +14,7 @@
 
 #include "PlaygroundModule.h"
 #include "QORTestFixture.h"
+#include "JsonText.h"
 #include "Replay.h"
 #include "ReplayTestSupport.h"
 #include "ScenarioError.h"
@@ -25,17 +26,17 @@ struct FreeAnswer {
 };
 
 // An answer as the page reads it: the text, then its JSON.
-nlohmann::json Read(char* raw) {
+nlohmann::ordered_json Read(char* raw) {
   std::unique_ptr<char, FreeAnswer> const answer(raw);
   if (!answer) return nullptr;
-  return nlohmann::json::parse(answer.get());
+  return nlohmann::ordered_json::parse(answer.get());
 }
 
-bool IsOk(nlohmann::json const& answer) {
+bool IsOk(nlohmann::ordered_json const& answer) {
   return answer.is_object() && answer.contains("ok") && answer["ok"].is_boolean() && answer["ok"].get<bool>();
 }
 
-std::string ErrorOf(nlohmann::json const& answer) {
+std::string ErrorOf(nlohmann::ordered_json const& answer) {
   if (!answer.is_object() || !answer.contains("error") || !answer["error"].is_string()) return "";
   return answer["error"].get<std::string>();
 }
@@ -64,11 +65,8 @@ std::string NativeTrace(std::size_t steps) {
   return replay::ReplayScenarioText(cut.opening, replay::ReplayOptions{}).trace;
 }
 
-// A step's line as the trace holds it; the answer gives the line's text.
-std::string LineText(nlohmann::json const& answer) {
-  nlohmann::json const& line = answer.at("line");
-  return line.is_string() ? line.get<std::string>() : line.dump();
-}
+// A step's line as the trace writes it.
+std::string LineText(nlohmann::ordered_json const& answer) { return replay::DumpLine(answer.at("line")); }
 
 class PlaygroundModuleTest : public QORHostTest {
  protected:
@@ -78,11 +76,11 @@ class PlaygroundModuleTest : public QORHostTest {
     QORHostTest::TearDown();
   }
 
-  nlohmann::json Open(std::string const& text, char const* source = "demo.json") {
+  nlohmann::ordered_json Open(std::string const& text, char const* source = "demo.json") {
     return Read(tolvarin_session_open(text.c_str(), source));
   }
-  nlohmann::json Step(std::string const& text) { return Read(tolvarin_session_step(text.c_str())); }
-  nlohmann::json WholeTrace() { return Read(tolvarin_session_trace()); }
+  nlohmann::ordered_json Step(std::string const& text) { return Read(tolvarin_session_step(text.c_str())); }
+  nlohmann::ordered_json WholeTrace() { return Read(tolvarin_session_trace()); }
 };
 
 constexpr std::size_t kOpening = 3;  // construct, routing, origin
@@ -92,7 +90,7 @@ constexpr std::size_t kOpening = 3;  // construct, routing, origin
 TEST_F(PlaygroundModuleTest, OneStepAtATimeGivesTheNativeTrace) {
   std::vector<std::string> const golden = replay_test::Lines(NativeTrace(13));
   Split const split = SplitScript(DemoText(), kOpening);
-  nlohmann::json const opened = Open(split.opening);
+  nlohmann::ordered_json const opened = Open(split.opening);
   ASSERT_EQ(IsOk(opened), true) << opened.dump();
   EXPECT_EQ(replay_test::Lines(opened.at("trace").get<std::string>()),
             std::vector<std::string>(golden.begin(), golden.begin() + kOpening));
@@ -100,7 +98,7 @@ TEST_F(PlaygroundModuleTest, OneStepAtATimeGivesTheNativeTrace) {
   double spent = 0;
   for (std::size_t i = 0; i < split.rest.size(); ++i) {
     SCOPED_TRACE("step " + std::to_string(kOpening + i + 1));
-    nlohmann::json const answer = Step(split.rest[i]);
+    nlohmann::ordered_json const answer = Step(split.rest[i]);
     ASSERT_EQ(IsOk(answer), true) << answer.dump();
     EXPECT_EQ(LineText(answer), golden[kOpening + i]);
     ASSERT_TRUE(answer.at("milliseconds").is_number());
@@ -122,12 +120,12 @@ TEST_F(PlaygroundModuleTest, WholeTraceMidGestureIsTheSavedScenariosAndTheSessio
   ASSERT_EQ(IsOk(Open(split.opening)), true);
   for (std::size_t i = 0; i < before; ++i) ASSERT_EQ(IsOk(Step(split.rest[i])), true);
   for (int twice = 0; twice < 2; ++twice) {
-    nlohmann::json const whole = WholeTrace();
+    nlohmann::ordered_json const whole = WholeTrace();
     ASSERT_EQ(IsOk(whole), true) << whole.dump();
     EXPECT_EQ(whole.at("trace").get<std::string>(), saved);
     EXPECT_EQ(whole.at("steps").get<std::size_t>(), kOpening + before);
   }
-  nlohmann::json const next = Step(split.rest[before]);
+  nlohmann::ordered_json const next = Step(split.rest[before]);
   ASSERT_EQ(IsOk(next), true) << next.dump();
   EXPECT_EQ(LineText(next), golden[kOpening + before]);
 }
@@ -135,10 +133,10 @@ TEST_F(PlaygroundModuleTest, WholeTraceMidGestureIsTheSavedScenariosAndTheSessio
 TEST_F(PlaygroundModuleTest, ReplayGivesTheNativeTraceAndEndsTheSession) {
   std::string const native = NativeTrace(13);
   ASSERT_EQ(IsOk(Open(SplitScript(DemoText(), kOpening).opening)), true);
-  nlohmann::json const replayed = Read(tolvarin_replay(DemoText().c_str(), "demo.json", 0));
+  nlohmann::ordered_json const replayed = Read(tolvarin_replay(DemoText().c_str(), "demo.json", 0));
   ASSERT_EQ(IsOk(replayed), true) << replayed.dump();
   EXPECT_EQ(replayed.at("trace").get<std::string>(), native);
-  nlohmann::json const after = Step(R"({"op": "getLastPointOfRubberBand"})");
+  nlohmann::ordered_json const after = Step(R"({"op": "getLastPointOfRubberBand"})");
   EXPECT_EQ(IsOk(after), false);
   EXPECT_EQ(ErrorOf(after), "playground: error: no session: open a scenario first");
 }
@@ -171,7 +169,7 @@ TEST_P(PlaygroundModuleRefusalTest, LeavesTheSessionAsItWas) {
   ASSERT_EQ(IsOk(Open(split.opening)), true);
   ASSERT_EQ(IsOk(Step(split.rest[0])), true);
   std::string const before = WholeTrace().at("trace").get<std::string>();
-  nlohmann::json const answer = refusal.scenario != nullptr ? Open(refusal.scenario, "bad.json") : Step(refusal.step);
+  nlohmann::ordered_json const answer = refusal.scenario != nullptr ? Open(refusal.scenario, "bad.json") : Step(refusal.step);
   EXPECT_EQ(IsOk(answer), false);
   std::string const error = ErrorOf(answer);
   EXPECT_EQ(error.find('\n'), std::string::npos) << error;
@@ -181,7 +179,7 @@ TEST_P(PlaygroundModuleRefusalTest, LeavesTheSessionAsItWas) {
     EXPECT_EQ(error.rfind("tolvarin-replay: demo.json:", 0), 0u) << error;
   }
   EXPECT_EQ(WholeTrace().at("trace").get<std::string>(), before);
-  nlohmann::json const next = Step(split.rest[1]);
+  nlohmann::ordered_json const next = Step(split.rest[1]);
   ASSERT_EQ(IsOk(next), true) << next.dump();
   EXPECT_EQ(LineText(next), nextLine);
 }
@@ -208,7 +206,7 @@ std::string RefusalName(::testing::TestParamInfo<Refusal> const& refusal) {
 INSTANTIATE_TEST_SUITE_P(Refusals, PlaygroundModuleRefusalTest, ::testing::ValuesIn(kRefusals), RefusalName);
 
 TEST_F(PlaygroundModuleTest, NoSessionAndNullArguments) {
-  nlohmann::json const step = Step(R"({"op": "construct"})");
+  nlohmann::ordered_json const step = Step(R"({"op": "construct"})");
   EXPECT_EQ(ErrorOf(step), "playground: error: no session: open a scenario first");
   EXPECT_EQ(ErrorOf(WholeTrace()), "playground: error: no session: open a scenario first");
   EXPECT_EQ(tolvarin_session_open(nullptr, "x"), nullptr);
