@@ -5,18 +5,15 @@
 // released.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
-#include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "QORGestures.h"
+#include "QORPublishedHeaders.h"
 #include "QORTestFixture.h"
 #include "qorsim/QORSimFaults.h"
 
@@ -120,10 +117,12 @@ INSTANTIATE_TEST_SUITE_P(EveryGesture, FaultInjectionTest, ::testing::ValuesIn(Q
 namespace {
 
 // The gestures between them reach every injectable host service that the
-// library calls, so that the sweep leaves none untried.
+// library calls, so that the sweep leaves none untried; and none that the
+// table says nobody calls, so that a service is left out of the sweep only
+// when that is true.
 class FaultCoverageTest : public QORHostTest {};
 
-TEST_F(FaultCoverageTest, GesturesReachEveryInjectableService) {
+TEST_F(FaultCoverageTest, GesturesReachEveryInjectableServiceAndNoOther) {
   std::set<std::string> reached;
   for (QORGesture const& gesture : QORGestures()) {
     Census const census = Play(gesture, [] { QORSimFaults::StartCounting(); }).census;
@@ -134,6 +133,16 @@ TEST_F(FaultCoverageTest, GesturesReachEveryInjectableService) {
     if (reached.count(service) == 0) missing.push_back(service);
   }
   EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+  std::vector<std::string> calledAfterAll;
+  int notCalled = 0;
+  for (QORHostServiceRow const& row : QORHostServiceTable()) {
+    if (row.caller != "None") continue;
+    ++notCalled;
+    if (reached.count(row.name) != 0) calledAfterAll.push_back(row.name);
+  }
+  EXPECT_GT(notCalled, 0) << "the table's callers were not read";
+  EXPECT_TRUE(calledAfterAll.empty()) << "reached, though the table says nobody calls them: "
+                                      << ::testing::PrintToString(calledAfterAll);
 }
 
 }  // namespace
@@ -141,37 +150,15 @@ TEST_F(FaultCoverageTest, GesturesReachEveryInjectableService) {
 namespace {
 
 // The operations the published host headers declare with a status result
-// (HRESULT, or an int code), by name; comments left out.
+// (HRESULT, or an int code), by name.
 std::set<std::string> StatusOperationsOfThePublishedHeaders() {
   std::set<std::string> names;
-  std::regex const declaration(R"((?:^|[^\w:])(HRESULT|int)\s+(\w+)\s*\()");
-  std::regex const comment(R"(//[^\n]*)");
-  std::filesystem::path const folder = std::filesystem::path(TOLVARIN_SOURCE_DIR) / "host" / "include";
-  for (auto const& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().extension() != ".h") continue;
-    std::ifstream in(entry.path());
-    EXPECT_TRUE(in.good()) << entry.path();
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string const code = std::regex_replace(text.str(), comment, "");
-    for (std::sregex_iterator it(code.begin(), code.end(), declaration), end; it != end; ++it) {
-      names.insert((*it)[2].str());
+  for (QORPublishedHeader const& header : QORPublishedHeaders()) {
+    for (QORPublishedOperation const& operation : header.operations) {
+      if (operation.returned == "HRESULT" || operation.returned == "int") names.insert(operation.name);
     }
   }
   return names;
-}
-
-// The registry's name for a header's operation: its own, or qualified by
-// its class, or with its form. Every QueryInterface ends in
-// AnswerQueryInterface, which answers under QueryInterface's name.
-bool Answerable(std::string const& declared) {
-  std::string const operation = declared == "AnswerQueryInterface" ? "QueryInterface" : declared;
-  for (std::string const& service : QORSimFaults::Services()) {
-    std::string const base = service.substr(0, service.find('('));
-    std::string const unqualified = base.substr(base.rfind(':') == std::string::npos ? 0 : base.rfind(':') + 1);
-    if (unqualified == operation) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -205,22 +192,10 @@ TEST_F(FaultCoverageTest, EveryStatusOperationOfThePublishedHeadersIsAnswerable)
   ASSERT_GT(operations.count("ModifyLastPoint"), 0u) << "int codes were not read";
   std::vector<std::string> missing;
   for (std::string const& operation : operations) {
-    if (kIntValues.count(operation) == 0 && !Answerable(operation)) missing.push_back(operation);
+    if (kIntValues.count(operation) == 0 && QORServicesNamed(operation).empty()) missing.push_back(operation);
   }
   EXPECT_TRUE(missing.empty()) << "not in the simulated host's registry: " << ::testing::PrintToString(missing);
   for (std::string const& value : kIntValues) EXPECT_GT(operations.count(value), 0u) << value << " is declared no more";
-}
-
-// The sweep's list names registered services only, and leaves out only
-// those the library never calls.
-TEST_F(FaultCoverageTest, TheSweepTriesEveryRegisteredServiceTheLibraryCalls) {
-  std::set<std::string> const notCalled = {"ChangeComponentState", "GetIDsOfNames", "GetTypeInfo", "GetTypeInfoCount",
-                                           "Invoke"};
-  std::set<std::string> const swept(QORInjectableServices().begin(), QORInjectableServices().end());
-  for (std::string const& service : swept) EXPECT_TRUE(QORSimFaults::IsService(service.c_str())) << service;
-  for (std::string const& service : QORSimFaults::Services()) {
-    EXPECT_NE(swept.count(service) + notCalled.count(service), 0u) << service << " is neither swept nor set aside";
-  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "QORHostError.h"
 #include "QORLinkScenes.h"
+#include "QORPublishedHeaders.h"
 #include "QORRFLDifViewServices.h"
 #include "QORRFLMetadataFrameServices.h"
 #include "qorsim/QORSimHost.h"
@@ -327,68 +328,13 @@ std::vector<QORGesture> const& QORGestures() {
 }
 
 std::vector<std::string> const& QORInjectableServices() {
-  static std::vector<std::string> const services = {
-      "CheckAndUpdateConnectionPointPosition",
-      "CheckSchRouteAngledModeCreationSetting",
-      "CheckSchRouteAngledModeEditionSetting",
-      "CheckViewForLinkedRef",
-      "ConvertCoordinatesFromActiveSheetToActiveView",
-      "ConvertCoordinatesFromActiveViewToActiveSheet",
-      "ConvertPointGlobalToReference",
-      "ConvertPointReferenceToGlobal",
-      "GetAllConnectedReferences",
-      "GetAnchorDirection",
-      "GetAnchorPoint",
-      "GetComponent",
-      "GetConnections",
-      "GetCoordinates",
-      "GetCurrentLayout",
-      "GetCurrentWindow",
-      "GetDefaultOrientationInSymbol",
-      "GetDifPort",
-      "GetDifRoute",
-      "GetDifSymbol",
-      "GetExtent",
-      "GetListOfAttributes",
-      "GetListOfModifiedAttributes",
-      "GetMinimizeStatus",
-      "GetNearestGridPointsOnLine",
-      "GetOrientationAtRouteExtremityJunction",
-      "GetParameter",
-      "GetPoint",
-      "GetPortOrientationInCtx",
-      "GetPortPositionInCtx",
-      "GetPositionSnapToGrid(limits)",
-      "GetPositionSnapToGrid(pointers)",
-      "GetPresentedObject",
-      "GetProjectedPointForAngledRoute",
-      "GetRouteDescription",
-      "GetScalingInstanceReference",
-      "GetSelectedObject",
-      "GetSnapGrid",
-      "GetSnappedProjectedPointOnDifRoute",
-      "GetSubPath",
-      "GetSymbol",
-      "GetSymbolBoundingBox",
-      "GetViewObject",
-      "GetViewPosition",
-      "GiveOccurenceFromPLMObject",
-      "IsRouteExtremityOrientationToBeManaged",
-      "IsStraightCnxAsDefaultType",
-      "ModifyLastPoint",
-      "ModifyPoint",
-      "PrecheckPath",
-      "ProjectPointOnAngle",
-      "QORMathLine2D::Set",
-      "QORPolylinePreviewWrapper::new",
-      "QueryInterface",
-      "RegisterAutoRoutingPreview",
-      "SendObject",
-      "SetAttributes",
-      "UnregisterAutoRoutingPreview",
-      "UpdatePreview",
-      "UseAutoRoutingForNewConnection",
-  };
+  static std::vector<std::string> const services = [] {
+    std::vector<std::string> called;
+    for (QORHostServiceRow const& row : QORHostServiceTable()) {
+      if (row.caller != "None") called.push_back(row.name);
+    }
+    return called;
+  }();
   return services;
 }
 

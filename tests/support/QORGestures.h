@@ -56,5 +56,5 @@ void PrintTo(QORGesture const& gesture, std::ostream* out);
 
 // The name of every host service that the library calls and that can be made
 // to fail (QORSimFaults), QueryInterface and the preview's allocation
-// included.
+// included: the rows of the host services' table that the library calls.
 std::vector<std::string> const& QORInjectableServices();

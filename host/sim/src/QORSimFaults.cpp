@@ -2,10 +2,9 @@
 // counts.
 #include "qorsim/QORSimFaults.h"
 
-#include <algorithm>
-#include <iterator>
 #include <map>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "QORHostError.h"
@@ -15,93 +14,38 @@ namespace {
 struct Service {
   char const* name;
   QORSimAnswerKind kind;
-  std::vector<char const*> outputs;  // in the order an answer's values fill them
+  std::vector<std::string> outputs;  // in the order an answer's values fill them
   // What a failure leaves in those outputs: what the published header says.
   QORSimAfterFailure afterFailure = QORSimAfterFailure::Unchanged;
+  // Declared noexcept: the host promises it never raises, so a raise is not
+  // its to arm.
+  bool neverRaises = false;
 };
 
-using Kind = QORSimAnswerKind;
-using After = QORSimAfterFailure;
-
-// Every host service whose answer a test may choose. Overloads that differ in
-// what they write carry their form in the name.
-std::vector<Service> const& Registry() {
-  static std::vector<Service> const services = {
-      {"CheckAndUpdateConnectionPointPosition", Kind::Status, {"x", "y"}},
-      {"CheckSchRouteAngledModeCreationSetting", Kind::Value, {"result"}},
-      {"CheckSchRouteAngledModeEditionSetting", Kind::Value, {"result"}},
-      {"CheckViewForLinkedRef", Kind::Status, {}},
-      {"ChangeComponentState", Kind::Status, {}},
-      {"ConvertCoordinatesFromActiveSheetToActiveView", Kind::Status, {"x", "y"}},
-      {"ConvertCoordinatesFromActiveViewToActiveSheet", Kind::Status, {"x", "y"}},
-      {"ConvertPointGlobalToReference", Kind::Status, {"x", "y"}},
-      {"ConvertPointReferenceToGlobal", Kind::Status, {"x", "y", "z"}},
-      {"GetAllConnectedReferences", Kind::Status, {}, After::Written},
-      {"GetAnchorDirection", Kind::Status, {"direction"}},
-      {"GetAnchorPoint", Kind::Status, {"x", "y"}},
-      {"GetComponent", Kind::Status, {}, After::Written},
-      {"GetConnections", Kind::Status, {}, After::Written},
-      {"GetCoordinates", Kind::Status, {}, After::Written},
-      {"GetCurrentLayout", Kind::Object, {}},
-      {"GetCurrentWindow", Kind::Object, {}},
-      {"GetDefaultOrientationInSymbol", Kind::Status, {"orientationX", "orientationY"}},
-      {"GetDifPort", Kind::Status, {}, After::Written},
-      {"GetDifRoute", Kind::Status, {}, After::Written},
-      {"GetDifSymbol", Kind::Status, {}, After::Written},
-      {"GetExtent", Kind::Status, {"xMin", "xMax", "yMin", "yMax"}},
-      {"GetIDsOfNames", Kind::Status, {"ids"}, After::Unspecified},
-      {"GetListOfAttributes", Kind::Status, {}, After::Written},
-      {"GetListOfModifiedAttributes", Kind::Status, {}, After::Written},
-      {"GetMinimizeStatus", Kind::Value, {"result"}},
-      {"GetNearestGridPointsOnLine", Kind::Status, {"x", "y"}},
-      {"GetOrientationAtRouteExtremityJunction", Kind::Status, {"orientationX", "orientationY"}},
-      {"GetParameter", Kind::Status, {}, After::Written},
-      {"GetPoint", Kind::Status, {"x", "y", "direction"}},
-      {"GetPortOrientationInCtx", Kind::Status, {"x", "y"}},
-      {"GetPortPositionInCtx", Kind::Status, {"x", "y"}},
-      {"GetPositionSnapToGrid(limits)", Kind::Value, {"result", "x", "y"}},
-      {"GetPositionSnapToGrid(pointers)", Kind::Value, {"result", "x", "y"}},
-      {"GetPresentedObject", Kind::Status, {}, After::Written},
-      {"GetProjectedPointForAngledRoute", Kind::Status, {"x", "y"}},
-      {"GetRouteDescription", Kind::Status, {}, After::Written},
-      {"GetScalingInstanceReference", Kind::Status, {"scaleX", "scaleY"}},
-      {"GetSelectedObject", Kind::Status, {}, After::Written},
-      {"GetSnapGrid", Kind::Status, {"snap"}},
-      {"GetSnappedProjectedPointOnDifRoute", Kind::Status, {"x", "y"}},
-      {"GetSubPath", Kind::Object, {}},
-      {"GetSymbol", Kind::Status, {}, After::Written},
-      {"GetSymbolBoundingBox", Kind::Status, {"minX", "maxX", "minY", "maxY"}},
-      {"GetTypeInfo", Kind::Status, {}, After::Written},
-      {"GetTypeInfoCount", Kind::Status, {"count"}, After::Written},
-      {"GetViewObject", Kind::Status, {}, After::Written},
-      {"GetViewPosition", Kind::Status, {"x", "y"}},
-      {"GiveOccurenceFromPLMObject", Kind::Object, {}},
-      {"Invoke", Kind::Status, {"argError"}, After::Unspecified},
-      {"IsRouteExtremityOrientationToBeManaged", Kind::Value, {"result"}},
-      {"IsStraightCnxAsDefaultType", Kind::Value, {"result"}},
-      {"ModifyLastPoint", Kind::Status, {}},
-      {"ModifyPoint", Kind::Status, {}},
-      {"PrecheckPath", Kind::Object, {}},
-      {"ProjectPointOnAngle", Kind::Status, {"x", "y"}},
-      {"QORMathLine2D::Set", Kind::Status, {}},
-      {"QORPolylinePreviewWrapper::new", Kind::Object, {}},
-      {"QueryInterface", Kind::Status, {}, After::Written},
-      {"RegisterAutoRoutingPreview", Kind::Status, {}, After::Written},
-      {"SendObject", Kind::Object, {}},
-      {"SetAttributes", Kind::Status, {}},
-      {"UnregisterAutoRoutingPreview", Kind::Status, {}},
-      {"UpdatePreview", Kind::Status, {}},
-      {"UseAutoRoutingForNewConnection", Kind::Status, {"autoRoute"}},
-  };
-  return services;
+// The plain numbers of a row's outputs, in order: what an answer's values
+// fill. Objects ("@name") and lists ("name[]") take no value.
+std::vector<std::string> AnswerableOutputs(std::string_view outputs) {
+  std::vector<std::string> numbers;
+  while (!outputs.empty()) {
+    std::size_t const end = outputs.find(' ');
+    std::string_view const name = outputs.substr(0, end);
+    bool const plain = !name.empty() && name.front() != '@' && name.find("[]") == std::string_view::npos;
+    if (plain) numbers.emplace_back(name);
+    outputs = end == std::string_view::npos ? std::string_view() : outputs.substr(end + 1);
+  }
+  return numbers;
 }
 
-// The registered services whose published headers declare them noexcept:
-// the host promises they never raise, so a raise is not theirs to arm.
-bool NeverRaises(std::string_view name) {
-  static constexpr std::string_view kNoexcept[] = {"GetPoint", "ModifyLastPoint", "ModifyPoint", "QORMathLine2D::Set",
-                                                   "QORPolylinePreviewWrapper::new"};
-  return std::find(std::begin(kNoexcept), std::end(kNoexcept), name) != std::end(kNoexcept);
+// Every host service whose answer a test may choose: the rows of the host
+// services' table.
+std::vector<Service> const& Registry() {
+  static std::vector<Service> const services = {
+#define QOR_HOST_SERVICE(id, name, kind, after, raises, caller, inputs, outputs)        \
+  {name, QORSimAnswerKind::kind, AnswerableOutputs(outputs), QORSimAfterFailure::after, \
+   std::string_view(#raises) == "Never"},
+#include "QORHostServices.def"
+  };
+  return services;
 }
 
 Service const* Find(std::string_view name) {
@@ -150,11 +94,11 @@ void Arm(Service const& service, long nth, QORSimFaults::Mode mode, QORSimArmedA
 namespace {
 void ArmFailure(char const* service, long nth, QORSimFaults::Mode mode, HRESULT status, bool writes) {
   Service const& found = Require(service);
-  if (found.kind == Kind::Status && !QORFailed(status)) {
+  if (found.kind == QORSimAnswerKind::Status && !QORFailed(status)) {
     throw std::invalid_argument(std::string("a failure of ") + found.name + " needs a failing status");
   }
   // Poison only where the header leaves the outputs unspecified.
-  bool const poisons = writes && found.afterFailure == After::Unspecified;
+  bool const poisons = writes && found.afterFailure == QORSimAfterFailure::Unspecified;
   Arm(found, nth, mode, QORSimArmedAnswer{true, poisons, status, {}});
 }
 }  // namespace
@@ -178,7 +122,7 @@ void QORSimFaults::AnswerCall(char const* service, long nth, Mode mode, HRESULT 
     throw std::invalid_argument(std::string(found.name) + " writes " + std::to_string(found.outputs.size()) +
                                 " values, not " + std::to_string(values.size()));
   }
-  if (found.kind == Kind::Value && status != S_OK) {
+  if (found.kind == QORSimAnswerKind::Value && status != S_OK) {
     throw std::invalid_argument(std::string(found.name) + " answers a value, not a status");
   }
   Arm(found, nth, mode, QORSimArmedAnswer{false, false, status, std::move(values)});
@@ -187,7 +131,7 @@ void QORSimFaults::AnswerCall(char const* service, long nth, Mode mode, HRESULT 
 
 void QORSimFaults::RaiseCall(char const* service, long nth, Mode mode) {
   Service const& found = Require(service);
-  if (NeverRaises(found.name)) throw std::invalid_argument(std::string(found.name) + " never raises: it is noexcept");
+  if (found.neverRaises) throw std::invalid_argument(std::string(found.name) + " never raises: it is noexcept");
   Arm(found, nth, mode, QORSimArmedAnswer{}, true);
   active_ = true;
 }
@@ -209,7 +153,7 @@ QORSimAnswerKind QORSimFaults::KindOf(char const* service) { return Require(serv
 
 QORSimAfterFailure QORSimFaults::AfterFailure(char const* service) { return Require(service).afterFailure; }
 
-bool QORSimFaults::MayRaise(char const* service) { return !NeverRaises(Require(service).name); }
+bool QORSimFaults::MayRaise(char const* service) { return !Require(service).neverRaises; }
 
 void QORSimFaults::StartCounting() {
   State().counts.clear();
