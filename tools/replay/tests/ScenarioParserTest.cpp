@@ -240,11 +240,19 @@ TEST_F(ScenarioParserTest, TakesIntegersAsDoublesUpToTheirBounds) {
   EXPECT_EQ(mode.snappingMode, -2147483647 - 1);
 }
 
+// The bound the format documents, written out: a script of 100,000 steps is
+// read, one more is refused.
 TEST_F(ScenarioParserTest, RefusesMoreStepsThanTheLimit) {
   std::string text = "{\"script\": [" CONSTRUCT;
-  for (std::size_t i = 0; i < kMaxSteps; ++i) text += R"(, {"op": "resetAgent"})";
-  text += "]}";
-  EXPECT_THROW(ParseScenario(text), ScenarioError);
+  for (std::size_t i = 1; i < 100000; ++i) text += R"(, {"op": "resetAgent"})";
+  EXPECT_EQ(ParseScenario(text + "]}").script.size(), 100000u);
+  text += R"(, {"op": "resetAgent"}]})";
+  try {
+    ParseScenario(text);
+    ADD_FAILURE() << "100,001 steps were read";
+  } catch (ScenarioError const& error) {
+    EXPECT_EQ(error.Describe("big.json"), "tolvarin-replay: big.json: error: at /script: more than 100000 items");
+  }
 }
 
 // Lengths are counted in characters, as the schema counts them: 100 of two

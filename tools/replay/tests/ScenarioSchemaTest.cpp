@@ -159,6 +159,22 @@ INSTANTIATE_TEST_SUITE_P(
 class ScenarioSchemaTest : public QORHostTest {};
 
 // Every op the parser reads has its step in the schema, and no other.
+// The schema's bounds are the format's, written out as the documentation
+// gives them: an editor must refuse what the tool refuses, not more.
+TEST_F(ScenarioSchemaTest, BoundsTheListsAsTheParserDoes) {
+  Json const schema = LoadJson("docs/scenario.schema.json");
+  struct Bound {
+    char const* pointer;
+    int maxItems;
+  } const bounds[] = {
+      {"/properties/script/maxItems", 100000},
+      {"/$defs/scene/properties/ports/maxItems", 1000},
+  };
+  for (Bound const& bound : bounds) {
+    EXPECT_EQ(schema.at(Json::json_pointer(bound.pointer)), bound.maxItems) << bound.pointer;
+  }
+}
+
 TEST_F(ScenarioSchemaTest, NamesTheOpsTheParserReads) {
   Json const schema = LoadJson("docs/scenario.schema.json");
   std::set<std::string> inSchema;

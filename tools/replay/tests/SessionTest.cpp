@@ -18,6 +18,7 @@
 #include "ReplayTestSupport.h"
 #include "ScenarioError.h"
 #include "ScenarioParser.h"
+#include "qorsim/QORSimLedger.h"
 
 namespace replay {
 namespace {
@@ -122,6 +123,41 @@ TEST_F(ScriptReaderTest, ARefusedStepChangesNothing) {
   reader.Read(R"({"op": "construct"})");
   EXPECT_TRUE(reader.AgentAlive());
   EXPECT_EQ(reader.Steps(), 4u);
+}
+
+// A live script is bounded as a saved one is, at the 100,000 steps the
+// format documents: the step that would be the 100,001st is refused.
+TEST_F(ScriptReaderTest, TakesStepsUpToTheScriptLimit) {
+  std::string text = R"({"script": [{"op": "construct"})";
+  for (std::size_t i = 2; i < 100000; ++i) text += R"(, {"op": "getLastPointOfRubberBand"})";
+  ScriptReader reader(text + "]}");
+  ASSERT_EQ(reader.Steps(), 99999u);
+  reader.Read(R"({"op": "resetAgent"})");
+  EXPECT_EQ(reader.Steps(), 100000u);
+  try {
+    reader.Read(R"({"op": "resetAgent"})");
+    ADD_FAILURE() << "the 100,001st step was read";
+  } catch (ScenarioError const& error) {
+    EXPECT_EQ(error.Describe("live"),
+              "tolvarin-replay: live: error: at /script/100000: a script holds at most 100000 steps");
+  }
+  EXPECT_EQ(reader.Steps(), 100000u);
+}
+
+// What the host reported before a session began is not the session's:
+// neither its first step nor its teardown shows it.
+TEST_F(ScriptReaderTest, ReportsOfAnEarlierRunStayOutOfANewSession) {
+  ScriptReader reader(kScene);
+  QORSimLedger::ReportViolation("a window closed with 1 registration outstanding, before this session");
+  Session session(reader.Base(), PlayOptions{});
+  TraceStep const first = session.Next(reader.Base().script[0]);
+  EXPECT_FALSE(first.line.contains("hostContractBreaches")) << DumpLine(first.line);
+  session.Finish();
+  EXPECT_EQ(session.TeardownBreaches(), std::vector<std::string>{});
+
+  QORSimLedger::ReportViolation("another, before a whole replay");
+  Trace const trace = Play(reader.Base(), PlayOptions{});
+  EXPECT_EQ(trace.breaches, std::vector<std::string>{});
 }
 
 // A session left mid-gesture releases what it made; one that has finished

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,88 @@ TEST_F(TraceTest, PreviewPointsThePreviousStepHeldAreNotWrittenAgain) {
     EXPECT_EQ(keys, (std::vector<std::string>{"type", "visible", "straightRouteMode", "startObject", "endObject",
                                               "points", "orthoMode"}));
     EXPECT_EQ(preview["orthoMode"].size(), OrthoModeAt(trace, k).size());
+  }
+}
+
+// The geometry the pictures are drawn in is the host's as the script left
+// it, each value its own: a grid pitch and a sheet transform other than the
+// defaults, with scales and offsets that differ between the axes, changed
+// again by a host step.
+TEST_F(TraceTest, TheDrawingSpaceIsTheHostsAsTheScriptLeftIt) {
+  replay::Trace const trace = Play(ParseScenario(R"({"host": {"window": "schematic", "gridPitch": 2.5,
+      "sheetToView": {"scale": [1.25, -0.75], "offset": [3.5, -6.25]}},
+      "script": [{"op": "construct"},
+                 {"op": "host", "host": {"gridPitch": 7.5, "settings": {"snapToGrid": 1}}}]})"),
+                                   PlayOptions{});
+  EXPECT_EQ(trace.space.gridPitch, 7.5);
+  EXPECT_EQ(trace.space.scaleX, 1.25);
+  EXPECT_EQ(trace.space.scaleY, -0.75);
+  EXPECT_EQ(trace.space.offsetX, 3.5);
+  EXPECT_EQ(trace.space.offsetY, -6.25);
+  EXPECT_EQ(trace.space.snapToGrid, 1);
+}
+
+// The pointer drawn for a step is where that step's event was read: none for
+// a step without an event, or with one that carries no position, after a
+// step that had one.
+TEST_F(TraceTest, APointerBelongsToItsStepAlone) {
+  replay::Trace const trace = Play(ParseScenario(R"({"host": {"window": "schematic"},
+      "script": [{"op": "construct"},
+                 {"op": "pointer", "event": "indication", "at": [13.5, -4.25], "over": null},
+                 {"op": "getLastPointOfRubberBand"},
+                 {"op": "pointer", "event": "indication", "at": [7.75, 2.5], "over": null},
+                 {"op": "pointer", "event": "none", "over": null}]})"),
+                                   PlayOptions{});
+  ASSERT_EQ(trace.steps.size(), 6u);
+  std::vector<std::optional<Point>> pointers;
+  for (TraceStep const& step : trace.steps) pointers.push_back(step.frame.pointer);
+  ASSERT_TRUE(pointers[1].has_value());
+  EXPECT_EQ(pointers[1]->x, 13.5);
+  EXPECT_EQ(pointers[1]->y, -4.25);
+  EXPECT_FALSE(pointers[2].has_value());
+  ASSERT_TRUE(pointers[3].has_value());
+  EXPECT_EQ(pointers[3]->x, 7.75);
+  EXPECT_FALSE(pointers[4].has_value());
+  EXPECT_FALSE(pointers[5].has_value()) << "the implicit destroy";
+}
+
+// A gesture of a new agent, after the first was destroyed, is written as
+// the first was, line for line but the step's number: nothing of the first
+// agent's preview (more points than a line elides), pointer or records
+// is held over.
+TEST_F(TraceTest, ASecondAgentsGestureIsWrittenAsTheFirst) {
+  std::string gesture;
+  for (int i = 0; i < 11; ++i) {
+    gesture += R"(, {"op": "setOrigin", "x": )" + std::to_string(2.75 * i - 1.5) + R"(, "y": )" +
+               std::to_string((i * 7) % 5) + R"(, "viewMode": 0, "firstPoint": 0, "object": null, "add": 1})";
+  }
+  gesture += R"(, {"op": "pointer", "event": "indication", "at": [41.5, 3.25], "over": null})";
+  std::string const construct = R"({"op": "construct"})";
+  replay::Trace const trace =
+      Play(ParseScenario(R"({"host": {"window": "schematic"}, "script": [)" + construct + gesture + R"(,
+          {"op": "destroy"}, )" +
+                         construct + gesture + "]}"),
+           PlayOptions{});
+  std::size_t const length = 13;  // the construct step and the gesture's
+  ASSERT_EQ(trace.steps.size(), 2 * length + 2);
+  ASSERT_TRUE(trace.steps[length - 2].line["preview"].contains("pointsKept")) << "the first gesture elides points";
+  for (std::size_t k = 0; k < length; ++k) {
+    SCOPED_TRACE(k);
+    std::size_t const again = length + 1 + k;
+    OrderedJson first = trace.steps[k].line;
+    OrderedJson second = trace.steps[again].line;
+    first.erase("step");
+    second.erase("step");
+    EXPECT_EQ(DumpLine(second), DumpLine(first));
+    EXPECT_EQ(trace.steps[again].frame.previewKept, trace.steps[k].frame.previewKept);
+    EXPECT_EQ(trace.steps[again].frame.pointer.has_value(), trace.steps[k].frame.pointer.has_value());
+    std::vector<PreviewPoint> const held = PreviewAt(trace, again);
+    std::vector<PreviewPoint> const before = PreviewAt(trace, k);
+    ASSERT_EQ(held.size(), before.size());
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      EXPECT_EQ(held[i].at.x, before[i].at.x) << i;
+      EXPECT_EQ(held[i].at.y, before[i].at.y) << i;
+    }
   }
 }
 
