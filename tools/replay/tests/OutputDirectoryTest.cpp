@@ -558,7 +558,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 class RaceOnAMissingFileTest : public QORHostTest {};
 
-// A name free at the check and taken before the write: never replaced.
+// A name free at the check and taken once the files are staged: the last
+// look before the rename sees it (LastMomentTest takes the rename itself).
 TEST_F(RaceOnAMissingFileTest, KeepsWhatAppeared) {
   fs::path const out = replay_test::ScratchDirectory() / "out";
   OutputTestHooks hooks;
