@@ -82,26 +82,36 @@ export function nextFixed(fixed, line, previous) {
   return fixed;
 }
 
+// The segments a link has fixed, drawn apart so that a page may keep them
+// while the step changes.
+export function drawFixed(c, fixed) {
+  (fixed || []).forEach((points, i) => {
+    c.polyline(c.layer, points, { 'class': 'fixed', stroke: COLOURS.fixed, 'stroke-width': c.U(2.5) },
+      { name: 'fixed segment ' + (i + 1), info: points.length + ' points, ends at ' + fmtPoint(points[points.length - 1]) });
+  });
+}
+
 // One step: `pointer` is where the agent read the pointer (or null);
 // `fixed` the segments fixed before it.
 export function drawStep(c, line, pointer, fixed) {
   const layer = c.layer;
   const agent = isObject(line.agent) ? line.agent : null;
   const band = previewPoints(line);
-  (fixed || []).forEach((points, i) => {
-    c.polyline(layer, points, { 'class': 'fixed', stroke: COLOURS.fixed, 'stroke-width': c.U(2.5) },
-      { name: 'fixed segment ' + (i + 1), info: points.length + ' points, ends at ' + fmtPoint(points[points.length - 1]) });
-  });
-  // The orthogonal-mode path is the preview's only while the link is drawn
-  // orthogonally: angled and straight links do not follow it.
+  drawFixed(c, fixed);
+  // The orthogonal-mode path is the one the link will follow while it is
+  // drawn orthogonally, so it is the strong line then and the straight band
+  // a faint guide; angled and straight links follow the band.
   const orthogonal = !(agent && num(agent._AngledMode)) && !(isObject(line.preview) && line.preview.straightRouteMode);
   const ortho = isObject(line.preview) && Array.isArray(line.preview.orthoMode) ? line.preview.orthoMode.map(pointOf) : [];
-  if (orthogonal && ortho.length > 1) {
-    c.polyline(layer, ortho, { 'class': 'ortho', stroke: COLOURS.ortho, 'stroke-width': c.U(2), 'stroke-dasharray': c.U(6) + ' ' + c.U(4) },
+  const follows = orthogonal && ortho.length > 1;
+  if (follows) {
+    c.polyline(layer, ortho, { 'class': 'ortho', stroke: COLOURS.band, 'stroke-width': c.U(2.5) },
       { name: 'orthogonal-mode path', info: ortho.length + ' points' });
   }
-  c.polyline(layer, band.map((p) => p.at), { 'class': 'band', stroke: COLOURS.band, 'stroke-width': c.U(2.5) },
-    { name: 'rubber band', info: band.length + ' points' });
+  c.polyline(layer, band.map((p) => p.at), follows
+    ? { 'class': 'band', stroke: COLOURS.ortho, 'stroke-width': c.U(1.5), 'stroke-dasharray': c.U(6) + ' ' + c.U(4) }
+    : { 'class': 'band', stroke: COLOURS.band, 'stroke-width': c.U(2.5) },
+  { name: 'rubber band', info: band.length + ' points' });
   band.forEach((p, i) => {
     c.circle(layer, p.at, 3, { fill: COLOURS.band },
       { name: 'rubber-band point ' + (i + 1), info: fmtPoint(p.at) + ', ' + words(p.direction) });
@@ -133,9 +143,9 @@ export function drawStep(c, line, pointer, fixed) {
       c.circle(layer, end, 5, { fill: 'none', stroke: COLOURS.target, 'stroke-width': c.U(2) }, targetLabel);
     }
   }
-  // The last rubber-band point means something only once there is an origin
-  // to draw from: before that it is the field's initial (0, 0).
-  if (originSet(agent) && drawable(pointOf(agent._RubberBandEnd))) {
+  // The last rubber-band point means something only once the band has a
+  // moving end: before the first move it is the field's initial (0, 0).
+  if (originSet(agent) && band.length > 1 && drawable(pointOf(agent._RubberBandEnd))) {
     const e = pointOf(agent._RubberBandEnd);
     const u = c.unit * 4;
     const cross = c.add(layer, 'g', { 'class': 'rubber-band-end' }, { name: 'last rubber-band point', info: fmtPoint(e) });
@@ -147,6 +157,16 @@ export function drawStep(c, line, pointer, fixed) {
     c.circle(layer, at, 6, { 'class': 'pointer', fill: 'none', stroke: COLOURS.pointer, 'stroke-width': c.U(1.5), 'stroke-dasharray': c.U(2) },
       { name: 'pointer', info: fmtPoint(at) });
   }
+}
+
+// The scene's labels lifted above the layers a step is drawn in, so that
+// no hint or highlight covers a name.
+export function liftLabels(svg) {
+  const labels = document.createElementNS(SVG, 'g');
+  labels.setAttribute('id', 'label-layer');
+  labels.setAttribute('pointer-events', 'none');
+  for (const text of Array.from(svg.querySelectorAll('#scene text'))) labels.appendChild(text);
+  svg.appendChild(labels);
 }
 
 export function drawExpected(c, line) {

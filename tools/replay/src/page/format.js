@@ -58,7 +58,9 @@ export function words(v) {
   if (typeof v === 'string') return v.indexOf('Direction') === 0 && v.length > 9 ? v.slice(9) : v;
   if (typeof v === 'boolean') return v ? 'yes' : 'no';
   if (typeof v === 'number') return fmt(v);
-  return JSON.stringify(v);
+  // Lists and records with their numbers as fmt writes them, never a
+  // double's seventeen digits.
+  return JSON.stringify(v, (key, x) => (typeof x === 'number' && Number.isFinite(x) ? Number(fmt(x)) : x));
 }
 
 // --- the trace ---

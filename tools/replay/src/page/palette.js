@@ -6,7 +6,7 @@ export const COLOURS = {
 };
 
 export const LEGEND = [
-  ['band', 'rubber band'], ['fixed', 'fixed segments'], ['ortho', 'orthogonal-mode path'],
+  ['band', 'the path the link follows'], ['fixed', 'fixed segments'], ['ortho', 'straight band while orthogonal'],
   ['origin', 'origin and its side'], ['target', 'target side'], ['end', 'last rubber-band point'],
   ['pointer', 'pointer'], ['autoRoute', 'auto-routing preview'], ['why', 'box diagonals and corners'],
   ['snapBand', 'height-snap band or cone'], ['segment', 'nearest segment and its foot'],

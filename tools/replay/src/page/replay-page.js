@@ -4,11 +4,12 @@
 // decision records, and lets the picture be zoomed, panned and compared with
 // an expected trace. It reads nothing but the page and a file the user picks.
 import { clear, has, isObject, num, restore, restoreAll } from './format.js';
-import { canvas, drawExpected, drawStep, nextFixed } from './draw.js';
+import { canvas, drawExpected, drawStep, liftLabels, nextFixed } from './draw.js';
 import { drawWhy } from './overlays.js';
 import { fillLegend } from './palette.js';
 import { fillWhy, summary } from './state.js';
 import { hideTooltip, showTooltip } from './tooltip.js';
+import { parseView, pictureView } from './view.js';
 
 function byId(id) { return document.getElementById(id); }
 
@@ -35,11 +36,11 @@ function drawLayers() {
   clear(whyLayer);
   let line = trace[current];
   stepLayer.setAttribute('data-step', String(current));
-  let scale = unit * view.w / homeView.w;
+  let scale = unit * view.scale();
   let steps = canvas(stepLayer, scale);
   if (expected && current < expected.lines.length) drawExpected(steps, expected.lines[current]);
   drawStep(steps, line, pointers[current], fixedAt[current]);
-  drawWhy(canvas(whyLayer, scale), Array.isArray(line.why) ? line.why : [], line, pointers[current], homeView);
+  drawWhy(canvas(whyLayer, scale), Array.isArray(line.why) ? line.why : [], line, pointers[current], view.home);
 }
 
 function text(value) { return typeof value === 'string' ? value : JSON.stringify(value); }
@@ -193,48 +194,20 @@ function stepFromHash() {
 
 // --- zoom, pan, readout, hover ---
 
-function parseView(viewBox) {
-  let v = String(viewBox).trim().split(/[\s,]+/).map(Number);
-  return { x: v[0], y: v[1], w: v[2], h: v[3] };
-}
-let homeView = parseView(svg.getAttribute('viewBox'));
-let view = { x: homeView.x, y: homeView.y, w: homeView.w, h: homeView.h };
-
-function setView(v) {
-  let zoomed = v.w !== view.w;
-  view = v;
-  svg.setAttribute('viewBox', [v.x, v.y, v.w, v.h].join(' '));
-  // Marks keep their size on screen: zoomed in, they would cover each other.
+liftLabels(svg);
+let view = pictureView(svg, parseView(svg.getAttribute('viewBox')), function (zoomed) {
   if (zoomed && current >= 0) drawLayers();
-}
-function fit() { setView({ x: homeView.x, y: homeView.y, w: homeView.w, h: homeView.h }); }
+});
+function fit() { view.fit(); }
 
-function toPicture(clientX, clientY) {
-  let m = svg.getScreenCTM();
-  if (!m) return null;
-  let p = svg.createSVGPoint();
-  p.x = clientX;
-  p.y = clientY;
-  let q = p.matrixTransform(m.inverse());
-  return { x: q.x, y: q.y, scale: m.a };
-}
-
-svg.addEventListener('wheel', function (event) {
-  event.preventDefault();
-  let p = toPicture(event.clientX, event.clientY);
-  if (!p) return;
-  let f = Math.exp(Math.max(-600, Math.min(600, event.deltaY)) * 0.0015);
-  let w = Math.max(homeView.w * 1e-4, Math.min(homeView.w * 50, view.w * f));
-  f = w / view.w;
-  setView({ x: p.x - (p.x - view.x) * f, y: p.y - (p.y - view.y) * f, w: w, h: view.h * f });
-}, { passive: false });
+svg.addEventListener('wheel', view.wheel, { passive: false });
 
 let drag = null;
 svg.addEventListener('pointerdown', function (event) {
   if (event.button !== 0) return;
   let m = svg.getScreenCTM();
   if (!m) return;
-  drag = { x: event.clientX, y: event.clientY, view: view, scale: m.a, id: event.pointerId };
+  drag = { x: event.clientX, y: event.clientY, id: event.pointerId };
   svg.setPointerCapture(event.pointerId);
   svg.classList.add('dragging');
 });
@@ -252,10 +225,11 @@ let tooltip = byId('tooltip');
 let picture = byId('picture');
 svg.addEventListener('pointermove', function (event) {
   if (drag) {
-    setView({ x: drag.view.x - (event.clientX - drag.x) / drag.scale, y: drag.view.y - (event.clientY - drag.y) / drag.scale,
-      w: drag.view.w, h: drag.view.h });
+    view.panPixels(event.clientX - drag.x, event.clientY - drag.y);
+    drag.x = event.clientX;
+    drag.y = event.clientY;
   }
-  let p = toPicture(event.clientX, event.clientY);
+  let p = view.toPicture(event.clientX, event.clientY);
   if (p) {
     let digits = Math.max(0, Math.min(6, Math.ceil(Math.log10(Math.max(p.scale, 1e-9)))));
     readout.textContent = 'x ' + p.x.toFixed(digits) + '  y ' + (-p.y).toFixed(digits);

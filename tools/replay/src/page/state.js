@@ -1,6 +1,6 @@
 // What a step did, in words: a line for the step list, the fields a reader
 // looks at first, and the step's reasons.
-import { fmt, fmtPoint, isObject, num, pointOf, words } from './format.js';
+import { fmt, fmtPoint, isObject, num, pointOf, previewPoints, words } from './format.js';
 import { describe } from './sentences.js';
 
 function pairs(object, skip) {
@@ -58,7 +58,8 @@ export function stateSummary(line, pointer) {
   }
   const origin = num(agent._OriginSet) !== 0;
   pairsOut.push(['origin', origin ? at(agent._OriginPoint) + ' ' + words(agent._OriginSide) : 'not set: click to set it']);
-  pairsOut.push(['rubber-band end', origin ? at(agent._RubberBandEnd) : '-']);
+  // Before the band's first move the end is the field's initial (0, 0).
+  pairsOut.push(['rubber-band end', origin && previewPoints(line).length > 1 ? at(agent._RubberBandEnd) : '-']);
   pairsOut.push(['end side', origin ? words(agent._TargetSide) : '-']);
   const target = targetOf(line);
   pairsOut.push(['target', target === null ? 'none' : target]);
