@@ -1,12 +1,17 @@
 // Opens the playground in headless Chromium and uses it as a person would,
 // with real pointer and keyboard events: the demo starts with no origin and
 // nothing drawn, a click-click gesture and a press-drag-release gesture
-// (mouse, pen, touch) fix segments and draw the hints of the agent's
-// decisions, the saved gesture replays natively to the very trace the page
-// showed, the arrow keys and Enter make a gesture, 10,000 moves paint as
-// fast at the end as at the start, and at 800x600 the page fits with hit
-// zones of 6 px on screen. A malformed scenario gives the tool's own error
-// line and changes nothing.
+// (mouse, pen, touch) fix the points where they were made and draw the hints
+// of the agent's decisions, the saved gesture replays natively to the very
+// trace the page showed, and an editor's link tool is all there: Escape and
+// a right click cancel, Backspace and Ctrl+Z take back, a click on a target
+// or a double click finishes, the wheel, a pinch and the keys zoom, a middle
+// drag or Space pans, Fit shows the whole scene. A copied link replays the
+// gesture. The arrow keys and Enter make a gesture; at 800x600 the page fits
+// and picks the scene point it picks at any size. 10,000 moves draw as much
+// at the end as at the start, and the input-to-paint figures at 1x and 4x
+// CPU throttling are printed. A malformed scenario or link gives the tool's
+// own error line and changes nothing.
 //
 //   node check-playground.mjs <playground directory> <tolvarin-replay> <scratch directory>
 //
@@ -99,6 +104,33 @@ async function newGesture() {
   await browser.evaluate('document.getElementById("new-gesture").click()');
   await settled();
 }
+const ops = async () => (await madeSteps()).map((s) => s.op);
+const count = (selector) => browser.evaluate(`document.querySelectorAll(${JSON.stringify(selector)}).length`);
+
+async function keyPress(key, code, modifiers = 0) {
+  const base = { key, code: key.length === 1 ? 'Key' + key.toUpperCase() : key, windowsVirtualKeyCode: code,
+    nativeVirtualKeyCode: code, modifiers };
+  await browser.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...base });
+  await browser.send('Input.dispatchKeyEvent', { type: 'keyUp', ...base });
+  await settled();
+}
+
+async function mouseButton(button, x, y) {
+  const c = await clientPoint(x, y);
+  const buttons = { left: 1, right: 2, middle: 4 }[button];
+  await browser.send('Input.dispatchMouseEvent', { type: 'mousePressed', x: c.x, y: c.y, button, buttons, clickCount: 1 });
+  await browser.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x: c.x, y: c.y, button, buttons: 0, clickCount: 1 });
+  await settled();
+}
+
+// The native replay of the page's scenario is the trace the page shows.
+async function replaysNatively(name, what) {
+  const text = await api('scenarioText()');
+  const shown = await api('traceText()');
+  const native = nativeReplay(name, text);
+  check(native.status === 0 && native.trace === shown, what + ' replays natively to the trace the page shows',
+    native.stderr || native.trace.length + ' vs ' + shown.length + ' bytes');
+}
 
 function restoredLast(traceText) {
   let previous = null;
@@ -150,6 +182,13 @@ try {
   check(hovered.includes('out') && (await madeSteps()).length === 0,
     'before the first click the port under the pointer is highlighted and the agent is not asked', JSON.stringify(hovered));
   await clickAt(160, 75);   // sets the origin on it
+  const atOrigin = await browser.evaluate(`(() => ({
+    end: document.querySelectorAll('#step-layer .rubber-band-end').length,
+    summary: Array.from(document.querySelectorAll('#summary dt')).map((dt) => [dt.textContent, dt.nextSibling.textContent]),
+  }))()`);
+  const endShown = atOrigin.summary.find(([term]) => term === 'rubber-band end');
+  check(atOrigin.end === 0 && endShown && endShown[1] === '-',
+    'with the origin set and no move yet, no rubber-band end is drawn or shown', JSON.stringify(atOrigin));
   await moveTo(230, 150);
   await moveTo(254, 171);   // over the route "bus"
   const overRoute = await browser.evaluate(`(() => ({
@@ -165,7 +204,7 @@ try {
   await moveTo(290, 90);
   await moveTo(331, 42);    // the port "in"
   const afterFix = await browser.evaluate(`(() => ({
-    fixed: document.querySelectorAll('#step-layer .fixed').length,
+    fixed: document.querySelectorAll('#fixed-layer .fixed').length,
     band: document.querySelectorAll('#step-layer .band').length,
     target: document.querySelectorAll('#step-layer .target-side').length,
     summary: Array.from(document.querySelectorAll('#summary dt')).map((dt) => [dt.textContent, dt.nextSibling.textContent]),
@@ -208,13 +247,161 @@ try {
     await pointer(kind, 'move', 260, 120, true);
     await pointer(kind, 'release', 262, 121, false);
     const steps = (await madeSteps()).map((s) => s.op);
-    const drawn = await browser.evaluate(`({ fixed: document.querySelectorAll('#step-layer .fixed').length,
+    const drawn = await browser.evaluate(`({ fixed: document.querySelectorAll('#fixed-layer .fixed').length,
       selected: String(window.getSelection()) })`);
     const pressed = steps.indexOf('setOrigin');
+    const lastMove = (await madeSteps()).filter((step) => step.op === 'pointer').pop();
+    // A finger lifts where it last was: touchEnd has no point of its own.
+    const released = kind === 'touch' ? [260, 120] : [262, 121];
     check(steps.filter((op) => op === 'setOrigin').length === 2 && steps[steps.length - 1] === 'setOrigin' &&
-      steps.slice(pressed + 1, -1).filter((op) => op === 'pointer').length === 2 && drawn.fixed === 1 && drawn.selected === '',
-    `${kind}: press, drag and release set the origin and fix the end, selecting no text`, JSON.stringify({ steps, drawn }));
+      steps.slice(pressed + 1, -1).filter((op) => op === 'pointer').length === (kind === 'touch' ? 2 : 3) &&
+      drawn.fixed === 1 && drawn.selected === '' &&
+      Math.abs(lastMove.at[0] - released[0]) < 0.02 && Math.abs(lastMove.at[1] - released[1]) < 0.02,
+    `${kind}: press, drag and release set the origin and fix the point released, selecting no text`,
+    JSON.stringify({ steps, drawn, lastMove }));
   }
+
+  // --- taps and clicks fix the point where they were made ---
+  for (const kind of ['touch', 'mouse']) {
+    await newGesture();
+    for (const [x, y] of [[160, 75], [230, 140], [290, 100]]) {
+      await pointer(kind, 'press', x, y, true);
+      await pointer(kind, 'release', x, y, false);
+      await new Promise((resolve) => setTimeout(resolve, 450));  // not a double tap
+    }
+    const steps = await madeSteps();
+    const fixes = steps.filter((step) => step.op === 'setOrigin').slice(1);
+    const near = (a, b) => Math.abs(a - b) < 0.02;
+    check(fixes.length === 2 && steps[0].object === 'out' && steps.some((step) => step.op === 'pointer' && near(step.at[0], 230) &&
+      near(step.at[1], 140)) && fixes[1].x !== 0 && fixes[0].x !== fixes[1].x,
+    `${kind}: a tap or a click with no move before it fixes the point tapped, not the last move's end`, JSON.stringify(steps));
+  }
+
+  // --- an editor's link tool: cancel, take back, finish ---
+  await newGesture();
+  await clickAt(160, 75);
+  await clickAt(220, 130);
+  await clickAt(250, 100);
+  const beforeBack = { fixed: await count('#fixed-layer .fixed'), fixes: (await ops()).filter((op) => op === 'setOrigin').length };
+  await keyPress('Backspace', 8);
+  const afterBack = { fixed: await count('#fixed-layer .fixed'), fixes: (await ops()).filter((op) => op === 'setOrigin').length };
+  check(beforeBack.fixed === 2 && afterBack.fixed === 1 && afterBack.fixes === beforeBack.fixes - 1,
+    'Backspace takes back the last fixed point', JSON.stringify({ beforeBack, afterBack }));
+  await replaysNatively('taken-back.json', 'the session without it');
+  await keyPress('z', 90, 2);
+  check(await count('#fixed-layer .fixed') === 0 && (await ops()).filter((op) => op === 'setOrigin').length === 1,
+    'Ctrl+Z takes back the one before');
+  await keyPress('Escape', 27);
+  const cancelled = { steps: await ops(), line: await api('line()'), notice: await api('notice()'),
+    drawn: await count('#step-layer .band') };
+  check(cancelled.line.agent._OriginSet === 0 && cancelled.steps.slice(-3).join() === 'destroy,construct,setStraightRouteMode' &&
+    /cancelled/.test(cancelled.notice) && cancelled.drawn === 0,
+  'Escape cancels the link: the agent destroyed, a new one ready', JSON.stringify(cancelled).slice(0, 400));
+  await clickAt(160, 75);
+  await moveTo(230, 140);
+  await mouseButton('right', 230, 140);
+  check((await api('line()')).agent._OriginSet === 0 && (await ops()).slice(-3)[0] === 'destroy', 'a right click cancels the link');
+  await clickAt(160, 75);
+  await moveTo(250, 130);
+  await moveTo(329, 43);
+  await clickAt(329, 43);   // on the port "in"
+  const finished = { made: await api('made()'), drawn: await count('#fixed-layer .made'), notice: await api('notice()'),
+    steps: await ops(), line: await api('line()') };
+  check(finished.made === 1 && finished.drawn >= 1 && /Link 1 made.* on in/.test(finished.notice) &&
+    finished.steps.join().includes('getLastPointOfRubberBand,destroy,construct') && finished.line.agent._OriginSet === 0,
+  'a click on a target port finishes the link, shows it made and starts the next', JSON.stringify(finished).slice(0, 400));
+  await clickAt(200, 200);
+  await moveTo(260, 215);
+  await clickAt(260, 215);
+  await clickAt(260, 215);  // the second click of a double click
+  check(await api('made()') === 2 && (await api('line()')).agent._OriginSet === 0, 'a double click finishes the link');
+  await replaysNatively('links.json', 'the links made, taken back and cancelled');
+
+  // --- zoom, pan, fit ---
+  const home = await api('view()');
+  const scenePointAt = async (x, y) => browser.evaluate(`(() => { const svg = document.querySelector('#picture svg');
+    const p = svg.createSVGPoint(); p.x = ${x}; p.y = ${y}; const q = p.matrixTransform(svg.getScreenCTM().inverse());
+    return [q.x, q.y]; })()`);
+  // Whole pixels: Chromium places a wheel event on one.
+  const wheelAt = await clientPoint(250, 150).then((c) => ({ x: Math.round(c.x), y: Math.round(c.y) }));
+  const underBefore = await scenePointAt(wheelAt.x, wheelAt.y);
+  await browser.send('Input.dispatchMouseEvent', { type: 'mouseWheel', x: wheelAt.x, y: wheelAt.y, deltaX: 0, deltaY: -300 });
+  await settled();
+  const zoomed = await api('view()');
+  const underAfter = await scenePointAt(wheelAt.x, wheelAt.y);
+  check(zoomed.w < home.w * 0.8 && Math.hypot(underAfter[0] - underBefore[0], underAfter[1] - underBefore[1]) < 0.01,
+    'the wheel zooms in about the point under the pointer', JSON.stringify({ home, zoomed, underBefore, underAfter }));
+  const stepsBeforePan = await api('steps()');
+  const from = await clientPoint(250, 150);
+  await browser.send('Input.dispatchMouseEvent', { type: 'mousePressed', x: from.x, y: from.y, button: 'middle', buttons: 4, clickCount: 1 });
+  await browser.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: from.x + 40, y: from.y + 25, button: 'middle', buttons: 4 });
+  await browser.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x: from.x + 40, y: from.y + 25, button: 'middle', buttons: 0, clickCount: 1 });
+  await settled();
+  const panned = await api('view()');
+  check(panned.x < zoomed.x && panned.y < zoomed.y && panned.w === zoomed.w && await api('steps()') === stepsBeforePan,
+    'a middle drag pans and makes no step', JSON.stringify({ zoomed, panned }));
+  await browser.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: ' ', code: 'Space', windowsVirtualKeyCode: 32 });
+  await browser.send('Input.dispatchMouseEvent', { type: 'mousePressed', x: from.x, y: from.y, button: 'left', buttons: 1, clickCount: 1 });
+  await browser.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: from.x - 30, y: from.y, button: 'left', buttons: 1 });
+  await browser.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x: from.x - 30, y: from.y, button: 'left', buttons: 0, clickCount: 1 });
+  await browser.send('Input.dispatchKeyEvent', { type: 'keyUp', key: ' ', code: 'Space', windowsVirtualKeyCode: 32 });
+  await settled();
+  const spaced = await api('view()');
+  check(spaced.x > panned.x && await api('steps()') === stepsBeforePan, 'a drag with Space held pans and makes no step',
+    JSON.stringify({ panned, spaced }));
+  await keyPress('-', 189);
+  const out = await api('view()');
+  await keyPress('f', 70);
+  const fitted = await api('view()');
+  check(out.w > spaced.w && JSON.stringify(fitted) === JSON.stringify(home), '- zooms out and F fits the whole scene',
+    JSON.stringify({ out, fitted, home }));
+  const p1 = await clientPoint(200, 120);
+  const p2 = await clientPoint(260, 160);
+  await browser.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: p1.x, y: p1.y, id: 1 }] });
+  await browser.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: p1.x, y: p1.y, id: 1 }, { x: p2.x, y: p2.y, id: 2 }] });
+  await browser.send('Input.dispatchTouchEvent', { type: 'touchMove',
+    touchPoints: [{ x: p1.x - 30, y: p1.y - 20, id: 1 }, { x: p2.x + 30, y: p2.y + 20, id: 2 }] });
+  await browser.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await settled();
+  const pinched = await api('view()');
+  check(pinched.w < home.w * 0.9 && await api('steps()') === stepsBeforePan, 'two fingers pinch to zoom, making no step',
+    JSON.stringify({ home, pinched }));
+  await keyPress('f', 70);
+
+  // --- what the picture shows ---
+  await newGesture();
+  await clickAt(160, 75);
+  await moveTo(230, 140);
+  const shown = await browser.evaluate(`(() => {
+    const svg = document.querySelector('#picture svg');
+    const order = Array.from(svg.children).map((g) => g.id);
+    const ortho = svg.querySelector('#step-layer .ortho');
+    const band = svg.querySelector('#step-layer .band');
+    return { order, labels: Array.from(svg.querySelectorAll('#label-layer text')).map((t) => t.textContent),
+      orthoDashed: ortho ? ortho.hasAttribute('stroke-dasharray') : null, bandDashed: band ? band.hasAttribute('stroke-dasharray') : null,
+      zone: svg.querySelectorAll('#step-layer .pick-zone').length, box: svg.getBoundingClientRect().toJSON() };
+  })()`);
+  check(shown.order.indexOf('label-layer') > shown.order.indexOf('step-layer') &&
+    shown.order.indexOf('label-layer') > shown.order.indexOf('why-layer') && shown.labels.includes('bus') && shown.labels.includes('out'),
+  'the labels lie above the hints', JSON.stringify(shown.order));
+  check(shown.orthoDashed === false && shown.bandDashed === true, 'in orthogonal mode the path the link follows is the strong line');
+  check(shown.zone === 1, 'the pick zone is drawn at the pointer');
+  await browser.evaluate('document.getElementById("save").click()');
+  const boxAfterNotice = await browser.evaluate("document.querySelector('#picture svg').getBoundingClientRect().toJSON()");
+  check(await api('notice()') !== '' && JSON.stringify(boxAfterNotice) === JSON.stringify(shown.box),
+    'a message lies over the picture without moving it', JSON.stringify({ before: shown.box, after: boxAfterNotice }));
+  // A release outside the picture fixes a point of the scene shown.
+  const inside = await clientPoint(230, 140);
+  await browser.send('Input.dispatchMouseEvent', { type: 'mousePressed', x: inside.x, y: inside.y, button: 'left', buttons: 1, clickCount: 1 });
+  await settled();
+  await browser.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: 5, y: 5, button: 'left', buttons: 1 });
+  await settled();
+  await browser.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x: 5, y: 5, button: 'left', buttons: 0, clickCount: 1 });
+  await settled();
+  const view = await api('view()');
+  const fix = (await madeSteps()).filter((step) => step.op === 'setOrigin').pop();
+  check(fix.x >= view.x - 0.01 && fix.x <= view.x + view.w + 0.01 && -fix.y >= view.y - 0.01 && -fix.y <= view.y + view.h + 0.01,
+    'a release outside the picture fixes a point of the scene shown', JSON.stringify({ fix, view }));
 
   // --- the keyboard ---
   await newGesture();
@@ -240,73 +427,91 @@ try {
   check(origins.length === 2 && moves.length === 3 && moves[0][0] === origins[0].x && moves[0][1] === origins[0].y + 10 &&
     JSON.stringify(stepBy) === JSON.stringify([[0, 10], [-10, 0]]) && !(await api('error()')),
   'arrows move the cursor one grid step and Enter and Space click', JSON.stringify(keyed));
+  await keyPress('n', 78);
+  const stillFocused = await browser.evaluate('document.activeElement === document.querySelector("#picture svg")');
+  await keyPress('ArrowRight', 39);
+  check(stillFocused && (await madeSteps()).length === 0 && await browser.evaluate('document.activeElement.tagName') === 'svg',
+    'N starts a new gesture and the picture keeps the focus');
 
-  // --- 10,000 moves: the last hundred paint as fast as the first ---
-  await newGesture();
-  await clickAt(160, 75);
+  // --- 10,000 moves, at 1x and at 4x CPU throttling ---
+  // A hundred real mouse moves at moves 1-100, 1,000-1,100 and 9,900-10,000,
+  // the moves between made at once in the page, unthrottled. The figures
+  // are printed for docs/playground.md, not held to a mark: a loaded
+  // machine moves them more than any fault would. What is checked is that
+  // the page does not pile up drawing as the gesture grows.
   const figures = [];
-  async function measure(count) {
+  async function measure(rate, from) {
+    await browser.send('Emulation.setCPUThrottlingRate', { rate });
     await browser.evaluate('window.tolvarinPlayground.clearTimes()');
     for (let i = 0; i < 100; ++i) await moveTo(200 + (i % 37) * 2.3, 100 + (i % 11) * 3.1);
     await settled();
+    await browser.send('Emulation.setCPUThrottlingRate', { rate: 1 });
     const times = await api('times()');
-    const steps = await api('steps()');
     const elements = await browser.evaluate("document.querySelectorAll('#picture *').length");
-    figures.push({ moves: count, steps, elements, p50: percentile(times.paint, 0.5), p95: percentile(times.paint, 0.95),
-      agent: times.agent.reduce((sum, v) => sum + v, 0) / Math.max(1, times.agent.length), measured: times.paint.length });
-    return times.paint;
+    figures.push({ rate, from, steps: await api('steps()'), elements, p50: percentile(times.paint, 0.5),
+      p95: percentile(times.paint, 0.95), agent: times.agent.reduce((sum, v) => sum + v, 0) / Math.max(1, times.agent.length),
+      measured: times.paint.length });
   }
-  async function bulk(count) {
-    await browser.evaluate(`window.tolvarinPlayground.moves(Array.from({ length: ${count} },
+  async function bulk(moves) {
+    await browser.evaluate(`window.tolvarinPlayground.moves(Array.from({ length: ${moves} },
       (_, i) => [180 + (i % 97) * 1.7, 60 + (i % 53) * 2.9]))`);
   }
-  let started = Date.now();
-  const first = await measure(100);
-  await bulk(800);
-  await measure(1000);
-  await bulk(8900);
-  console.log(`note: 9,700 moves at once and 200 measured took ${((Date.now() - started) / 1000).toFixed(1)} s`);
-  started = Date.now();
-  const final = await measure(10000);
-  for (const f of figures) {
-    console.log(`input to paint after ${f.moves} moves (${f.steps} steps): p50 ${f.p50.toFixed(2)} ms, ` +
-      `p95 ${f.p95.toFixed(2)} ms over ${f.measured} events; agent and host mean ${f.agent.toFixed(3)} ms`);
+  const started = Date.now();
+  for (const rate of [1, 4]) {
+    await newGesture();
+    await clickAt(160, 75);
+    await measure(rate, 1);
+    await bulk(899);
+    await measure(rate, 1000);
+    await bulk(8800);
+    await measure(rate, 9900);
   }
-  check(first.length >= 90 && final.length >= 90, 'a hundred moves are measured at each length',
-    first.length + ' and ' + final.length);
-  check(figures[2].steps > 10000, 'the last hundred come after 10,000 moves', String(figures[2].steps));
-  // What a move costs must not grow with the gesture: the module takes one
-  // step per move by construction (its native benchmark times that), and the
-  // page must not pile up drawing as moves go by. The same hundred moves draw
-  // the same picture after 100 moves and after 10,000. The paint times are
-  // figures for docs/playground.md, not a pass mark: a loaded machine moves
-  // them more than any growth would.
-  check(figures[2].elements === figures[0].elements, 'the same moves draw as much after 10,000 moves as after 100',
-    figures[0].elements + ' and ' + figures[2].elements + ' elements');
-  const ratio = percentile(final, 0.5) / Math.max(percentile(first, 0.5), 0.1);
-  console.log(`note: the last hundred moves paint at ${ratio.toFixed(2)}x the first hundred's median` +
-    (ratio > 1.5 ? ' (more than 1.5x: look at the figures above on a quiet machine)' : ''));
+  console.log(`note: the runs of 10,000 moves took ${((Date.now() - started) / 1000).toFixed(1)} s`);
+  console.log('figure: | CPU | moves | input to paint p50 | p95 | module mean |');
+  for (const f of figures) {
+    console.log(`figure: | ${f.rate}x | ${f.from.toLocaleString('en')}-${(f.from + 99).toLocaleString('en')} | ` +
+      `${f.p50.toFixed(1)} ms | ${f.p95.toFixed(1)} ms | ${f.agent.toFixed(2)} ms |` +
+      (f.measured < 100 ? ` (${f.measured} measured)` : ''));
+  }
+  check(figures.every((f) => f.measured >= 90), 'a hundred moves are measured at each length',
+    figures.map((f) => f.measured).join(', '));
+  check(figures[2].steps > 10000 && figures[5].steps > 10000, 'the last hundred come after 10,000 moves',
+    figures.map((f) => f.steps).join(', '));
+  check(figures.every((f) => f.elements === figures[0].elements), 'the same moves draw as much after 10,000 moves as after 100',
+    figures.map((f) => f.elements).join(', '));
 
-  // --- 800x600 ---
+  // --- 800x600: the layout, and the same pick at any size ---
+  const port = demo.scene.ports.find((p) => p.id === 'in').position;
+  const picks = [[port[0] + 3.3, port[1] + 4.4, 'in'], [port[0] + 3.9, port[1] + 5.2, null], [254, 176, 'bus']];
+  async function picked() {
+    const found = [];
+    for (const [x, y] of picks) {
+      await moveTo(x, y);
+      found.push((await madeSteps()).filter((step) => step.op === 'pointer').pop().over);
+    }
+    return found.map((over) => (Array.isArray(over) ? over[over.length - 1] : over));
+  }
+  await newGesture();
+  await clickAt(150, 200);
+  const large = await picked();
   await browser.send('Emulation.setDeviceMetricsOverride', { width: 800, height: 600, deviceScaleFactor: 1, mobile: false });
   await newGesture();
-  await clickAt(250, 205);  // free space
+  await clickAt(150, 200);
+  const small = await picked();
+  const expectedPicks = picks.map(([, , id]) => id);
+  check(JSON.stringify(large) === JSON.stringify(expectedPicks) && JSON.stringify(small) === JSON.stringify(expectedPicks),
+    'a scene point picks the same object at 1400x1000 and at 800x600 (a port or a route within 6 units)',
+    JSON.stringify({ large, small }));
   const layout = await browser.evaluate(`(() => {
-    const svg = document.querySelector('#picture svg');
-    const box = svg.getBoundingClientRect();
-    const aside = document.querySelector('aside').getBoundingClientRect();
+    const box = (s) => { const e = document.querySelector(s); const r = e.getBoundingClientRect();
+      return { top: r.top, bottom: r.bottom, right: r.right, shown: getComputedStyle(e).display !== 'none' && r.height > 0 }; };
     return { scrollWidth: document.documentElement.scrollWidth, scrollHeight: document.documentElement.scrollHeight,
-      width: box.width, height: box.height, asideRight: aside.right, pixelsPerUnit: svg.getScreenCTM().a };
+      aside: box('aside'), why: box('#why li'), keys: box('footer .keys') };
   })()`);
-  check(layout.scrollWidth <= 800 && layout.scrollHeight <= 600 && layout.asideRight <= 800,
+  check(layout.scrollWidth <= 800 && layout.scrollHeight <= 600 && layout.aside.right <= 800,
     'at 800x600 the page fits the window', JSON.stringify(layout));
-  // 5.5 px from the port "in", which is 6 units only where the scene is drawn at least 1:1.
-  const near = 5.5 / layout.pixelsPerUnit;
-  const port = demo.scene.ports.find((p) => p.id === 'in').position;
-  await moveTo(port[0] + near * 0.6, port[1] + near * 0.8);
-  const nearStep = (await madeSteps()).filter((s) => s.op === 'pointer').pop();
-  check(nearStep && nearStep.over === 'in', 'at 800x600 a port is hit 5.5 px away on screen',
-    JSON.stringify({ nearStep, pixelsPerUnit: layout.pixelsPerUnit }));
+  check(layout.why.shown && layout.why.top < 600 - 20 && layout.keys.shown && layout.keys.bottom <= 600,
+    'at 800x600 the reasons and the keys line are in sight', JSON.stringify(layout));
   await browser.send('Emulation.clearDeviceMetricsOverride');
 
   // --- a malformed scenario: the tool's own line, and nothing else changes ---
@@ -321,6 +526,45 @@ try {
   })()`);
   check(!after.loaded && after.error === refused.stderr, 'the page shows the tool\'s error line', after.error);
   check(after.scenario === before.scenario && after.trace === before.trace, 'the page keeps its scenario and trace');
+  await moveTo(240, 150);
+  await moveTo(245, 150);
+  check(await api('error()') === '', 'the next good step clears the error');
+
+  // --- a link that carries the gesture ---
+  await newGesture();
+  await clickAt(160, 75);
+  await clickAt(230, 150);
+  await moveTo(262, 128);
+  const carried = { trace: await api('traceText()'), steps: await api('steps()') };
+  const url = await browser.evaluate('window.tolvarinPlayground.linkUrl()');
+  await browser.evaluate('document.getElementById("copy-link").click()');
+  await settled();
+  check(/#scenario=[A-Za-z0-9_-]+$/.test(url) && /Link (copied|in the address bar)/.test(await api('notice()')),
+    'Copy link puts the scenario, compressed, in the fragment', url.length + ' characters');
+  async function openLink(link) {
+    await browser.open('about:blank');
+    await browser.open(link);
+    await browser.evaluate(`new Promise((resolve) => { const t = setInterval(() => {
+      if (document.body.dataset.ready === 'true') { clearInterval(t); resolve(); } }, 20); })`);
+  }
+  await openLink(url);
+  check(await api('traceText()') === carried.trace && await api('steps()') === carried.steps && await api('error()') === '',
+    'the link opens on the gesture, to the very trace', (await api('error()')) || String(await api('steps()')));
+  const base = 'file://' + path.resolve(playground, 'index.html');
+  await openLink(base + '#scenario=not*base64');
+  const garbled = await api('error()');
+  check(/^tolvarin-replay: link\.json: error: /.test(garbled) && !garbled.includes('\n') && await api('line()') !== null,
+    'a malformed link gets one error line, and the page opens the demo', garbled);
+  const packedBad = await browser.evaluate(`(async () => {
+    const bytes = new TextEncoder().encode(${JSON.stringify(bad)});
+    const stream = new Blob([bytes]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+    const packed = new Uint8Array(await new Response(stream).arrayBuffer());
+    return btoa(String.fromCharCode(...packed)).replace(/\\+/g, '-').replace(/\\//g, '_').replace(/=+$/, '');
+  })()`);
+  await openLink(base + '#scenario=' + packedBad);
+  const refusedLink = nativeReplay('link.json', bad);
+  check(await api('error()') === refusedLink.stderr, 'a link to a malformed scenario gets the tool\'s own line',
+    await api('error()') + ' vs ' + refusedLink.stderr);
 
   check(browser.problems.length === 0, 'the page reported no problems', browser.problems.join('\n  '));
   console.log('playground test: every check passed');
