@@ -76,11 +76,30 @@ function ShowNotice(text) {
 
 // --- the module ---------------------------------------------------------
 
+// A call into the module. Texts go in through the module's heap, not
+// ccall's stack, whose few megabytes a long scenario would overrun.
 function Call(name, types, args) {
-  const answer = page.module.ccall(name, 'number', types, args);
-  if (answer === 0) return { ok: false, error: page.name + ': error: out of memory' };
-  const json = page.module.UTF8ToString(answer);
-  page.module.ccall('tolvarin_free', null, ['number'], [answer]);
+  const m = page.module;
+  const held = [];
+  const values = args.map((value, i) => {
+    if (types[i] !== 'string') return value;
+    const size = m.lengthBytesUTF8(value) + 1;
+    const at = m._malloc(size);
+    if (at === 0) return 0;
+    held.push(at);
+    m.stringToUTF8(value, at, size);
+    return at;
+  });
+  let answer = 0;
+  try {
+    answer = values.some((value, i) => types[i] === 'string' && value === 0) ? 0
+      : m.ccall(name, 'number', types.map(() => 'number'), values);
+  } finally {
+    for (const at of held) m._free(at);
+  }
+  if (answer === 0) return { ok: false, error: `tolvarin-replay: ${page.name || 'playground'}: error: out of memory` };
+  const json = m.UTF8ToString(answer);
+  m.ccall('tolvarin_free', null, ['number'], [answer]);
   return JSON.parse(json);
 }
 
@@ -981,11 +1000,11 @@ async function CopyLink() {
 // A link's scenario text, or the one-line error a malformed file would get.
 async function LinkScenario(packed) {
   try {
-    if (packed.length > LINK_TEXT_BYTES) throw new Error('it is longer than a scenario may be');
-    const bytes = await Through(new DecompressionStream('deflate-raw'), FromBase64Url(packed), LINK_TEXT_BYTES + 1);
-    // Past the limit, the tool's own refusal of a file that large.
-    const text = new TextDecoder('utf-8', { fatal: true }).decode(bytes || new Uint8Array(LINK_TEXT_BYTES + 1));
-    return { text };
+    if (packed.length > LINK_TEXT_BYTES * 2) throw new Error('it is longer than a scenario may be');
+    const bytes = await Through(new DecompressionStream('deflate-raw'), FromBase64Url(packed), LINK_TEXT_BYTES);
+    // Past the limit, what the tool says of a file that large.
+    if (bytes === null) return { error: `tolvarin-replay: ${LINK_NAME}: error: at the top level: larger than ${LINK_TEXT_BYTES} bytes` };
+    return { text: new TextDecoder('utf-8', { fatal: true }).decode(bytes) };
   } catch (error) {
     const why = String(error && error.message ? error.message : error).split('\n')[0];
     return { error: `tolvarin-replay: ${LINK_NAME}: error: the link's scenario cannot be read: ${why}` };

@@ -530,6 +530,14 @@ try {
   await moveTo(245, 150);
   check(await api('error()') === '', 'the next good step clears the error');
 
+  // A scenario of megabytes goes into the module whole.
+  const manyMoves = Array.from({ length: 25000 }, (_, i) => ({ op: 'pointer', event: 'indication',
+    at: [200 + (i % 97) * 1.25, 100 + (i % 53) * 1.5], over: null, note: 'one of many' }));
+  const long = JSON.stringify(Object.assign({}, demo, { script: demo.script.slice(0, 3).concat(manyMoves) }));
+  check(long.length > 2e6 && await browser.evaluate(`window.tolvarinPlayground.load(${JSON.stringify(long)}, 'long.json')`) === true &&
+    await api('error()') === '', 'a scenario of 2 MB opens', (await api('error()')) || String(long.length));
+  await browser.evaluate(`window.tolvarinPlayground.load(${JSON.stringify(JSON.stringify(demo))}, 'demo.json')`);
+
   // --- a link that carries the gesture ---
   await newGesture();
   await clickAt(160, 75);
@@ -565,6 +573,16 @@ try {
   const refusedLink = nativeReplay('link.json', bad);
   check(await api('error()') === refusedLink.stderr, 'a link to a malformed scenario gets the tool\'s own line',
     await api('error()') + ' vs ' + refusedLink.stderr);
+  // Bounded as a file is: 17 MiB of spaces deflate to a short link.
+  const packedLarge = await browser.evaluate(`(async () => {
+    const stream = new Blob([new Uint8Array(17 << 20).fill(32)]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+    const packed = new Uint8Array(await new Response(stream).arrayBuffer());
+    return btoa(String.fromCharCode(...packed)).replace(/\\+/g, '-').replace(/\\//g, '_').replace(/=+$/, '');
+  })()`);
+  await openLink(base + '#scenario=' + packedLarge);
+  const tooLarge = nativeReplay('link.json', ' '.repeat(17 << 20));
+  check(await api('error()') === tooLarge.stderr, 'a link to a scenario larger than a file may be gets the tool\'s own line',
+    await api('error()') + ' vs ' + tooLarge.stderr);
 
   check(browser.problems.length === 0, 'the page reported no problems', browser.problems.join('\n  '));
   console.log('playground test: every check passed');
