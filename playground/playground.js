@@ -7,7 +7,7 @@
 // gives the scenario of the session, which the native tool replays to the
 // very trace shown here.
 import { asFloat, clear, fmt, fmtPoint, isObject, num, previewPoints, restore, restoreAll } from '../tools/replay/src/page/format.js';
-import { canvas, drawFixed, drawStep, liftLabels, nextFixed } from '../tools/replay/src/page/draw.js';
+import { canvas, drawFixed, drawStep, followedPath, liftLabels, nextFixed } from '../tools/replay/src/page/draw.js';
 import { drawWhy } from '../tools/replay/src/page/overlays.js';
 import { COLOURS, fillLegend } from '../tools/replay/src/page/palette.js';
 import { fillWhy, stateSummary, targetOf } from '../tools/replay/src/page/state.js';
@@ -611,8 +611,8 @@ function NextLink(routing) {
 // Ends the link where the band ends: the command reads the last point and
 // destroys the agent, the link stays drawn, and the next one is ready.
 function Finish() {
-  const band = previewPoints(page.line).map((p) => p.at);
-  const link = page.fixed.concat(band.length > 1 ? [band] : []);
+  const path = followedPath(page.line);
+  const link = page.fixed.concat(path.length > 1 ? [path] : []);
   if (link.length === 0) {
     ShowAll();
     return;
@@ -1054,8 +1054,8 @@ function MadeLinks(script) {
   for (let i = 0; i < lines.length && i < script.length; ++i) {
     const previous = i > 0 ? lines[i - 1] : null;
     if (lines[i].op === 'destroy' && previous && previous.op === 'getLastPointOfRubberBand') {
-      const band = previewPoints(previous).map((p) => p.at);
-      const link = fixed.concat(band.length > 1 ? [band] : []);
+      const path = followedPath(previous);
+      const link = fixed.concat(path.length > 1 ? [path] : []);
       if (link.length) made.push(link);
     }
     fixed = nextFixed(fixed, lines[i], previous);

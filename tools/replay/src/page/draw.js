@@ -68,16 +68,32 @@ export function directionVector(name) {
 
 function originSet(agent) { return agent !== null && num(agent._OriginSet) !== 0; }
 
+// Whether the link is drawn orthogonally: angled and straight links follow
+// the band, an orthogonal one the orthogonal-mode path.
+function orthogonalPath(line) {
+  const agent = isObject(line) && isObject(line.agent) ? line.agent : null;
+  if ((agent && num(agent._AngledMode)) || (isObject(line.preview) && line.preview.straightRouteMode)) return [];
+  const ortho = isObject(line) && isObject(line.preview) && Array.isArray(line.preview.orthoMode) ? line.preview.orthoMode.map(pointOf) : [];
+  return ortho.length > 1 ? ortho : [];
+}
+
+// The points the link follows after a line: the orthogonal-mode path while
+// it is drawn orthogonally, the rubber band else.
+export function followedPath(line) {
+  const ortho = orthogonalPath(line);
+  return ortho.length > 1 ? ortho : previewPoints(line).map((p) => p.at);
+}
+
 // The segments a link has fixed before this line: a new origin set while one
-// was set already fixes the rubber band the line before held. `fixed` is the
+// was set already fixes the path the link followed in the line before. `fixed` is the
 // list so far (arrays of points); the result is a new list or `fixed` itself.
 export function nextFixed(fixed, line, previous) {
   const op = isObject(line) ? line.op : '';
   const before = isObject(previous) && isObject(previous.agent) ? previous.agent : null;
   if (op === 'construct' || op === 'destroy' || op === 'resetAgent') return [];
   if ((op === 'setOrigin' || op === 'setOriginFromPath') && originSet(before)) {
-    const band = previewPoints(previous).map((p) => p.at);
-    return band.length > 1 ? fixed.concat([band]) : fixed;
+    const path = followedPath(previous);
+    return path.length > 1 ? fixed.concat([path]) : fixed;
   }
   return fixed;
 }
@@ -101,9 +117,8 @@ export function drawStep(c, line, pointer, fixed) {
   // The orthogonal-mode path is the one the link will follow while it is
   // drawn orthogonally, so it is the strong line then and the straight band
   // a faint guide; angled and straight links follow the band.
-  const orthogonal = !(agent && num(agent._AngledMode)) && !(isObject(line.preview) && line.preview.straightRouteMode);
-  const ortho = isObject(line.preview) && Array.isArray(line.preview.orthoMode) ? line.preview.orthoMode.map(pointOf) : [];
-  const follows = orthogonal && ortho.length > 1;
+  const ortho = orthogonalPath(line);
+  const follows = ortho.length > 1;
   if (follows) {
     c.polyline(layer, ortho, { 'class': 'ortho', stroke: COLOURS.band, 'stroke-width': c.U(2.5) },
       { name: 'orthogonal-mode path', info: ortho.length + ' points' });
