@@ -602,8 +602,8 @@ function NextLink(routing) {
     if (!Add(step)) return;
   }
   if (JSON.stringify(RouteModeStep()) !== JSON.stringify(routing)) {
-    for (const input of document.querySelectorAll('input[name=route]')) input.checked = input.value === (routing.straight
-      ? 'straight' : routing.angled ? 'angled' : 'orthogonal');
+    const route = routing.straight ? 'straight' : routing.angled ? 'angled' : 'orthogonal';
+    for (const radio of document.querySelectorAll('input[name=route]')) radio.checked = radio.value === route;
     Add(routing);
   }
 }

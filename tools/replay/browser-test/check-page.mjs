@@ -205,6 +205,9 @@ async function checkStepping() {
   const list = await evaluate(`Array.from(document.querySelectorAll('#step-list li')).map((li) => li.textContent)`);
   check(list.length === last + 1 && list[2].startsWith('3 setOrigin: origin (160, 75) Right on out'),
     'the step list has a line per step', list.slice(0, 4));
+  // The demo's last point, 132.73502691896257 in the trace, reads as the reasons write it.
+  check(list.every((text) => !/\d\.\d{8,}/.test(text)) && list.some((text) => text.includes('132.735')),
+    'the step list writes numbers in their short form', list.slice(9, 12));
   return last;
 }
 
