@@ -12,6 +12,39 @@
 #include "QORBaseUnknown.h"
 #include "QORHostError.h"
 
+/// What QORHandle needs to tell about its class T; not for direct use.
+namespace qor_handle_detail {
+
+/// True when T names one interface id of its own: an interface, or a class
+/// that declares its own. A class that inherits several interfaces and
+/// declares none has several, and `T::InterfaceId()` is ambiguous.
+template <class T, class = void>
+struct HasOwnInterfaceId : std::false_type {};
+/// T names one interface id.
+template <class T>
+struct HasOwnInterfaceId<T, std::void_t<decltype(T::InterfaceId())>> : std::true_type {};
+
+/// As HasOwnInterfaceId, for the interface name.
+template <class T, class = void>
+struct HasOwnInterfaceName : std::false_type {};
+/// T names one interface name.
+template <class T>
+struct HasOwnInterfaceName<T, std::void_t<decltype(T::InterfaceName())>> : std::true_type {};
+
+/// The name a null handle of T reports: T's interface name, or for a class
+/// of several interfaces without a name of its own, words that say so (the
+/// headers compile without run-time type information, so no type name).
+template <class T>
+constexpr char const* NullHandleName() noexcept {
+  if constexpr (HasOwnInterfaceName<T>::value) {
+    return T::InterfaceName();
+  } else {
+    return "a class of several interfaces";
+  }
+}
+
+}  // namespace qor_handle_detail
+
 /// The host's interface handle (the `_var` types).
 ///
 /// A handle holds one pointer and one reference on it:
@@ -22,6 +55,12 @@
 /// - assignment releases the old object and takes the new; destruction releases.
 /// Calling through a null handle calls ThrowErrorNullVar, which raises
 /// QORHostError; the call does not go on.
+///
+/// T may be an interface or a host class. A class that inherits several
+/// interfaces is held from its own pointers and handles (or a derived
+/// class's); to be asked for with QueryInterface, from a pointer of another
+/// type, it must declare an interface id of its own (InterfaceId and
+/// InterfaceName, as QOR_INTERFACE gives), which its QueryInterface answers.
 template <class T>
 class QORHandle {
  public:
@@ -85,7 +124,7 @@ class QORHandle {
   /// The interface, to call through. A null handle calls ThrowErrorNullVar,
   /// which raises QORHostError: the call does not go on.
   T* operator->() const {
-    if (_p == nullptr) ThrowErrorNullVar(T::InterfaceName());
+    if (_p == nullptr) ThrowErrorNullVar(qor_handle_detail::NullHandleName<T>());
     return _p;
   }
   /// The interface; raises QORHostError for a null handle, as operator->.
@@ -139,6 +178,9 @@ class QORHandle {
       _p = object;
       _p->AddRef();
     } else {
+      static_assert(qor_handle_detail::HasOwnInterfaceId<T>::value,
+                    "QORHandle<T> asks the object for T by T's interface id, and this T has none of its own "
+                    "(a class of several interfaces): declare one, or hold one of its interfaces");
       void* out = nullptr;
       QORBaseUnknown* base = object;
       if (QORSucceeded(base->QueryInterface(T::InterfaceId(), &out)) && out != nullptr) {

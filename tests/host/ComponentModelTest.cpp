@@ -91,6 +91,26 @@ TEST_F(ComponentModelTest, CopyAssignAndMoveBalanceReferences) {
   b->Release();
 }
 
+// Square inherits two interfaces and declares no id of its own: a handle
+// of its class holds it, calls through it, converts to its interfaces, and
+// when null says so in the host's error.
+TEST_F(ComponentModelTest, HandleOfAClassOfSeveralInterfaces) {
+  QORHandle<Square> square = QORAdopt(new Square);
+  EXPECT_EQ(square->Corners() * 100 + square->Red(), 655);
+  QORHandle<IColour> const colour = square;
+  ASSERT_TRUE(colour);
+  EXPECT_EQ(square->ReferenceCount(), 2u);
+  QORHandle<Square> const same = square;
+  EXPECT_TRUE(same == colour);
+  square = nullptr;
+  try {
+    static_cast<void>(square->Corners());
+    ADD_FAILURE() << "a null handle called through";
+  } catch (QORHostError const& error) {
+    EXPECT_STREQ(error.what(), "call through a null handle of a class of several interfaces");
+  }
+}
+
 TEST_F(ComponentModelTest, QueryInterfaceByName) {
   Square* square = new Square;
   void* out = nullptr;

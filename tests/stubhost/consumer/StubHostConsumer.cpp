@@ -17,6 +17,8 @@
 #include "QOREvents.h"
 #include "QORHandle.h"
 #include "QORHostError.h"
+#include "QORIDifPresentedComponentAccess.h"
+#include "QORIDifPresentedObject.h"
 #include "QORIVrmObject.h"
 #include "QORMetaClass.h"
 #include "QORPLMMetaDataFrameModel.h"
@@ -52,8 +54,16 @@ class BrokenCommand : public QORCommand {
   QORBaseUnknown* SendObject(char const*, QORNotification*) override { ThrowErrorNullVar("QORNotification"); }
 };
 
-// A knowledge object of the host team's own, with nothing behind it.
-class KnowledgeObject : public QORComponent<QORIVrmObject> {};
+// A knowledge object of the host team's own, also a diagram element that
+// presents nothing: a class of several interfaces, held by a handle of its
+// own class.
+class KnowledgeObject : public QORComponent<QORIVrmObject, QORIDifPresentedComponentAccess> {
+ public:
+  HRESULT GetPresentedObject(QORIDifPresentedObject_var& presented) override {
+    presented = nullptr;
+    return S_OK;
+  }
+};
 
 void* PointerEvent(QORRFLPLMLinkAgentObject& agent, QORCommand* command, double x, double y) {
   agent.PrecheckPath(nullptr);
@@ -133,9 +143,23 @@ void UseServices() {
         "GetVrmValueAsString refuses a null model");
   Check(QORRFLMetadataFrameServices::SetModifiedAttributes(view, model.GetPointer()) == E_INVALIDARG,
         "SetModifiedAttributes refuses an object without knowledge");
-  QORBaseUnknown_var const knowledge = QORAdopt(new KnowledgeObject);
+  QORHandle<KnowledgeObject> const knowledge = QORAdopt(new KnowledgeObject);
   Check(QORRFLMetadataFrameServices::SetModifiedAttributes(knowledge, model.GetPointer()) == S_OK,
         "SetModifiedAttributes succeeds whatever the writes report");
+  QORIDifPresentedObject_var presented;
+  Check(QORSucceeded(knowledge->GetPresentedObject(presented)) && !presented,
+        "a handle of a class of several interfaces calls through to it");
+  QORBaseUnknown_var context = keep;
+  Check(QORRFLDifViewServices::GetViewContext(knowledge, context) == E_FAIL && context == keep,
+        "GetViewContext fails for an element that presents nothing");
+  QORHandle<KnowledgeObject> const none;
+  bool raised = false;
+  try {
+    static_cast<void>(none->GetPresentedObject(presented));
+  } catch (QORHostError const&) {
+    raised = true;
+  }
+  Check(raised, "a null handle of a class of several interfaces raises the host's error");
 }
 
 }  // namespace
