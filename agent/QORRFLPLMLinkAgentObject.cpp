@@ -44,7 +44,7 @@ QORRFLPLMLinkAgentObject::QORRFLPLMLinkAgentObject(QORString const& /*unused*/, 
 #include "LinkAgentState.def"
 
   QORFrmWindow* window = CurrentWindow();
-  if (window != nullptr && window->IsAKindOf("QOREleSchematic2DWindow") == 1) {
+  if (window != nullptr && window->IsAKindOf(QORSchematic2DWindowClassName) == 1) {
     _Preview = NewPreview(this, kSchematicPreview);
   }
   if (_Preview == nullptr) _Preview = NewPreview(this, kDiagramPreview);

@@ -55,7 +55,7 @@ class TOLVARIN_API QORRFLPLMLinkAgentObject : public QORPathElementAgent {
   /// Makes an agent for the command that calls it, in the current window.
   ///
   /// The preview gets type 2 when the current window is a kind of
-  /// "QOREleSchematic2DWindow", type 1 otherwise (no layout, no window,
+  /// QORSchematic2DWindowClassName (QOREditorWindows.h), type 1 otherwise (no layout, no window,
   /// another kind, or a refused type-2 allocation); when the host refuses
   /// that allocation too the agent has no preview, and every operation then
   /// skips what concerns it. The view position at this moment becomes the

@@ -14,6 +14,12 @@
 class QORAutoRoutePreview;
 class QORViewObject;
 
+/// The class name under which the host registers its 2D schematic editor
+/// window: a QORFrmWindow for which IsAKindOf of this name is 1 is a
+/// schematic editor window, and the link agent gives it a schematic
+/// (type 2) preview. Valid for the life of the process.
+inline constexpr char QORSchematic2DWindowClassName[] = "QOREleSchematic2DWindow";
+
 /// The interface of a 2D schematic editor window.
 class QOR_HOST_API QORISch2DEditorWindow : public virtual QORBaseUnknown {
   QOR_INTERFACE(QORISch2DEditorWindow)

@@ -7,7 +7,7 @@
 #include "qorsim/QORSimJournal.h"
 #include "qorsim/QORSimLedger.h"
 
-QOR_IMPLEMENT_CLASS_NAMED(QORSimSchematicWindow, "QOREleSchematic2DWindow", QORFrmWindow, "qorhost")
+QOR_IMPLEMENT_CLASS_NAMED(QORSimSchematicWindow, QORSchematic2DWindowClassName, QORFrmWindow, "qorhost")
 QOR_IMPLEMENT_CLASS_NAMED(QORSimFLEditorWindow, "QORFLEditorWindow", QORFrmWindow, "qorhost")
 QOR_IMPLEMENT_CLASS_NAMED(QORSimOtherWindow, "QORSimOtherWindow", QORFrmWindow, "qorhost")
 

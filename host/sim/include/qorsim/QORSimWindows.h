@@ -16,7 +16,7 @@ extern template class QOR_HOST_API QORComponent<QORFrmWindow, QORISch2DEditorWin
 extern template class QOR_HOST_API QORComponent<QORFrmWindow, QORIFLEditorWindow>;
 extern template class QOR_HOST_API QORComponent<QORFrmWindow>;
 
-// Registered as "QOREleSchematic2DWindow".
+// Registered as QORSchematic2DWindowClassName ("QOREleSchematic2DWindow").
 class QOR_HOST_API QORSimSchematicWindow : public QORComponent<QORFrmWindow, QORISch2DEditorWindow> {
   QOR_DECLARE_CLASS(QORSimSchematicWindow)
 
