@@ -1,13 +1,15 @@
 /// \file
 /// QOR_HOST_API, the mark of what the host's library exports: its classes and
-/// functions. On Windows it exports while the host's library is built and
+/// functions. On Windows it exports while the host's DLL is built (the host's
+/// build defines QOR_HOST_BUILDING for its own sources), gives nothing for a
+/// static host library (its build and every user define QOR_HOST_STATIC) and
 /// imports everywhere else; elsewhere it gives default visibility.
 ///
 /// Threading: a macro only.
 #pragma once
 
 #if defined(_WIN32)
-#if defined(qorhost_sim_EXPORTS) || defined(QOR_HOST_BUILDING)
+#if defined(QOR_HOST_BUILDING)
 /// Marks a class or function that the host's library exports.
 #define QOR_HOST_API __declspec(dllexport)
 #elif defined(QOR_HOST_STATIC)
