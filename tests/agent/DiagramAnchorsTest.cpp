@@ -191,7 +191,8 @@ TEST_F(DiagramAnchorsTest, NodeAnchorCountsByItsStatusNotByWhatItWrote) {
 
 // Once the node's anchor counts, its direction is what the direction call
 // leaves, whatever its status: a failing node leaves the direction given,
-// DirectionUnresolved, or writes one of its own.
+// DirectionUnresolved, as its header promises; one that breaks that promise
+// and writes is not guarded against.
 TEST_F(DiagramAnchorsTest, NodeDirectionIsWhatTheCallLeavesWhateverItsStatus) {
   struct Case {
     char const* what;

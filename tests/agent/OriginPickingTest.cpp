@@ -87,6 +87,39 @@ TEST_F(OriginPickingTest, PointFormPutsTheOriginIntoThePreview) {
   }
 }
 
+// A second origin with the add flag fixes a corner: the preview keeps the
+// link's start as its first point, except in a schematic drawn orthogonally,
+// where every event over free space puts the origin, now the corner, back
+// into the first point with the direction it chose.
+TEST_F(OriginPickingTest, SecondOriginKeepsTheStartOutsideAnOrthogonalSchematic) {
+  struct Case {
+    char const* name;
+    unsigned char viewMode;
+    unsigned char straight;
+    double firstX, firstY;
+  } const cases[] = {
+      {"orthogonal schematic", 0, 0, 40.75, 33.5},
+      {"straight schematic", 0, 1, 10.5, 20.25},
+      {"diagram", 1, 0, 10.5, 20.25},
+      {"diagram in view coordinates", 2, 0, 10.5, 20.25},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    QORLinkGesture gesture;
+    gesture.Agent().SetStraightRouteMode(c.straight, 0, 0, 0, QORRFLPLMLinkAgentObject::SnapByDistance, 0.0, 0.0);
+    gesture.Agent().SetOrigin(10.5f, 20.25f, c.viewMode, 0, NULL_var, 1);
+    gesture.MoveTo(40.75, 27.0);
+    gesture.Agent().SetOrigin(40.75f, 33.5f, c.viewMode, 0, NULL_var, 1);
+    gesture.MoveTo(61.5, 47.25);
+    Points const points = gesture.Preview();
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(points[0].x, c.firstX);
+    EXPECT_EQ(points[0].y, c.firstY);
+    EXPECT_EQ(points[1].x, 40.75);
+    EXPECT_EQ(points[1].y, 33.5);
+  }
+}
+
 TEST_F(OriginPickingTest, PointFormResolvesTheAnchorOnTheObject) {
   QORHandle<QORSimSchPort> const port = MakeSchematicPort({30, 40}, {0, 1});
   Agent().SetOrigin(1.0f, 2.0f, 0, 0, port, 1);
