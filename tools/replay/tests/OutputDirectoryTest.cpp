@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -442,17 +443,39 @@ int InChild(Body body) {
   return WEXITSTATUS(status);
 }
 
-class UnreadableOutputTest : public QORHostTest {};
+class UnreadableOutputTest : public QORHostTest {
+ protected:
+  void TearDown() override {
+    if (!_base.empty()) fs::remove_all(_base);
+    QORHostTest::TearDown();
+  }
+
+  // Run as root, the test's child runs as nobody, who must reach the output
+  // directory: a clone may lie below a directory others cannot enter (a
+  // home directory of mode 0700), so the directory is made in /tmp, open to
+  // all, in a directory of its own that others may enter but not list.
+  fs::path OutputBase(bool root) {
+    if (!root) return replay_test::ScratchDirectory();
+    std::string base = "/tmp/tolvarin-unreadable-output.XXXXXX";
+    if (::mkdtemp(base.data()) == nullptr) return fs::path();
+    _base = base;
+    if (::chmod(base.c_str(), 0711) != 0) return fs::path();
+    return _base;
+  }
+
+  fs::path _base;
+};
 
 // A directory the user may write but not read: its files cannot be looked
 // at, so nothing in it may be taken for the tool's own.
 TEST_F(UnreadableOutputTest, IsRefusedAndKeepsItsFile) {
-  fs::path const scratch = replay_test::ScratchDirectory();
-  fs::path const out = scratch / "out";
-  fs::create_directories(out);
-  WriteText(out / "theirs.txt", "kept");
   uid_t const nobody = 65534;
   bool const root = ::geteuid() == 0;
+  fs::path const base = OutputBase(root);
+  ASSERT_FALSE(base.empty()) << "no directory for the output";
+  fs::path const out = base / "out";
+  fs::create_directories(out);
+  WriteText(out / "theirs.txt", "kept");
   if (root) {
     ASSERT_EQ(::chown(out.c_str(), nobody, nobody), 0);
   }
