@@ -7,7 +7,9 @@
 # With no names, every shared library in <dir>/lib is linked (every static one
 # when there is no shared one). A library may come versioned only
 # (libhost.so.1): each is linked once, by its unversioned name when the SDK
-# has one, else by its shortest versioned name.
+# has one, else by its shortest versioned name. On Windows a shared library
+# is linked through its import library (libhost.dll.a); the DLLs themselves
+# belong in <dir>/bin, which only running needs.
 
 # The shortest of `files` (full paths) by file name: the unversioned link
 # before libhost.so.1 before libhost.so.1.2.3.
@@ -24,8 +26,29 @@ function(_tolvarin_shortest_name files out)
   set(${out} "${best}" PARENT_SCOPE)
 endfunction()
 
+# Windows: every DLL's import library in `libdir` (libhost.dll.a, host.lib),
+# or the DLL itself where it has none beside it (MinGW-w64's linker reads a
+# DLL as its own import library); once each.
+function(_tolvarin_windows_libraries libdir out)
+  file(GLOB libraries "${libdir}/*${CMAKE_IMPORT_LIBRARY_SUFFIX}")
+  file(GLOB dlls "${libdir}/*${CMAKE_SHARED_LIBRARY_SUFFIX}")
+  foreach(dll IN LISTS dlls)
+    get_filename_component(stem "${dll}" NAME_WLE)
+    if(NOT EXISTS "${libdir}/${stem}${CMAKE_IMPORT_LIBRARY_SUFFIX}")
+      list(APPEND libraries "${dll}")
+    endif()
+  endforeach()
+  list(SORT libraries)
+  set(${out} "${libraries}" PARENT_SCOPE)
+endfunction()
+
 # Every shared library of `libdir`, once each.
 function(_tolvarin_shared_libraries libdir out)
+  if(WIN32 AND CMAKE_IMPORT_LIBRARY_SUFFIX)
+    _tolvarin_windows_libraries("${libdir}" libraries)
+    set(${out} "${libraries}" PARENT_SCOPE)
+    return()
+  endif()
   set(suffix ${CMAKE_SHARED_LIBRARY_SUFFIX})
   file(GLOB files "${libdir}/*${suffix}")
   if(suffix STREQUAL ".so")

@@ -34,6 +34,7 @@ function(tolvarin_check_host_sdk dir libraries)
     CXX_STANDARD_REQUIRED ON
     OUTPUT_VARIABLE output)
   if(NOT linked)
+    _tolvarin_readable_undefined("${output}" output)
     string(REGEX MATCHALL "(undefined reference to|undefined symbol:) [^\n]*" undefined "${output}")
     if(NOT undefined)
       message(FATAL_ERROR "Tolvarin: the host SDK '${dir}' does not compile with this compiler: its headers "
@@ -56,7 +57,9 @@ function(tolvarin_check_host_sdk dir libraries)
   endif()
 
   # One standard library: the headers hold std::string and std::vector
-  # members, which the host and the library must lay out alike.
+  # members, which the host and the library must lay out alike. Asked
+  # quietly: CMake's own line would report a "Failed" test for libstdc++.
+  set(CMAKE_REQUIRED_QUIET ON)
   check_cxx_source_compiles("#include <cstddef>\n#ifndef _LIBCPP_VERSION\n#error\n#endif\nint main() {}"
                             TOLVARIN_COMPILER_USES_LIBCXX)
   foreach(library IN LISTS libraries)
@@ -76,4 +79,25 @@ function(tolvarin_check_host_sdk dir libraries)
       endif()
     endforeach()
   endforeach()
+  message(STATUS "Tolvarin: the host SDK '${dir}' passed its check: its headers compile, its libraries export the "
+                 "host's symbols and type information, and it uses ${ours} as this compiler does")
+endfunction()
+
+# `output` with each undefined symbol the linker could name only mangled
+# given its readable name: MinGW-w64's linker reports a symbol imported from
+# a DLL as __imp_<mangled name>, which it does not demangle.
+function(_tolvarin_readable_undefined output out)
+  find_program(TOLVARIN_CXXFILT NAMES c++filt)
+  string(REGEX MATCHALL "undefined reference to .__imp_[A-Za-z0-9_$.]+" imported "${output}")
+  list(REMOVE_DUPLICATES imported)
+  foreach(line IN LISTS imported)
+    string(REGEX REPLACE "^undefined reference to .__imp_" "" mangled "${line}")
+    set(readable "${mangled}")
+    if(TOLVARIN_CXXFILT)
+      execute_process(COMMAND "${TOLVARIN_CXXFILT}" "${mangled}" OUTPUT_VARIABLE readable
+                      OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    endif()
+    string(REPLACE "__imp_${mangled}'" "${readable}'" output "${output}")
+  endforeach()
+  set(${out} "${output}" PARENT_SCOPE)
 endfunction()

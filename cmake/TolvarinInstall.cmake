@@ -104,8 +104,32 @@ if(TARGET tolvarin-replay)
     FILES_MATCHING PATTERN "*.json" PATTERN "*.jsonl")
   unset(_tolvarin_bin_to_lib)
   if(BUILD_SHARED_LIBS AND TARGET qorhost_sim)
-    install(TARGETS qorhost_sim LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Tools NAMELINK_SKIP)
+    install(TARGETS qorhost_sim
+      LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Tools NAMELINK_SKIP
+      RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tools)
   endif()
+endif()
+
+# Windows with MinGW-w64: the DLLs and the tool use the compiler's C++
+# runtime as DLLs, so that a process holds one copy of it, shared with the
+# host that loads the library (std:: objects and the host's error cross
+# between them; docs/integration.md). The package carries those DLLs beside
+# its own, so that it loads on a machine without the compiler; a host that
+# ships the same runtime loads its own copy instead.
+if(WIN32 AND BUILD_SHARED_LIBS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(_tolvarin_runtime)
+  foreach(_dll IN ITEMS libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${_dll}
+      OUTPUT_VARIABLE _path OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    # A runtime the compiler does not have as a DLL is linked statically.
+    if(IS_ABSOLUTE "${_path}" AND EXISTS "${_path}")
+      list(APPEND _tolvarin_runtime "${_path}")
+    endif()
+  endforeach()
+  install(FILES ${_tolvarin_runtime} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+  unset(_tolvarin_runtime)
+  unset(_dll)
+  unset(_path)
 endif()
 
 # The CMake package.
@@ -146,13 +170,32 @@ set(TOLVARIN_PC_HOST_VARIABLES "")
 set(TOLVARIN_PC_HOST_CFLAGS "")
 set(TOLVARIN_PC_HOST_LIBS "")
 set(TOLVARIN_PC_REQUIRES "")
+# A static library's users see TOLVARIN_API as nothing, and a static
+# simulated host's QOR_HOST_API too, as the CMake targets have it: on
+# Windows the headers import otherwise.
+set(TOLVARIN_PC_CFLAGS "")
+set(TOLVARIN_PC_TESTING_CFLAGS "")
+get_target_property(_tolvarin_pc_type Tolvarin TYPE)
+if(_tolvarin_pc_type STREQUAL "STATIC_LIBRARY")
+  set(TOLVARIN_PC_CFLAGS " -DTOLVARIN_STATIC")
+endif()
+if(TARGET qorhost_sim)
+  get_target_property(_tolvarin_pc_type qorhost_sim TYPE)
+  if(_tolvarin_pc_type STREQUAL "STATIC_LIBRARY")
+    set(TOLVARIN_PC_TESTING_CFLAGS " -DQOR_HOST_STATIC")
+  endif()
+endif()
+unset(_tolvarin_pc_type)
 if(TOLVARIN_HOST_SDK)
   set(TOLVARIN_PC_HOST_VARIABLES "# The host SDK the library was built against.\nhostsdk=${TOLVARIN_HOST_SDK}")
   set(TOLVARIN_PC_HOST_CFLAGS " -I\${hostsdk}/include")
   string(APPEND TOLVARIN_PC_HOST_LIBS " -L\${hostsdk}/lib")
   foreach(_library IN LISTS TOLVARIN_HOST_SDK_FOUND_LIBRARIES)
     get_filename_component(_name "${_library}" NAME)
-    if(_name MATCHES "^lib(.+)\\.(so|a)$")
+    if(_name MATCHES "^lib(.+)\\.dll(\\.a)?$")
+      # Windows: an import library, or a DLL the linker reads as one.
+      string(APPEND TOLVARIN_PC_HOST_LIBS " -l${CMAKE_MATCH_1}")
+    elseif(_name MATCHES "^lib(.+)\\.(so|a)$")
       string(APPEND TOLVARIN_PC_HOST_LIBS " -l${CMAKE_MATCH_1}")
     elseif(_name MATCHES "^lib.+\\.so\\.[0-9.]+$")
       # Versioned only: the linker takes the file by its name.

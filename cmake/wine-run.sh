@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # wine-run.sh PREFIX PROGRAM [ARGS...]: runs a Windows program under Wine in
 # the Wine prefix PREFIX, made on first use. The MinGW-w64 runtime DLLs are
-# found through WINEPATH; Wine's own messages are off. The program's exit code
-# is the script's.
+# found through WINEPATH, unless TOLVARIN_WINE_CLEAN=1 asks for a machine
+# without the compiler (WINEPATH as given only); Wine's own messages are off.
+# The program's exit code is the script's.
 set -euo pipefail
 prefix=$1
 shift
@@ -11,12 +12,14 @@ wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 
-runtime=()
-for dir in /usr/lib/gcc/x86_64-w64-mingw32/*-posix /usr/x86_64-w64-mingw32/lib; do
-  [[ -d $dir ]] && runtime+=("Z:${dir//\//\\}")
-done
-WINEPATH=$(IFS=';'; echo "${runtime[*]}")${WINEPATH:+;$WINEPATH}
-export WINEPATH
+if [[ ${TOLVARIN_WINE_CLEAN:-0} != 1 ]]; then
+  runtime=()
+  for dir in /usr/lib/gcc/x86_64-w64-mingw32/*-posix /usr/x86_64-w64-mingw32/lib; do
+    [[ -d $dir ]] && runtime+=("Z:${dir//\//\\}")
+  done
+  WINEPATH=$(IFS=';'; echo "${runtime[*]}")${WINEPATH:+;$WINEPATH}
+fi
+export WINEPATH=${WINEPATH:-}
 
 # One run makes the prefix; the others wait for it. The server stays up for a
 # minute after the last program, so that each run does not start one anew.

@@ -18,6 +18,16 @@
 #       headers compiles there; runs it; installs that build, builds and
 #       runs tests/consumer against the static package, and links a program
 #       with pkg-config --static alone
+#   scripts/consumer-test.sh <build-dir> static
+#       builds the library alone as static libraries, installs it and links
+#       and runs a program with pkg-config --static alone (on Windows the
+#       headers import unless tolvarin.pc gives the static definitions)
+#   scripts/consumer-test.sh <build-dir> windows-sdk
+#       Windows: configures the library against host SDKs laid out as
+#       docs/integration.md says (the import library in lib/ beside the DLL,
+#       the DLL in bin/), checking that the import library is what links,
+#       and against an SDK whose library lacks the host's symbols, which
+#       must be refused naming them readably
 #   scripts/consumer-test.sh <build-dir> subproject-strict
 #       builds tests/stubhost/parent, which pulls the library in with
 #       add_subdirectory against the stub host SDK, in C++20 with strict
@@ -34,7 +44,7 @@
 set -euo pipefail
 
 if (( $# < 1 || $# > 2 )); then
-  echo "usage: $0 <build-dir> [installed|host-sdk|subproject-static|subproject-strict|stub-host]" >&2
+  echo "usage: $0 <build-dir> [installed|host-sdk|subproject-static|static|windows-sdk|subproject-strict|stub-host]" >&2
   exit 2
 fi
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -129,6 +139,20 @@ run_installed_consumer() {
   run_consumer_program "$work/consumer/link_agent_consumer"
 }
 
+# The static package in $prefix, through pkg-config --static alone: its
+# .pc files give the static definitions (without them, on Windows, the
+# headers import from DLLs that are not there), and the libraries link in
+# order, the library before its host.
+run_static_pkg_config_consumer() {
+  local pc_dir cflags
+  pc_dir=$(dirname "$(find "$prefix" -name tolvarin.pc -print -quit)")
+  cflags=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --static --cflags tolvarin)
+  [[ $cflags == *-DTOLVARIN_STATIC* && $cflags == *-DQOR_HOST_STATIC* ]] ||
+    fail "the static package's pkg-config flags lack its static definitions: '$cflags'"
+  PKG_OPTIONS=--static run_pkg_config_consumer "$pc_dir" "$source_dir/tests/consumer/LinkAgentConsumer.cpp" \
+    "$prefix/lib" tolvarin
+}
+
 # Runs a consumer program the build made; under the emulator, a Windows
 # program finds the package's DLLs in its bin/, as a host's PATH would give.
 run_consumer_program() {
@@ -136,9 +160,31 @@ run_consumer_program() {
     "$1"
     return
   fi
-  local bin
+  local bin=""
+  if [[ -d $prefix/bin ]]; then bin=$(cd "$prefix/bin" && pwd); fi
+  WINEPATH="${bin:+Z:${bin//\//\\}}" "${emulator[@]}" "$1.exe"
+}
+
+# Windows: the installed package on a machine without the compiler, in a
+# Wine prefix of its own with nothing but the package's bin/ on the path:
+# the consumer and the tool load and run.
+run_on_a_clean_machine() {
+  local bin clean_prefix=$work/clean-wine
   bin=$(cd "$prefix/bin" && pwd)
-  WINEPATH="Z:${bin//\//\\}" "${emulator[@]}" "$1.exe"
+  on_clean_machine() { TOLVARIN_WINE_CLEAN=1 WINEPATH="Z:${bin//\//\\}" "${emulator[0]}" "$clean_prefix" "$@"; }
+  local status=0
+  on_clean_machine "$work/consumer/link_agent_consumer.exe" > "$work/clean-consumer.log" 2>&1 || status=$?
+  ((status == 0)) || fail "the consumer ends with $status on a machine without the compiler" \
+    "(53: a DLL it needs is missing): $(cat "$work/clean-consumer.log")"
+  if [[ -f $prefix/bin/tolvarin-replay.exe ]]; then
+    on_clean_machine "$prefix/bin/tolvarin-replay.exe" --out "$work/clean-replay" > "$work/clean-tool.log" 2>&1 ||
+      status=$?
+    ((status == 0)) || fail "tolvarin-replay ends with $status on a machine without the compiler:" \
+      "$(cat "$work/clean-tool.log")"
+    [[ -s $work/clean-replay/trace.jsonl ]] || fail "tolvarin-replay on a clean machine wrote no trace"
+  fi
+  # The prefix's server, which would outlive the prefix by a minute.
+  WINEPREFIX=$clean_prefix "$(command -v wineserver || echo /usr/lib/wine/wineserver)" -k 2> /dev/null || true
 }
 
 case $mode in
@@ -152,6 +198,7 @@ case $mode in
       done
     fi
     run_installed_consumer
+    if ((${#emulator[@]} > 0)); then run_on_a_clean_machine; fi
     if command -v pkg-config > /dev/null; then
       pc_dir=$(dirname "$(find "$prefix" -name tolvarin.pc -print -quit)")
       expected=$(cache_value CMAKE_PROJECT_VERSION)
@@ -199,6 +246,11 @@ case $mode in
       if cmake -S "$source_dir" -B "$work/sdk-options" "${library_args[@]}" -DTOLVARIN_HOST_SDK="$case_sdk" \
            -DTOLVARIN_HOST_SDK_LIBRARIES="$case_libraries" > "$work/sdk-options.log" 2>&1; then
         [[ -z $case_message ]] || fail "TOLVARIN_HOST_SDK=$case_sdk with '$case_libraries' configures"
+        # The check says it passed, and none of its own tests reads as failed.
+        if ! grep -q "passed its check" "$work/sdk-options.log" || grep -q "USES_LIBCXX" "$work/sdk-options.log"; then
+          cat "$work/sdk-options.log" >&2
+          fail "the configuration against $case_sdk does not say that the SDK passed its check, or shows its tests"
+        fi
       elif [[ -z $case_message ]] || ! tr -s ' \n' ' ' < "$work/sdk-options.log" | grep -qF "$case_message"; then
         cat "$work/sdk-options.log" >&2
         fail "TOLVARIN_HOST_SDK=$case_sdk with '$case_libraries': expected '${case_message:-success}'"
@@ -239,9 +291,49 @@ case $mode in
     [[ -n $(find "$prefix" -name libTolvarin.a -print -quit) ]] || fail "no static libTolvarin.a installed"
     run_installed_consumer
     if command -v pkg-config > /dev/null; then
-      # Static libraries link only in order: the library, then its host.
-      PKG_OPTIONS=--static run_pkg_config_consumer "$(dirname "$(find "$prefix" -name tolvarin.pc -print -quit)")" \
-        "$source_dir/tests/consumer/LinkAgentConsumer.cpp" "$prefix/lib" tolvarin
+      run_static_pkg_config_consumer
+    fi
+    ;;
+
+  static)
+    quietly configure cmake -S "$source_dir" -B "$work/tolvarin" "${library_args[@]}" -DBUILD_SHARED_LIBS=OFF
+    quietly build cmake --build "$work/tolvarin"
+    quietly install cmake --install "$work/tolvarin" --prefix "$prefix"
+    command -v pkg-config > /dev/null || fail "no pkg-config"
+    run_static_pkg_config_consumer
+    ;;
+
+  windows-sdk)
+    ((${#emulator[@]} > 0)) || fail "a Windows build tree is needed"
+    host_dll=$build_dir/bin/libqorhost_sim.dll
+    host_import=$(find "$build_dir" -name libqorhost_sim.dll.a -print -quit)
+    [[ -f $host_dll && -n $host_import ]] || fail "no simulated host DLL and import library in $build_dir"
+    # The layout docs/integration.md gives, with the DLL also in lib/, where
+    # the linker must not take it for the import library.
+    sdk="$work/sdk"
+    mkdir -p "$sdk/include" "$sdk/lib" "$sdk/bin"
+    cp "$source_dir"/host/include/*.h "$sdk/include/"
+    cp "$host_import" "$host_dll" "$sdk/lib/"
+    cp "$host_dll" "$sdk/bin/"
+    quietly configure cmake -S "$source_dir" -B "$work/tolvarin" "${library_args[@]}" -DTOLVARIN_HOST_SDK="$sdk"
+    grep -q "passed its check" "$work/configure.log" || fail "the configuration does not say that the SDK passed"
+    linked=$(sed -n 's/^Libs: //p' "$work/tolvarin/tolvarin.pc")
+    [[ $linked == *" -lqorhost_sim" && $linked != *.dll* ]] || fail "an SDK with an import library links '$linked'"
+    # An SDK whose library exports nothing of the host: refused, the missing
+    # symbols named as in the headers, not as the linker's __imp_ names.
+    bad="$work/bad-sdk"
+    mkdir -p "$bad/include" "$bad/lib"
+    cp "$source_dir"/host/include/*.h "$bad/include/"
+    echo 'extern "C" int qorhost_nothing() { return 0; }' > "$work/nothing.cpp"
+    quietly bad-dll "$compiler" -shared "$work/nothing.cpp" -o "$bad/lib/libqorhost_sim.dll" \
+      -Wl,--out-implib,"$bad/lib/libqorhost_sim.dll.a"
+    if cmake -S "$source_dir" -B "$work/bad-library" "${library_args[@]}" -DTOLVARIN_HOST_SDK="$bad" \
+         > "$work/bad-library.log" 2>&1; then
+      fail "an SDK whose library exports none of the host's symbols configures"
+    elif ! grep -qF "QORBaseUnknown::MetaObject()" "$work/bad-library.log" ||
+         grep -q "__imp_" "$work/bad-library.log"; then
+      cat "$work/bad-library.log" >&2
+      fail "the refusal of an SDK without the host's symbols does not name them readably"
     fi
     ;;
 
