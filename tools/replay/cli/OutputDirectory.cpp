@@ -209,12 +209,14 @@ class OutputLock {
     platform::InterruptsDeferred const deferred;
     ClearName(gInterrupt.lock);
     gInterrupt.directory.store(-1);
-    // Until the earlier runs' temporaries are gone, their tokens stay.
-    _lock.Release(_clean);
+    // Until the earlier runs' temporaries are gone, their tokens stay, and
+    // so does this run's while a temporary of its own could not be removed.
+    _lock.Release(_clean && !_ownLeft);
   }
 
   std::vector<std::string> const& EarlierTokens() const { return _earlier.tokens; }
   void EarlierTemporariesRemoved() { _clean = true; }
+  void OwnTemporaryLeft() { _ownLeft = true; }
 
   // Records the run's process and its own token, before any temporary that
   // carries it.
@@ -280,6 +282,7 @@ class OutputLock {
   platform::FileLock _lock;
   LockRecord _earlier;
   bool _clean = false;
+  bool _ownLeft = false;
 };
 
 // Removes what the runs before left: temporaries that carry a token their
@@ -397,8 +400,8 @@ Checked Check(platform::Directory const& directory, OutputRequest const& request
 // exist; whatever is still a temporary when this ends is removed.
 class Temporaries {
  public:
-  Temporaries(platform::Directory const& directory, std::string token)
-      : _directory(directory), _token(std::move(token)) {}
+  Temporaries(platform::Directory const& directory, OutputLock& lock, std::string token)
+      : _directory(directory), _lock(lock), _token(std::move(token)) {}
   Temporaries(Temporaries const&) = delete;
   Temporaries& operator=(Temporaries const&) = delete;
   ~Temporaries() {
@@ -479,13 +482,19 @@ class Temporaries {
     Forget(slot, true);
   }
 
+  // A temporary that cannot be removed keeps the run's token in the lock
+  // file, so that the next run removes it; one never written is no matter.
   void Forget(std::size_t slot, bool remove) {
-    if (remove) static_cast<void>(_directory.RemoveFile(_names[slot]));  // status not looked at: it may not exist yet
+    if (remove) {
+      Failure const failure = _directory.RemoveFile(_names[slot]);
+      if (failure && failure.kind != FailureKind::kMissing) _lock.OwnTemporaryLeft();
+    }
     ClearName(gInterrupt.temporaries[slot]);
     _names[slot].clear();
   }
 
   platform::Directory const& _directory;
+  OutputLock& _lock;
   std::string _token;
   std::array<std::string, kMaxTemporaries> _names;
 };
@@ -512,7 +521,7 @@ void WriteInto(platform::Directory const& directory, OutputRequest const& reques
   Checked const checked = Check(directory, request);
   Step(request.hooks, OutputStep::kChecked);
 
-  Temporaries temporaries(directory, token);
+  Temporaries temporaries(directory, lock, token);
   std::vector<std::size_t> slots;
   std::multimap<std::string, std::string> fresh;
   for (std::size_t i = 0; i < request.files.size(); ++i) {

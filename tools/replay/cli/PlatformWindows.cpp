@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cwchar>
+#include <set>
 #include <string>
 
 #include "Platform.h"
@@ -301,8 +302,45 @@ Failure Directory::DigestOfRegular(std::string const& name, std::string& hex) co
   return Failure{};
 }
 
+namespace {
+
+// A read-only file can be neither removed nor replaced on Windows, as a
+// read-only directory entry cannot on POSIX. So a temporary stays writable
+// until it is put at its name and only then takes the read-only attribute
+// asked for: a run that fails, or is interrupted, can always remove its
+// temporaries. These are the temporaries waiting for it, by path; the tool
+// writes from one thread.
+std::set<std::wstring>& ReadOnlyOnceInPlace() {
+  static std::set<std::wstring> paths;
+  return paths;
+}
+
+bool IsReadOnly(std::wstring const& path) {
+  DWORD const attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+// Sets or clears the read-only attribute, keeping the others.
+bool MarkReadOnly(std::wstring const& path, bool readOnly) {
+  DWORD const attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  DWORD const wanted =
+      readOnly ? (attributes | FILE_ATTRIBUTE_READONLY) : (attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+  return wanted == attributes || ::SetFileAttributesW(path.c_str(), wanted == 0 ? FILE_ATTRIBUTE_NORMAL : wanted) != 0;
+}
+
+// `from` is now at `to`: it takes the read-only attribute it was written to
+// take, if any.
+Failure TakeAttributeInPlace(std::wstring const& from, std::wstring const& to) {
+  if (ReadOnlyOnceInPlace().erase(from) == 0) return Failure{};
+  if (!MarkReadOnly(to, true)) return LastError();
+  return Failure{};
+}
+
+}  // namespace
+
 // Written through to the disk, and flushed before it is closed. A file that
-// was read-only stays so.
+// was read-only becomes so again once the temporary is in its place.
 Failure Directory::WriteNew(std::string const& name, std::string_view content, unsigned permissions) const {
   std::wstring const path = Beside(_path, name);
   HANDLE const created = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
@@ -312,52 +350,80 @@ Failure Directory::WriteNew(std::string const& name, std::string_view content, u
   if (!failure) TellCall("fsync", name);
   if (!failure && !::FlushFileBuffers(created)) failure = LastError();
   if (!::CloseHandle(created) && !failure) failure = LastError();
-  if (!failure && permissions != 0 && (permissions & 0200u) == 0 &&
-      !::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY)) {
-    failure = LastError();
-  }
+  if (!failure && permissions != 0 && (permissions & 0200u) == 0) ReadOnlyOnceInPlace().insert(path);
   return failure;
 }
 
+// A read-only file at `to` is replaced all the same, as rename replaces
+// one on POSIX; its attribute is put back should the move fail.
 Failure Directory::Replace(std::string const& from, std::string const& to) const {
   TellCall("rename", from, to);
-  if (!::MoveFileExW(Beside(_path, from).c_str(), Beside(_path, to).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return LastError();
+  std::wstring const source = Beside(_path, from);
+  std::wstring const target = Beside(_path, to);
+  bool const targetReadOnly = IsReadOnly(target);
+  if (targetReadOnly && !MarkReadOnly(target, false)) return LastError();
+  if (!::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    Failure const failure = LastError();
+    if (targetReadOnly) MarkReadOnly(target, true);
+    return failure;
   }
-  return Failure{};
+  return TakeAttributeInPlace(source, target);
 }
 
 Failure Directory::MoveToFreeName(std::string const& from, std::string const& to) const {
   TellCall("noreplace", from, to);
+  std::wstring const source = Beside(_path, from);
+  std::wstring const target = Beside(_path, to);
   // Without MOVEFILE_REPLACE_EXISTING the move fails on a taken name.
-  if (!::MoveFileExW(Beside(_path, from).c_str(), Beside(_path, to).c_str(), MOVEFILE_WRITE_THROUGH)) {
-    return LastError();
-  }
-  return Failure{};
+  if (!::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return LastError();
+  return TakeAttributeInPlace(source, target);
 }
 
 // ReplaceFileW puts `from` at `to` and what was there under a backup name,
 // which then takes `from`'s name. Should the second move fail, the replaced
-// file is put back first.
+// file is put back first. ReplaceFileW refuses a read-only file and keeps
+// no attribute, so each file's read-only attribute is taken off before and
+// goes with it after.
 Failure Directory::Exchange(std::string const& from, std::string const& to) const {
   TellCall("exchange", from, to);
   std::wstring const source = Beside(_path, from);
   std::wstring const target = Beside(_path, to);
   std::wstring const aside = source + L".swap";
+  bool const sourceReadOnly = IsReadOnly(source);
+  bool const targetReadOnly = IsReadOnly(target);
+  if ((sourceReadOnly && !MarkReadOnly(source, false)) || (targetReadOnly && !MarkReadOnly(target, false))) {
+    Failure const failure = LastError();
+    if (sourceReadOnly) MarkReadOnly(source, true);
+    return failure;
+  }
   if (!::ReplaceFileW(target.c_str(), source.c_str(), aside.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                       nullptr)) {
     DWORD const error = ::GetLastError();
     if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) ::MoveFileExW(aside.c_str(), target.c_str(), 0);
+    if (sourceReadOnly) MarkReadOnly(source, true);
+    if (targetReadOnly) MarkReadOnly(target, true);
     return FromError(error);
   }
   if (!::MoveFileExW(aside.c_str(), source.c_str(), MOVEFILE_WRITE_THROUGH)) return LastError();
-  return Failure{};
+  if ((sourceReadOnly && !MarkReadOnly(target, true)) || (targetReadOnly && !MarkReadOnly(source, true))) {
+    return LastError();
+  }
+  return TakeAttributeInPlace(source, target);
 }
 
+// Only the tool's own temporaries are removed, read-only or not, as unlink
+// removes a read-only file on POSIX.
 Failure Directory::RemoveFile(std::string const& name) const {
   TellCall("unlink", name);
-  if (!::DeleteFileW(Beside(_path, name).c_str())) return LastError();
+  std::wstring const path = Beside(_path, name);
+  ReadOnlyOnceInPlace().erase(path);
+  bool const readOnly = IsReadOnly(path);
+  if (readOnly && !MarkReadOnly(path, false)) return LastError();
+  if (!::DeleteFileW(path.c_str())) {
+    Failure const failure = LastError();
+    if (readOnly) MarkReadOnly(path, true);
+    return failure;
+  }
   return Failure{};
 }
 
@@ -562,7 +628,10 @@ void RemoveFileNow(std::intptr_t directory, char const* name) {
   wchar_t path[32768];
   DWORD const length = ::GetFinalPathNameByHandleW(Native(directory), path, 32768, FILE_NAME_NORMALIZED);
   if (length == 0 || length >= 32768) return;
-  ::DeleteFileW((std::wstring(path, length) + L"\\" + Wide(name)).c_str());
+  std::wstring const file = std::wstring(path, length) + L"\\" + Wide(name);
+  // Only a temporary or the lock file: removed read-only or not.
+  MarkReadOnly(file, false);
+  ::DeleteFileW(file.c_str());
 }
 
 bool LastWriteMetClosedPipe() {
