@@ -5,6 +5,7 @@
 /// and service (QORBaseUnknown.h).
 #pragma once
 
+#include <cstddef>
 #include <new>
 #include <vector>
 
@@ -101,10 +102,41 @@ class QOR_HOST_API QORPolylinePreviewWrapper : public virtual QORBaseUnknown {
   void GetPointsForOrthoMode(QORListValQORMathPoint2D& points) const;
 
  private:
+  friend class QORPolylinePreviewChanges;
   struct Point {
     QORMathPoint2D at;
     int direction;
   };
+  // Where a list differs from what it held when last marked: its first
+  // `head` items are new, then come `kept` items of the marked list from its
+  // item `keptFrom`, then new items to the end.
+  struct ListChanges {
+    std::size_t head = 0;
+    std::size_t keptFrom = 0;
+    std::size_t kept = 0;
+    // The items [first, last) replaced by `count` new ones.
+    void Record(std::size_t first, std::size_t last, std::size_t count) noexcept;
+  };
+  // The orthogonal-mode path, kept up to date as the points change, so that
+  // a change costs what it touches: items live in `items` from `begin` on
+  // (room before them lets the path's first run grow without moving the
+  // rest); after point i the path ran to `ends[i]` (an index into `items`)
+  // and its last item was then `lasts[i]`. Not `valid` after an allocation
+  // failed: the next read builds it whole.
+  struct OrthoPath {
+    std::vector<QORMathPoint2D> items;
+    std::size_t begin = 0;
+    std::vector<std::size_t> ends;
+    std::vector<QORMathPoint2D> lasts;
+    std::vector<QORMathPoint2D> scratch;
+    bool valid = true;
+  };
+  void Replace(std::size_t index, QORMathPoint2D const& point, int direction) noexcept;
+  void Changed(std::size_t from, std::size_t known) noexcept;
+  void Follow(std::size_t from, std::size_t known) const;
+  void Splice(std::size_t first, std::size_t last, std::size_t from, std::size_t resumed) const;
+  void Rebuilt() const;
+
   QORBaseUnknown* _owner;
   int _type;
   int _visible = 1;
@@ -112,4 +144,9 @@ class QOR_HOST_API QORPolylinePreviewWrapper : public virtual QORBaseUnknown {
   std::vector<Point> _points;
   QORBaseUnknown_var _start;
   QORBaseUnknown_var _end;
+  mutable OrthoPath _ortho;
+  mutable ListChanges _pointChanges;
+  mutable ListChanges _orthoChanges;
+  unsigned long long _serial = 0;
+  unsigned long long _changes = 0;
 };

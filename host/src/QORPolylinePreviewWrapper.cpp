@@ -2,7 +2,9 @@
 // straight-route mode and end objects, and the path it draws in orthogonal mode.
 #include "QORPolylinePreviewWrapper.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "QORMetaClass.h"
@@ -34,22 +36,29 @@ bool LiesOnRun(QORMathPoint2D const& a, QORMathPoint2D const& b, QORMathPoint2D 
   return false;
 }
 
+// The end of a path as the merge below sees it: `items` hold the path from
+// its item `base` on (at least its last two items, or all of a shorter one).
+struct PathEnd {
+  std::vector<QORMathPoint2D>& items;
+  std::size_t base;
+  std::size_t Size() const { return base + items.size(); }
+};
+
 // Appends p to an orthogonal path, keeping every segment of non-zero length
 // and no point in the middle of a straight run.
-void AppendToPath(QORListValQORMathPoint2D& path, QORMathPoint2D const& p) {
-  int const n = path.Size();
-  if (n >= 1 && path[n] == p) return;
-  if (n >= 2 && LiesOnRun(path[n - 1], path[n], p)) {
-    path[n] = p;
+void AppendToPath(PathEnd& path, QORMathPoint2D const& p) {
+  std::vector<QORMathPoint2D>& items = path.items;
+  if (!items.empty() && items.back() == p) return;
+  if (items.size() >= 2 && LiesOnRun(items[items.size() - 2], items.back(), p)) {
+    items.back() = p;
     return;
   }
-  path.Append(p);
+  items.push_back(p);
 }
 
 // The corners of the axis-aligned path that leaves a along `leave` and enters
 // b along `enter`.
-void AppendCorners(QORListValQORMathPoint2D& path, QORMathPoint2D const& a, Axis leave, QORMathPoint2D const& b,
-                   Axis enter) {
+void AppendCorners(PathEnd& path, QORMathPoint2D const& a, Axis leave, QORMathPoint2D const& b, Axis enter) {
   if (leave == Axis::Horizontal && enter == Axis::Horizontal) {
     double const middleX = (a.GetX() + b.GetX()) / 2.0;
     AppendToPath(path, {middleX, a.GetY()});
@@ -65,9 +74,26 @@ void AppendCorners(QORListValQORMathPoint2D& path, QORMathPoint2D const& a, Axis
   }
 }
 
+// Equal bits: -0.0 is not 0.0, as a reader of the path would write them.
+std::uint64_t BitsOf(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+bool SameBits(QORMathPoint2D const& a, QORMathPoint2D const& b) {
+  return BitsOf(a.GetX()) == BitsOf(b.GetX()) && BitsOf(a.GetY()) == BitsOf(b.GetY());
+}
+
+unsigned long long NextSerial() {
+  static unsigned long long serial = 0;
+  return ++serial;
+}
+
 }  // namespace
 
-QORPolylinePreviewWrapper::QORPolylinePreviewWrapper(QORBaseUnknown* owner, int type) : _owner(owner), _type(type) {}
+QORPolylinePreviewWrapper::QORPolylinePreviewWrapper(QORBaseUnknown* owner, int type)
+    : _owner(owner), _type(type), _serial(NextSerial()) {}
 
 QORPolylinePreviewWrapper::~QORPolylinePreviewWrapper() = default;
 
@@ -112,14 +138,27 @@ HRESULT QORPolylinePreviewWrapper::GetPoint(int position, QORMathPoint2D& point,
 }
 
 void QORPolylinePreviewWrapper::AddPoint(QORMathPoint2D const& point, int direction) {
+  std::size_t const count = _points.size();
   _points.push_back(Point{point, direction});
+  _pointChanges.Record(count, count, 1);
+  ++_changes;
+  Changed(count, count);
+}
+
+void QORPolylinePreviewWrapper::Replace(std::size_t index, QORMathPoint2D const& point, int direction) noexcept {
+  Point& held = _points[index];
+  if (SameBits(held.at, point) && held.direction == direction) return;
+  held = Point{point, direction};
+  _pointChanges.Record(index, index + 1, 1);
+  ++_changes;
+  Changed(index, _points.size());
 }
 
 int QORPolylinePreviewWrapper::ModifyPoint(int position, QORMathPoint2D const& point, int direction) noexcept {
   QORSimJournal::Call("ModifyPoint", this, position, point.GetX(), point.GetY(), direction);
   return QORSimAnsweredCode("ModifyPoint", -1, [&] {
     if (position < 1 || position > GetNumberOfPoints()) return -1;
-    _points[static_cast<std::size_t>(position - 1)] = Point{point, direction};
+    Replace(static_cast<std::size_t>(position - 1), point, direction);
     return 0;
   });
 }
@@ -128,20 +167,160 @@ int QORPolylinePreviewWrapper::ModifyLastPoint(QORMathPoint2D const& point, int 
   QORSimJournal::Call("ModifyLastPoint", this, point.GetX(), point.GetY(), direction);
   return QORSimAnsweredCode("ModifyLastPoint", -1, [&] {
     if (_points.empty()) return -1;
-    _points.back() = Point{point, direction};
+    Replace(_points.size() - 1, point, direction);
     return 0;
   });
 }
 
 void QORPolylinePreviewWrapper::GetPointsForOrthoMode(QORListValQORMathPoint2D& points) const {
-  if (_points.empty()) return;
-  QORListValQORMathPoint2D path;
-  path.Append(_points.front().at);
-  for (std::size_t i = 1; i < _points.size(); ++i) {
-    Point const& from = _points[i - 1];
-    Point const& to = _points[i];
-    AppendCorners(path, from.at, AxisOf(from.direction), to.at, AxisOf(to.direction));
-    AppendToPath(path, to.at);
+  if (!_ortho.valid) Rebuilt();
+  for (std::size_t i = _ortho.begin; i < _ortho.items.size(); ++i) points.Append(_ortho.items[i]);
+}
+
+void QORPolylinePreviewWrapper::ListChanges::Record(std::size_t first, std::size_t last, std::size_t count) noexcept {
+  std::size_t const keptEnd = head + kept;
+  if (kept == 0) return;
+  if (last <= head) {
+    head = head + count - (last - first);
+  } else if (first >= keptEnd) {
+    return;
+  } else if (first <= head) {
+    std::size_t const cut = std::min(last, keptEnd) - head;
+    keptFrom += cut;
+    kept -= cut;
+    head = first + count;
+  } else {
+    kept = first - head;
   }
-  for (QORMathPoint2D const& point : path) points.Append(point);
+  if (kept == 0) *this = ListChanges{};
+}
+
+void QORPolylinePreviewWrapper::Changed(std::size_t from, std::size_t known) noexcept {
+  if (!_ortho.valid) return;
+  try {
+    Follow(from, known);
+  } catch (...) {
+    // Built whole at the next read; until then nothing of it counts as kept.
+    _ortho.valid = false;
+    _orthoChanges = ListChanges{};
+  }
+}
+
+void QORPolylinePreviewWrapper::Rebuilt() const {
+  _ortho.items.clear();
+  _ortho.begin = 0;
+  _ortho.ends.clear();
+  _ortho.lasts.clear();
+  _orthoChanges = ListChanges{};
+  _ortho.valid = true;
+  if (!_points.empty()) Follow(0, 0);
+}
+
+// Builds the path again from point `from` on, from where it stood after the
+// point before. Past the first point after `from` whose path ends as it did
+// (its last two items the same), the rest follows as before and is kept:
+// only the items between are replaced. `known` points had their path built.
+void QORPolylinePreviewWrapper::Follow(std::size_t from, std::size_t known) const {
+  OrthoPath& o = _ortho;
+  std::size_t const count = _points.size();
+  std::size_t const length = o.items.size() - o.begin;
+  o.ends.resize(count);
+  o.lasts.resize(count);
+  std::size_t start = 0;
+  o.scratch.clear();
+  if (from > 0) {
+    std::size_t const end = o.ends[from - 1] - o.begin;
+    start = end - std::min<std::size_t>(2, end);
+    o.scratch.assign(o.items.begin() + static_cast<std::ptrdiff_t>(o.begin + start),
+                     o.items.begin() + static_cast<std::ptrdiff_t>(o.begin + end));
+    o.scratch.back() = o.lasts[from - 1];
+  }
+  PathEnd path{o.scratch, start};
+  std::size_t replacedEnd = length;
+  std::size_t resumed = count;  // the first point whose entry is still the old one
+  for (std::size_t j = from; j < count; ++j) {
+    if (j == 0) {
+      o.scratch.push_back(_points[0].at);
+    } else {
+      Point const& a = _points[j - 1];
+      Point const& b = _points[j];
+      AppendCorners(path, a.at, AxisOf(a.direction), b.at, AxisOf(b.direction));
+      AppendToPath(path, b.at);
+    }
+    std::size_t const newEnd = path.Size();
+    if (j > from && j < known) {
+      std::size_t const oldEnd = o.ends[j] - o.begin;
+      bool const same = newEnd >= 2 ? oldEnd >= 2 && SameBits(o.scratch.back(), o.lasts[j]) &&
+                                          SameBits(o.scratch[o.scratch.size() - 2], o.items[o.begin + oldEnd - 2])
+                                    : oldEnd == newEnd && SameBits(o.scratch.back(), o.lasts[j]);
+      if (same) {
+        replacedEnd = oldEnd - 1;
+        resumed = j;
+        o.scratch.pop_back();
+        break;
+      }
+    }
+    o.ends[j] = newEnd;  // from the path's start until placed below
+    o.lasts[j] = o.scratch.back();
+  }
+  Splice(start, replacedEnd, from, resumed);
+}
+
+// Puts the scratch items in the place of the path's items [first, last),
+// moving the shorter side of what stays; the entries of points `from` to
+// `resumed` count from the path's start and are placed here.
+void QORPolylinePreviewWrapper::Splice(std::size_t first, std::size_t last, std::size_t from,
+                                       std::size_t resumed) const {
+  OrthoPath& o = _ortho;
+  std::vector<QORMathPoint2D> const& put = o.scratch;
+  std::size_t const length = o.items.size() - o.begin;
+  std::size_t same = 0;
+  while (same < put.size() && first + same < last && SameBits(put[same], o.items[o.begin + first + same])) ++same;
+  std::size_t sameAtEnd = 0;
+  while (sameAtEnd + same < put.size() && first + same + sameAtEnd < last &&
+         SameBits(put[put.size() - 1 - sameAtEnd], o.items[o.begin + last - 1 - sameAtEnd])) {
+    ++sameAtEnd;
+  }
+  _orthoChanges.Record(first + same, last - sameAtEnd, put.size() - same - sameAtEnd);
+  auto const grown = static_cast<std::ptrdiff_t>(put.size()) - static_cast<std::ptrdiff_t>(last - first);
+  if (last == length) {
+    o.items.resize(o.begin + first);
+    o.items.insert(o.items.end(), put.begin(), put.end());
+  } else if (grown != 0 && first <= length - last) {
+    if (grown > 0 && o.begin < static_cast<std::size_t>(grown)) {
+      // Room before the path, as much as it holds: moving it again waits
+      // until the first run has grown by as much.
+      std::size_t const room = std::max<std::size_t>(static_cast<std::size_t>(grown) + 16, length);
+      std::vector<QORMathPoint2D> items(room);
+      items.insert(items.end(), o.items.begin() + static_cast<std::ptrdiff_t>(o.begin), o.items.end());
+      for (std::size_t j = 0; j < o.ends.size(); ++j) {
+        if (j < from || j >= resumed) o.ends[j] = o.ends[j] - o.begin + room;
+      }
+      o.items.swap(items);
+      o.begin = room;
+    }
+    auto const base = o.items.begin() + static_cast<std::ptrdiff_t>(o.begin);
+    if (grown > 0) {
+      std::move(base, base + static_cast<std::ptrdiff_t>(first), base - grown);
+    } else {
+      std::move_backward(base, base + static_cast<std::ptrdiff_t>(first),
+                         base + static_cast<std::ptrdiff_t>(first) - grown);
+    }
+    o.begin = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(o.begin) - grown);
+    for (std::size_t j = 0; j < from; ++j)
+      o.ends[j] = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(o.ends[j]) - grown);
+    std::copy(put.begin(), put.end(), o.items.begin() + static_cast<std::ptrdiff_t>(o.begin + first));
+  } else {
+    auto const at = o.items.begin() + static_cast<std::ptrdiff_t>(o.begin + first);
+    if (grown == 0) {
+      std::copy(put.begin(), put.end(), at);
+    } else {
+      o.items.erase(at, at + static_cast<std::ptrdiff_t>(last - first));
+      o.items.insert(o.items.begin() + static_cast<std::ptrdiff_t>(o.begin + first), put.begin(), put.end());
+      for (std::size_t j = resumed; j < o.ends.size(); ++j) {
+        o.ends[j] = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(o.ends[j]) + grown);
+      }
+    }
+  }
+  for (std::size_t j = from; j < resumed; ++j) o.ends[j] += o.begin;
 }

@@ -138,8 +138,10 @@ function restoredLast(traceText) {
   for (const text of traceText.split('\n').filter((l) => l)) {
     const line = JSON.parse(text);
     if (line.preview && line.preview.pointsKept !== undefined) {
-      const kept = previous && previous.preview ? previous.preview.points.slice(0, line.preview.pointsKept) : [];
-      line.preview.points = kept.concat(line.preview.pointsAdded || []);
+      const from = line.preview.pointsKeptFrom || 0;
+      const old = previous && previous.preview ? previous.preview.points : [];
+      const kept = old.slice(from, from + line.preview.pointsKept);
+      line.preview.points = (line.preview.pointsHead || []).concat(kept, line.preview.pointsAdded || []);
     }
     previous = line;
     if (!line.implicit) last = line;

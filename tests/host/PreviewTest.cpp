@@ -2,12 +2,17 @@
 // allocator's refusals and its orthogonal-mode path.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <new>
+#include <random>
 #include <vector>
 
 #include "QORPolylinePreviewWrapper.h"
 #include "QORTestFixture.h"
 #include "qorsim/QORSimFaults.h"
+#include "qorsim/QORSimPreviewChanges.h"
 #include "qorsim/QORSimScenes.h"
 
 namespace {
@@ -129,6 +134,171 @@ TEST_F(PreviewTest, OrthogonalModeDrawsAxisAlignedRunsBetweenThePoints) {
       EXPECT_EQ(points[static_cast<int>(i) + 2], c.expected[i]) << "point " << i + 1;
     }
   }
+}
+
+// The orthogonal-mode path built whole from the points, as its contract
+// states it: what the preview's path, kept up to date edit by edit, must
+// equal after every edit.
+int AxisOf(int direction) {
+  if (direction == kLeft || direction == kRight) return 1;
+  if (direction == kUp || direction == kDown) return 2;
+  return 0;
+}
+
+void Put(std::vector<QORMathPoint2D>& path, QORMathPoint2D const& p) {
+  std::size_t const n = path.size();
+  if (n >= 1 && path[n - 1] == p) return;
+  if (n >= 2) {
+    QORMathPoint2D const& a = path[n - 2];
+    QORMathPoint2D const& b = path[n - 1];
+    auto const between = [](double x, double y, double z) { return (x <= y && y <= z) || (z <= y && y <= x); };
+    bool const vertical = a.GetX() == b.GetX() && b.GetX() == p.GetX() && between(a.GetY(), b.GetY(), p.GetY());
+    bool const horizontal = a.GetY() == b.GetY() && b.GetY() == p.GetY() && between(a.GetX(), b.GetX(), p.GetX());
+    if (vertical || horizontal) {
+      path[n - 1] = p;
+      return;
+    }
+  }
+  path.push_back(p);
+}
+
+std::vector<QORMathPoint2D> PathOf(std::vector<std::pair<QORMathPoint2D, int>> const& points) {
+  std::vector<QORMathPoint2D> path;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    QORMathPoint2D const& b = points[i].first;
+    if (i > 0) {
+      QORMathPoint2D const& a = points[i - 1].first;
+      int const leave = AxisOf(points[i - 1].second);
+      int const enter = AxisOf(points[i].second);
+      if (leave == 1 && enter == 1) {
+        Put(path, {(a.GetX() + b.GetX()) / 2.0, a.GetY()});
+        Put(path, {(a.GetX() + b.GetX()) / 2.0, b.GetY()});
+      } else if (leave == 2 && enter == 2) {
+        Put(path, {a.GetX(), (a.GetY() + b.GetY()) / 2.0});
+        Put(path, {b.GetX(), (a.GetY() + b.GetY()) / 2.0});
+      } else if (leave == 2 || enter == 1) {
+        Put(path, {a.GetX(), b.GetY()});
+      } else {
+        Put(path, {b.GetX(), a.GetY()});
+      }
+    }
+    Put(path, b);
+  }
+  return path;
+}
+
+std::uint64_t BitsOf(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+bool SameBits(QORMathPoint2D const& a, QORMathPoint2D const& b) {
+  return BitsOf(a.GetX()) == BitsOf(b.GetX()) && BitsOf(a.GetY()) == BitsOf(b.GetY());
+}
+
+std::vector<QORMathPoint2D> PathNow(QORPolylinePreviewWrapper const& preview) {
+  QORListValQORMathPoint2D list;
+  preview.GetPointsForOrthoMode(list);
+  return std::vector<QORMathPoint2D>(list.begin(), list.end());
+}
+
+// A list as it was marked, with the changes told since, gives the list now.
+template <class T, class Read, class Same>
+void ExpectChangesRebuild(std::vector<T> const& marked, QORPolylinePreviewChanges::List const& list, Read read,
+                          std::vector<T> const& now, Same same) {
+  ASSERT_EQ(list.size, now.size());
+  ASSERT_LE(list.keptFrom + list.kept, marked.size());
+  ASSERT_LE(list.head + list.kept, list.size);
+  for (std::size_t i = 0; i < list.kept; ++i) {
+    ASSERT_TRUE(same(marked[list.keptFrom + i], now[list.head + i])) << "kept item " << i;
+  }
+  for (std::size_t i = 0; i < now.size(); ++i) ASSERT_TRUE(same(read(i), now[i])) << "item " << i;
+}
+
+// Edits as the agent makes them (appends, the origin and the moving end
+// moved) and anywhere else, over a small grid so that equal points, runs
+// and corners that fall on points come often: after each edit the path is
+// the one built whole, and every few edits what the changes tell rebuilds
+// both lists from those marked.
+TEST_F(PreviewTest, ThePathKeptUpToDateIsThePathBuiltWhole) {
+  auto preview = MakePreview();
+  std::mt19937 random(20270104);
+  int const directions[] = {kFree, kNone, kLeft, kUp, kRight, kDown, 5092};
+  std::vector<std::pair<QORMathPoint2D, int>> points;
+  std::vector<std::pair<QORMathPoint2D, int>> markedPoints;
+  std::vector<QORMathPoint2D> markedPath;
+  QORPolylinePreviewChanges const changes(*preview);
+  for (int edit = 0; edit < 3000; ++edit) {
+    SCOPED_TRACE(edit);
+    QORMathPoint2D const at(static_cast<double>(random() % 4) - 1.0, static_cast<double>(random() % 4) * 0.5);
+    int const direction = directions[random() % 7];
+    unsigned const kind = points.empty() ? 0 : random() % 4;
+    if (kind == 0) {
+      preview->AddPoint(at, direction);
+      points.emplace_back(at, direction);
+    } else if (kind == 1) {
+      EXPECT_EQ(preview->ModifyPoint(1, at, direction), 0);
+      points.front() = {at, direction};
+    } else if (kind == 2) {
+      EXPECT_EQ(preview->ModifyLastPoint(at, direction), 0);
+      points.back() = {at, direction};
+    } else {
+      std::size_t const index = random() % points.size();
+      EXPECT_EQ(preview->ModifyPoint(static_cast<int>(index) + 1, at, direction), 0);
+      points[index] = {at, direction};
+    }
+    std::vector<QORMathPoint2D> const path = PathNow(*preview);
+    std::vector<QORMathPoint2D> const expected = PathOf(points);
+    ASSERT_EQ(path.size(), expected.size());
+    for (std::size_t i = 0; i < path.size(); ++i) ASSERT_TRUE(SameBits(path[i], expected[i])) << "item " << i;
+    if (edit % 5 != 4) continue;
+    ExpectChangesRebuild(
+        markedPoints, changes.Points(),
+        [&](std::size_t i) {
+          int d = 0;
+          QORMathPoint2D const p = changes.PointAt(i, d);
+          return std::make_pair(p, d);
+        },
+        points, [](auto const& a, auto const& b) { return SameBits(a.first, b.first) && a.second == b.second; });
+    ExpectChangesRebuild(
+        markedPath, changes.OrthoMode(), [&](std::size_t i) { return changes.OrthoModeAt(i); }, path, SameBits);
+    changes.Mark();
+    markedPoints = points;
+    markedPath = path;
+  }
+}
+
+// The gesture that made traces grow with the square of their steps: a long
+// preview whose origin and moving end move. The changes keep all but the
+// items at both ends, and a write of what a point holds changes nothing.
+TEST_F(PreviewTest, ChangesAtBothEndsKeepTheRunBetween) {
+  auto preview = MakePreview();
+  for (int i = 0; i < 300; ++i) preview->AddPoint({3.25 * i, 1.5 * (i % 7)}, i % 2 == 0 ? kRight : kUp);
+  QORPolylinePreviewChanges const changes(*preview);
+  changes.Mark();
+  unsigned long long const count = changes.Count();
+  EXPECT_EQ(preview->ModifyPoint(1, {0.0, 0.0}, kRight), 0);  // as it was
+  EXPECT_EQ(changes.Count(), count);
+  EXPECT_EQ(changes.Points().kept, 300u);
+
+  EXPECT_EQ(preview->ModifyPoint(1, {900.75, 4.5}, kDown), 0);
+  EXPECT_EQ(preview->ModifyLastPoint({905.5, 3.0}, kLeft), 0);
+  QORPolylinePreviewChanges::List const points = changes.Points();
+  EXPECT_EQ(points.head, 1u);
+  EXPECT_EQ(points.keptFrom, 1u);
+  EXPECT_EQ(points.kept, 298u);
+  QORPolylinePreviewChanges::List const path = changes.OrthoMode();
+  EXPECT_LE(path.head, 4u);
+  EXPECT_LE(path.size - path.head - path.kept, 4u);
+  EXPECT_GE(path.kept, path.size - 8);
+}
+
+TEST_F(PreviewTest, NoTwoPreviewsShareASerial) {
+  auto first = MakePreview();
+  auto second = MakePreview();
+  EXPECT_NE(QORPolylinePreviewChanges(*first).Serial(), QORPolylinePreviewChanges(*second).Serial());
+  EXPECT_EQ(QORPolylinePreviewChanges(*first).Points().kept, 0u);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -24,6 +23,7 @@
 #include "qorsim/QORSimHost.h"
 #include "qorsim/QORSimJournal.h"
 #include "qorsim/QORSimLedger.h"
+#include "qorsim/QORSimPreviewChanges.h"
 #include "qorsim/QORSimScenes.h"
 
 namespace replay {
@@ -179,34 +179,6 @@ QORHandle<QORNotification> NotificationOf(PointerStep const& s) {
     case PointerEvent::NullNotification: break;
   }
   return QORHandle<QORNotification>();
-}
-
-// The previous step's preview, in full, for telling which points a step kept.
-struct HeldPreview {
-  bool valid = false;
-  std::vector<PreviewPoint> points;
-  std::vector<Point> ortho;
-};
-
-// The same bits: a trace line writes what is held, so a point is kept only
-// when it would be written alike (-0.0 and 0 are not).
-std::uint64_t BitsOf(double value) {
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-bool SameBits(double a, double b) { return BitsOf(a) == BitsOf(b); }
-bool SamePoint(Point const& a, Point const& b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y); }
-bool SamePreviewPoint(PreviewPoint const& a, PreviewPoint const& b) {
-  return SamePoint(a.at, b.at) && a.direction == b.direction;
-}
-
-template <typename T, typename Same>
-std::size_t CommonPrefix(std::vector<T> const& a, std::vector<T> const& b, Same same) {
-  std::size_t const n = std::min(a.size(), b.size());
-  std::size_t i = 0;
-  while (i < n && same(a[i], b[i])) ++i;
-  return i;
 }
 
 class Player {
@@ -385,7 +357,7 @@ class Player {
       line["agent"] = AgentJson(frame);
       line["preview"] = PreviewJson(frame);
     }
-    if (!frame.hasPreview) _held = HeldPreview{};
+    if (!frame.hasPreview) _heldPreview = 0;
     line["autoRoute"] = AutoRouteJson(frame);
   }
 
@@ -426,64 +398,73 @@ class Player {
     }
   }
 
-  // The preview as the trace writes it. Points the previous step's preview
-  // began with are compared as they are held, and only those after them
-  // become JSON: a preview that grows with the script then costs each step
-  // the points it added. A line keeps at least kKeptPointsElided points or
-  // writes them all (TraceText.h).
+  // The preview as the trace writes it: against the previous line's, each
+  // list as its new first items, a run that line held and what follows
+  // (Trace.h), read from what the preview changed since then, so that a step
+  // costs what it changed. A line keeps at least kKeptPointsElided items of
+  // a list or writes it whole (TraceText.h).
   OrderedJson PreviewJson(Frame& frame) {
     QORPolylinePreviewWrapper const* preview = QORRFLPLMLinkAgentProbe(*_agent).Preview();
     if (preview == nullptr) return nullptr;
     frame.hasPreview = true;
-    std::vector<PreviewPoint> points;
-    int const count = preview->GetNumberOfPoints();
-    points.reserve(static_cast<std::size_t>(std::max(count, 0)));
-    for (int position = 1; position <= count; ++position) {
-      QORMathPoint2D point;
-      int direction = 0;
-      if (QORFailed(preview->GetPoint(position, point, direction))) continue;
-      points.push_back(PreviewPoint{FromHost(point), direction});
-    }
-    QORListValQORMathPoint2D orthoList;
-    preview->GetPointsForOrthoMode(orthoList);
-    std::vector<Point> ortho;
-    for (QORMathPoint2D const& point : orthoList) ortho.push_back(FromHost(point));
-
-    std::size_t const keptPoints = _held.valid ? CommonPrefix(_held.points, points, SamePreviewPoint) : 0;
-    std::size_t const keptOrtho = _held.valid ? CommonPrefix(_held.ortho, ortho, SamePoint) : 0;
-    frame.previewKept = keptPoints;
-    frame.preview.assign(points.begin() + static_cast<std::ptrdiff_t>(keptPoints), points.end());
-    frame.orthoModeKept = keptOrtho;
-    frame.orthoMode.assign(ortho.begin() + static_cast<std::ptrdiff_t>(keptOrtho), ortho.end());
-
+    QORPolylinePreviewChanges const changes(*preview);
+    bool const held = _heldPreview == changes.Serial();
     OrderedJson json = {{"type", preview->MyType()},
                         {"visible", preview->GetVisibility()},
                         {"straightRouteMode", preview->GetStraightRouteMode()},
                         {"startObject", ObjectJson(preview->GetStartObject().GetPointer())},
                         {"endObject", ObjectJson(preview->GetEndObject().GetPointer())}};
-    std::size_t const fromPoint = keptPoints >= kKeptPointsElided ? keptPoints : 0;
-    OrderedJson pointsJson = OrderedJson::array();
-    for (std::size_t i = fromPoint; i < points.size(); ++i) {
-      pointsJson.push_back({{"at", PointJson(points[i].at)},
-                            {"direction", DirectionJson(static_cast<std::uint32_t>(points[i].direction))}});
-    }
-    if (fromPoint > 0) {
-      json["pointsKept"] = fromPoint;
-      json["pointsAdded"] = std::move(pointsJson);
-    } else {
-      json["points"] = std::move(pointsJson);
-    }
-    std::size_t const fromOrtho = keptOrtho >= kKeptPointsElided ? keptOrtho : 0;
-    OrderedJson orthoJson = OrderedJson::array();
-    for (std::size_t i = fromOrtho; i < ortho.size(); ++i) orthoJson.push_back(PointJson(ortho[i]));
-    if (fromOrtho > 0) {
-      json["orthoModeKept"] = fromOrtho;
-      json["orthoModeAdded"] = std::move(orthoJson);
-    } else {
-      json["orthoMode"] = std::move(orthoJson);
-    }
-    _held = HeldPreview{true, std::move(points), std::move(ortho)};
+    frame.preview = Kept<PreviewPoint>(changes.Points(), held, [&](std::size_t i) {
+      int direction = 0;
+      QORMathPoint2D const at = changes.PointAt(i, direction);
+      return PreviewPoint{FromHost(at), direction};
+    });
+    WriteList(json, "points", frame.preview, [](PreviewPoint const& point) -> OrderedJson {
+      return {{"at", PointJson(point.at)}, {"direction", DirectionJson(static_cast<std::uint32_t>(point.direction))}};
+    });
+    frame.orthoMode =
+        Kept<Point>(changes.OrthoMode(), held, [&](std::size_t i) { return FromHost(changes.OrthoModeAt(i)); });
+    WriteList(json, "orthoMode", frame.orthoMode, [](Point const& point) { return PointJson(point); });
+    changes.Mark();
+    _heldPreview = changes.Serial();
     return json;
+  }
+
+  template <class T, class Read>
+  static KeptList<T> Kept(QORPolylinePreviewChanges::List const& list, bool held, Read read) {
+    KeptList<T> kept;
+    std::size_t head = 0;
+    std::size_t tail = 0;
+    if (held && list.kept >= kKeptPointsElided) {
+      kept.keptFrom = list.keptFrom;
+      kept.kept = list.kept;
+      head = list.head;
+      tail = list.head + list.kept;
+    }
+    kept.head.reserve(head);
+    for (std::size_t i = 0; i < head; ++i) kept.head.push_back(read(i));
+    kept.added.reserve(list.size - tail);
+    for (std::size_t i = tail; i < list.size; ++i) kept.added.push_back(read(i));
+    return kept;
+  }
+
+  // `name` whole, or as "<name>Head", "<name>KeptFrom", "<name>Kept" and
+  // "<name>Added", the first two only when not empty or 0.
+  template <class T, class Convert>
+  static void WriteList(OrderedJson& json, std::string const& name, KeptList<T> const& list, Convert convert) {
+    auto const items = [&convert](std::vector<T> const& from) {
+      OrderedJson array = OrderedJson::array();
+      for (T const& item : from) array.push_back(convert(item));
+      return array;
+    };
+    if (list.kept == 0) {
+      json[name] = items(list.added);
+      return;
+    }
+    if (!list.head.empty()) json[name + "Head"] = items(list.head);
+    if (list.keptFrom > 0) json[name + "KeptFrom"] = list.keptFrom;
+    json[name + "Kept"] = list.kept;
+    json[name + "Added"] = items(list.added);
   }
 
   // What the FL editors' auto-routing previews received during the step.
@@ -525,7 +506,7 @@ class Player {
   std::optional<Point> _pointer;
   std::vector<std::size_t> _autoRouteSeen;
   std::size_t _steps = 0;
-  HeldPreview _held;  // the last step's preview in full, if it had one
+  unsigned long long _heldPreview = 0;  // the serial of the preview the last line wrote, 0 for none
 };
 
 DrawingSpace CaptureSpace() {

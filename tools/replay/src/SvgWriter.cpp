@@ -137,8 +137,9 @@ Bounds MeasureAll(Shapes const& shapes, Trace const& trace) {
   for (auto const& anchor : shapes.anchors) bounds.Add(anchor.at);
   for (TraceStep const& step : trace.steps) {
     Frame const& frame = step.frame;
-    // Every point a preview held was added at some step.
-    for (PreviewPoint const& point : frame.preview) bounds.Add(point.at);
+    // Every point a preview held was written whole or added at some step.
+    for (PreviewPoint const& point : frame.preview.head) bounds.Add(point.at);
+    for (PreviewPoint const& point : frame.preview.added) bounds.Add(point.at);
     if (frame.agentAlive) {
       bounds.Add(frame.origin);
       bounds.Add(frame.rubberBandEnd);
@@ -333,14 +334,16 @@ std::string ShapesSvg(Canvas const& canvas, Shapes const& shapes) {
   return out + "</g>\n";
 }
 
-std::string StepSvg(Canvas const& canvas, Frame const& frame) {
+std::string StepSvg(Canvas const& canvas, Frame const& frame, std::vector<PreviewPoint> const& preview,
+                    std::vector<Point> const& orthoMode) {
   std::string out;
   double const u = canvas.Unit();
   std::vector<Point> band;
-  for (PreviewPoint const& point : frame.preview) band.push_back(point.at);
-  if (frame.orthoMode.size() > 1) {
-    out += canvas.Polyline(frame.orthoMode, "stroke=\"#7fb0e0\" stroke-width=\"" + canvas.U(2) +
-                                                "\" stroke-dasharray=\"" + canvas.U(6) + " " + canvas.U(4) + "\"");
+  band.reserve(preview.size());
+  for (PreviewPoint const& point : preview) band.push_back(point.at);
+  if (orthoMode.size() > 1) {
+    out += canvas.Polyline(orthoMode, "stroke=\"#7fb0e0\" stroke-width=\"" + canvas.U(2) + "\" stroke-dasharray=\"" +
+                                          canvas.U(6) + " " + canvas.U(4) + "\"");
   }
   out += canvas.Polyline(band, "stroke=\"#1565c0\" stroke-width=\"" + canvas.U(2.5) + "\"");
   for (Point const& point : band) out += canvas.Circle(point, 3.0, "fill=\"#1565c0\"");
@@ -356,8 +359,8 @@ std::string StepSvg(Canvas const& canvas, Frame const& frame) {
     }
     out += canvas.Circle(frame.origin, 5.0, "fill=\"none\" stroke=\"#2e7d32\" stroke-width=\"" + canvas.U(2) + "\"");
   }
-  if (frame.agentAlive && frame.preview.size() > 1) {
-    Point const end = frame.preview.back().at;
+  if (frame.agentAlive && preview.size() > 1) {
+    Point const end = preview.back().at;
     if (std::optional<Point> d = DirectionVector(frame.targetSide)) {
       Point const tail{end.x + d->x * 32.0 * u, end.y + d->y * 32.0 * u};
       out += canvas.Arrow(tail, end, "#ef6c00");
@@ -468,10 +471,8 @@ std::string SceneSvg(Scenario const& scenario, Trace const& trace) {
   if (shown < trace.steps.size()) {
     TraceStep const& step = trace.steps[shown];
     title += " - after step " + std::to_string(shown + 1) + " (" + step.op + ")";
-    Frame full = step.frame;
-    full.preview = PreviewAt(trace, shown);
-    full.orthoMode = OrthoModeAt(trace, shown);
-    overlay = "<g id=\"final-step\">\n" + StepSvg(picture.canvas, full) + "</g>\n";
+    overlay = "<g id=\"final-step\">\n" +
+              StepSvg(picture.canvas, step.frame, PreviewAt(trace, shown), OrthoModeAt(trace, shown)) + "</g>\n";
   }
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + OpenSvg(picture.canvas, "") + "<title>" + EscapeXml(title) +
          "</title>\n" + picture.background + overlay + "</svg>\n";

@@ -26,17 +26,25 @@ struct AutoRouteFeed {
   std::uint32_t targetSide = 0;
 };
 
-// The drawable state after one step. The preview's points are held as the
-// trace line writes them: how many the step kept of the previous step's and
-// the ones after those, so that a preview growing with the script costs the
-// points it adds, not all of them at every step (PreviewAt gives them all).
+// A list that persists across steps, as a trace line writes it against the
+// previous line's: `head`, then `kept` items of the previous list from its
+// item `keptFrom`, then `added`; a list written whole is all `added`. So a
+// preview growing with the script costs each step what it changed, not all
+// its points (PreviewAt gives them all).
+template <class T>
+struct KeptList {
+  std::vector<T> head;
+  std::size_t keptFrom = 0;
+  std::size_t kept = 0;
+  std::vector<T> added;
+};
+
+// The drawable state after one step.
 struct Frame {
   bool agentAlive = false;
   bool hasPreview = false;
-  std::size_t previewKept = 0;
-  std::vector<PreviewPoint> preview;  // after the kept ones
-  std::size_t orthoModeKept = 0;
-  std::vector<Point> orthoMode;  // the preview's orthogonal-mode path, after the kept points
+  KeptList<PreviewPoint> preview;
+  KeptList<Point> orthoMode;  // the preview's orthogonal-mode path
   Point origin;
   std::uint32_t originSide = 1;
   bool originSet = false;

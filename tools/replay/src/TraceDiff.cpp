@@ -36,51 +36,78 @@ TraceValue ParseLine(std::string_view text, std::size_t number) {
 
 struct ElidedList {
   char const* full;
+  char const* head;
+  char const* keptFrom;
   char const* kept;
   char const* added;
 };
 
-constexpr ElidedList kElided[] = {{"points", "pointsKept", "pointsAdded"},
-                                  {"orthoMode", "orthoModeKept", "orthoModeAdded"}};
+constexpr ElidedList kElided[] = {
+    {"points", "pointsHead", "pointsKeptFrom", "pointsKept", "pointsAdded"},
+    {"orthoMode", "orthoModeHead", "orthoModeKeptFrom", "orthoModeKept", "orthoModeAdded"}};
 
 // Gives `preview` its full list again, in the kept count's place among its
 // keys, from the previous line's list. Returns how many points it copied.
 std::size_t Restore(TraceValue& preview, ElidedList const& names, TraceValue const* previousList, std::size_t number) {
   TraceValue const* const kept = preview.Find(names.kept);
-  if (kept == nullptr) return 0;
+  if (kept == nullptr) {
+    for (char const* name : {names.head, names.keptFrom, names.added}) {
+      if (preview.Find(name) != nullptr) {
+        throw TraceInputError(number, 1, std::string("\"") + name + "\" without \"" + names.kept + "\"");
+      }
+    }
+    return 0;
+  }
   std::size_t const available = previousList == nullptr ? 0 : previousList->items.size();
+  std::size_t from = 0;
+  if (TraceValue const* const keptFrom = preview.Find(names.keptFrom);
+      keptFrom != nullptr && !TraceCount(*keptFrom, available, from)) {
+    throw TraceInputError(number, 1,
+                          std::string("\"") + names.keptFrom + "\" is not a place in the previous step's " +
+                              names.full + " (it has " + std::to_string(available) + ")");
+  }
   std::size_t count = 0;
-  if (!TraceCount(*kept, available, count)) {
+  if (!TraceCount(*kept, available - from, count)) {
     throw TraceInputError(number, 1,
                           std::string("\"") + names.kept + "\" is not a count of the previous step's " + names.full +
-                              " (it has " + std::to_string(available) + ")");
+                              " (it has " + std::to_string(available - from) + " from there)");
   }
   TraceValue const* const added = preview.Find(names.added);
   if (added == nullptr || added->kind != TraceValue::Kind::kArray) {
     throw TraceInputError(number, 1, std::string("\"") + names.kept + "\" without a list \"" + names.added + "\"");
+  }
+  TraceValue const* const head = preview.Find(names.head);
+  if (head != nullptr && head->kind != TraceValue::Kind::kArray) {
+    throw TraceInputError(number, 1, std::string("\"") + names.head + "\" is not a list");
   }
   if (preview.Find(names.full) != nullptr) {
     throw TraceInputError(number, 1, std::string("both \"") + names.full + "\" and \"" + names.kept + "\"");
   }
   TraceValue list;
   list.kind = TraceValue::Kind::kArray;
-  list.items.reserve(count + added->items.size());
-  if (count > 0 && previousList != nullptr)
-    list.items.assign(previousList->items.begin(), previousList->items.begin() + static_cast<std::ptrdiff_t>(count));
+  list.items.reserve(count + added->items.size() + (head == nullptr ? 0 : head->items.size()));
+  if (head != nullptr) list.items = head->items;
+  if (count > 0 && previousList != nullptr) {
+    auto const first = previousList->items.begin() + static_cast<std::ptrdiff_t>(from);
+    list.items.insert(list.items.end(), first, first + static_cast<std::ptrdiff_t>(count));
+  }
   std::vector<std::pair<std::string, TraceValue>> members;
   for (auto& member : preview.members) {
     if (member.first == names.added) {
       for (TraceValue& item : member.second.items) list.items.push_back(std::move(item));
     }
   }
+  bool placed = false;
   for (auto& member : preview.members) {
-    if (member.first == names.added) continue;
-    if (member.first == names.kept) {
-      // Keys are unique (the reader refuses repeated ones): the list is
-      // placed once.
-      members.emplace_back(names.full, std::exchange(list, TraceValue{}));
-    } else {
+    bool const part = member.first == names.added || member.first == names.kept || member.first == names.head ||
+                      member.first == names.keptFrom;
+    if (!part) {
       members.push_back(std::move(member));
+    } else if (!placed) {
+      // Keys are unique (the reader refuses repeated ones): the list is
+      // placed once, where its first part was.
+      members.emplace_back(names.full, std::exchange(list, TraceValue{}));
+      placed = true;
     }
   }
   preview.members = std::move(members);

@@ -290,7 +290,7 @@ TEST_F(TraceTest, ASecondAgentsGestureIsWrittenAsTheFirst) {
     first.erase("step");
     second.erase("step");
     EXPECT_EQ(DumpLine(second), DumpLine(first));
-    EXPECT_EQ(trace.steps[again].frame.previewKept, trace.steps[k].frame.previewKept);
+    EXPECT_EQ(trace.steps[again].frame.preview.kept, trace.steps[k].frame.preview.kept);
     EXPECT_EQ(trace.steps[again].frame.pointer.has_value(), trace.steps[k].frame.pointer.has_value());
     std::vector<PreviewPoint> const held = PreviewAt(trace, again);
     std::vector<PreviewPoint> const before = PreviewAt(trace, k);
@@ -300,6 +300,57 @@ TEST_F(TraceTest, ASecondAgentsGestureIsWrittenAsTheFirst) {
       EXPECT_EQ(held[i].at.y, before[i].at.y) << i;
     }
   }
+}
+
+// Clicks and moves: each setOrigin adds a point, each pointer move writes the
+// latest origin into the first point and moves the last, so both ends of
+// both lists change at every step. Lines write what changed, not the lists,
+// and read back (ReadTrace, PreviewAt, OrthoModeAt) to what the agent's own
+// GetPointsForOrthoMode gives at the same step.
+TEST_F(TraceTest, PreviewListsChangedAtBothEndsReadBackWhole) {
+  std::string script = R"({"op": "construct"})";
+  for (int i = 0; i < 60; ++i) {
+    script += R"(, {"op": "setOrigin", "x": )" + std::to_string(10.5 + 6.5 * i) + R"(, "y": )" +
+              std::to_string(7.75 + (i % 17) * 1.5) + R"(, "viewMode": 0, "firstPoint": )" + (i == 0 ? "1" : "0") +
+              R"(, "object": null, "add": 1})";
+    script += R"(, {"op": "pointer", "event": "indication", "at": [)" + std::to_string(12.0 + 6.5 * i) + ", " +
+              std::to_string(9.0 + (i % 13) * 2.5) + R"(], "over": null})";
+    script += R"(, {"op": "getPointsForOrthoMode"})";
+  }
+  replay::Trace const trace =
+      Play(ParseScenario(R"({"host": {"window": "schematic"}, "script": [)" + script + "]}"), PlayOptions{});
+  std::string const text = TraceJsonl(trace);
+  std::vector<TraceValue> const restored = ReadTrace(text);
+  ASSERT_EQ(restored.size(), trace.steps.size());
+  std::size_t heads = 0;
+  std::size_t longestEarly = 0;
+  std::size_t longestLate = 0;
+  for (std::size_t k = 0; k < trace.steps.size(); ++k) {
+    SCOPED_TRACE(k);
+    OrderedJson const& written = trace.steps[k].line["preview"];
+    if (written.is_object() && written.contains("orthoModeHead")) ++heads;
+    if (trace.steps[k].op != "getPointsForOrthoMode") {
+      // Its result is the whole path; the other lines must not grow.
+      std::size_t& longest = k < trace.steps.size() / 4 ? longestEarly : longestLate;
+      longest = std::max(longest, DumpLine(trace.steps[k].line).size());
+      continue;
+    }
+    OrderedJson const line = OrderedJson::parse(DumpTraceJson(restored[k]));
+    ASSERT_EQ(line["preview"]["orthoMode"], line["result"]["points"]);
+    std::vector<Point> const ortho = OrthoModeAt(trace, k);
+    ASSERT_EQ(ortho.size(), line["result"]["points"].size());
+    for (std::size_t i = 0; i < ortho.size(); ++i) {
+      EXPECT_EQ(OrderedJson({ortho[i].x, ortho[i].y}), line["result"]["points"][i]) << i;
+    }
+    std::vector<PreviewPoint> const points = PreviewAt(trace, k);
+    ASSERT_EQ(points.size(), line["preview"]["points"].size());
+    EXPECT_EQ(OrderedJson({points.front().at.x, points.front().at.y}), line["preview"]["points"][0]["at"]);
+    EXPECT_EQ(OrderedJson({points.back().at.x, points.back().at.y}), line["agent"]["_RubberBandEnd"]);
+  }
+  EXPECT_GT(heads, 40u) << "the first items change at most steps";
+  // A line grows with what the step changed, not with the preview: the
+  // preview at the end holds four times the points it held a quarter in.
+  EXPECT_LT(longestLate, longestEarly + 200);
 }
 
 }  // namespace

@@ -65,23 +65,32 @@ export function words(v) {
 
 // --- the trace ---
 
-// A line with the preview points it kept from the previous line restored.
+// A line with the preview lists it wrote against the previous line's
+// restored: a list's new first items ("...Head"), the run it kept of the
+// previous list ("...Kept" items from "...KeptFrom"), then what followed
+// ("...Added").
 export function restore(line, previous) {
   if (!isObject(line) || !isObject(line.preview)) return line;
   const before = previous && isObject(previous.preview) ? previous.preview : {};
-  const preview = {};
-  let restored = false;
+  const part = /^(points|orthoMode)(Head|KeptFrom|Kept|Added)$/;
+  const lists = {};
   Object.keys(line.preview).forEach((key) => {
-    const value = line.preview[key];
-    const m = /^(points|orthoMode)(Kept|Added)$/.exec(key);
-    if (!m) { preview[key] = value; return; }
-    if (m[2] === 'Added') return;
-    const old = Array.isArray(before[m[1]]) ? before[m[1]] : [];
-    const added = Array.isArray(line.preview[m[1] + 'Added']) ? line.preview[m[1] + 'Added'] : [];
-    preview[m[1]] = old.slice(0, Math.max(0, Math.min(old.length, num(value) || 0))).concat(added);
-    restored = true;
+    const m = part.exec(key);
+    if (m && !lists[m[1]]) lists[m[1]] = true;
   });
-  if (!restored) return line;
+  if (Object.keys(lists).length === 0) return line;
+  const preview = {};
+  Object.keys(line.preview).forEach((key) => {
+    const m = part.exec(key);
+    if (!m) { preview[key] = line.preview[key]; return; }
+    if (has(preview, m[1])) return;
+    const p = line.preview;
+    const old = Array.isArray(before[m[1]]) ? before[m[1]] : [];
+    const list = (name) => (Array.isArray(p[m[1] + name]) ? p[m[1] + name] : []);
+    const from = Math.max(0, Math.min(old.length, num(p[m[1] + 'KeptFrom']) || 0));
+    const kept = Math.max(0, Math.min(old.length - from, num(p[m[1] + 'Kept']) || 0));
+    preview[m[1]] = list('Head').concat(old.slice(from, from + kept), list('Added'));
+  });
   const out = {};
   Object.keys(line).forEach((key) => { out[key] = key === 'preview' ? preview : line[key]; });
   return out;
