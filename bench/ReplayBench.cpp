@@ -1,7 +1,8 @@
 // The replay's time over the steps of a script: pointer moves over free
 // space after one origin (the usual gesture, a preview of a few points), and
-// the costliest case, where every step adds a point to the rubber band so
-// that the preview grows with the script. Played, written as a trace, drawn
+// the costly cases, where every step adds a point to the rubber band so that
+// the preview grows with the script, or every other step does and the steps
+// between move both of its ends. Played, written as a trace, drawn
 // and put into its page, as the tool does; the scripts are built in memory.
 #include <benchmark/benchmark.h>
 
@@ -44,6 +45,29 @@ replay::Scenario PointerScript(std::size_t steps) {
   return scenario;
 }
 
+// Clicks and moves: a setOrigin that adds a point, then a pointer move,
+// which writes the latest origin into the first point and moves the last:
+// both lists change at both ends at every step.
+replay::Scenario ClickAndMoveScript(std::size_t steps) {
+  replay::Scenario scenario = GrowingScript(1);
+  for (std::size_t i = 1; i < steps; ++i) {
+    if (i % 2 == 0) {
+      replay::SetOriginStep origin;
+      origin.x = 10.5f + 3.25f * static_cast<float>(i);
+      origin.y = 7.75f + static_cast<float>(i % 17) * 1.5f;
+      origin.add = 1;
+      scenario.script.push_back(replay::Step{"setOrigin", "", origin});
+    } else {
+      replay::PointerStep pointer;
+      pointer.at[0] = 12.0 + 3.25 * static_cast<double>(i);
+      pointer.at[1] = 9.0 + static_cast<double>(i % 13) * 2.5;
+      pointer.atCount = 2;
+      scenario.script.push_back(replay::Step{"pointer", "", pointer});
+    }
+  }
+  return scenario;
+}
+
 void Replay(benchmark::State& state, replay::Scenario const& scenario) {
   auto const steps = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
@@ -68,6 +92,10 @@ void ReplayGrowingSteps(benchmark::State& state) {
   Replay(state, GrowingScript(static_cast<std::size_t>(state.range(0))));
 }
 
+void ReplayClickAndMoveSteps(benchmark::State& state) {
+  Replay(state, ClickAndMoveScript(static_cast<std::size_t>(state.range(0))));
+}
+
 }  // namespace
 
 BENCHMARK(ReplayPointerSteps)
@@ -79,6 +107,14 @@ BENCHMARK(ReplayPointerSteps)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 BENCHMARK(ReplayGrowingSteps)
+    ->Arg(8)
+    ->Arg(250)
+    ->Arg(1000)
+    ->Arg(2500)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(ReplayClickAndMoveSteps)
     ->Arg(8)
     ->Arg(250)
     ->Arg(1000)
