@@ -70,7 +70,7 @@ std::size_t Restore(TraceValue& preview, ElidedList const& names, TraceValue con
   if (!TraceCount(*kept, available - from, count)) {
     throw TraceInputError(number, 1,
                           std::string("\"") + names.kept + "\" is not a count of the previous step's " + names.full +
-                              " (it has " + std::to_string(available - from) + " from there)");
+                              " (it has " + std::to_string(available - from) + (from > 0 ? " from there)" : ")"));
   }
   TraceValue const* const added = preview.Find(names.added);
   if (added == nullptr || added->kind != TraceValue::Kind::kArray) {
