@@ -1,7 +1,12 @@
 #include "TraceDiffCommand.h"
 
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <new>
 #include <optional>
 #include <ostream>
+#include <system_error>
 
 #include "JsonText.h"
 #include "Platform.h"
@@ -16,6 +21,12 @@ namespace {
   throw TraceInputError(number, 1, "a line longer than " + std::to_string(kMaxTraceLineBytes >> 20) + " MiB");
 }
 
+[[noreturn]] void TooLarge() {
+  throw TraceInputError(0, 0, "the trace is larger than " + std::to_string(kMaxTraceBytes >> 30) + " GiB");
+}
+
+std::string NameOf(std::string const& path) { return path == kStandardInput ? std::string("(standard input)") : path; }
+
 }  // namespace
 
 struct FileTraceLines::Impl {
@@ -28,9 +39,18 @@ struct FileTraceLines::Impl {
 };
 
 FileTraceLines::FileTraceLines(std::string const& path) : _impl(std::make_unique<Impl>()) {
+  if (path == kStandardInput) {
+    static_cast<void>(_impl->file.OpenStandardInput());  // never fails: it only takes the descriptor
+    return;
+  }
   if (platform::Failure const failure = _impl->file.Open(path)) {
     throw TraceInputError(0, 0, "cannot read the trace: " + failure.why);
   }
+  // A regular file tells its size: one too large is refused before a byte of
+  // it is read (reading still stops at the bound, should it grow).
+  std::error_code error;
+  std::uintmax_t const size = std::filesystem::file_size(std::filesystem::u8path(path), error);
+  if (!error && size > kMaxTraceBytes) TooLarge();
 }
 
 FileTraceLines::~FileTraceLines() = default;
@@ -65,38 +85,56 @@ bool FileTraceLines::Next(std::string& line) {
       throw TraceInputError(0, 0, "cannot read the trace: " + failure.why);
     }
     in.total += got;
-    if (in.total > kMaxTraceBytes) {
-      throw TraceInputError(0, 0, "the trace is larger than " + std::to_string(kMaxTraceBytes >> 30) + " GiB");
-    }
+    if (in.total > kMaxTraceBytes) TooLarge();
     in.end = got == 0;
     in.pending.append(buffer, got);
   }
 }
 
 int RunTraceDiff(std::string const& first, std::string const& second, std::ostream& out, std::ostream& err) {
+  std::string const names[2] = {NameOf(first), NameOf(second)};
+  if (first == kStandardInput && second == kStandardInput) {
+    err << kErrorPrefix << "error: standard input (-) can be one of the traces, not both\n";
+    return kExitBadInput;
+  }
   std::string const* const paths[2] = {&first, &second};
   std::unique_ptr<FileTraceLines> files[2];
   for (std::size_t i = 0; i < 2; ++i) {
     try {
       files[i] = std::make_unique<FileTraceLines>(*paths[i]);
     } catch (TraceInputError const& error) {
-      err << error.Describe(*paths[i]) << "\n";
+      err << error.Describe(names[i]) << "\n";
       return kExitBadInput;
+    } catch (std::exception const& error) {
+      err << kErrorPrefix << "error: the diff failed: " << OneLine(error.what()) << "\n";
+      return kExitInternalFailure;
     }
   }
+  return ReportTraceDiff(*files[0], *files[1], names[0], names[1], out, err);
+}
+
+int ReportTraceDiff(TraceLines& first, TraceLines& second, std::string const& firstName, std::string const& secondName,
+                    std::ostream& out, std::ostream& err) {
+  std::string const* const names[2] = {&firstName, &secondName};
   try {
     std::size_t lines = 0;
-    std::optional<TraceDifference> const difference = FirstDifference(*files[0], *files[1], &lines);
+    std::optional<TraceDifference> const difference = FirstDifference(first, second, &lines);
     if (!difference) {
-      out << kErrorPrefix << OneLine(first) << " and " << OneLine(second) << " are the same (" << lines << " steps)\n";
+      out << kErrorPrefix << OneLine(firstName) << " and " << OneLine(secondName) << " are the same (" << lines
+          << " steps)\n";
       return kExitOk;
     }
-    out << kErrorPrefix << "the traces part at " << DescribeDifference(*difference, first, second) << "\n";
+    out << kErrorPrefix << "the traces part at " << DescribeDifference(*difference, firstName, secondName) << "\n";
     return kExitFailure;
   } catch (TraceInputError const& error) {
-    err << error.Describe(*paths[error.Trace()]) << "\n";
+    err << error.Describe(*names[error.Trace()]) << "\n";
     return kExitBadInput;
+  } catch (std::bad_alloc const&) {
+    err << kErrorPrefix << "error: the diff failed: out of memory\n";
+  } catch (std::exception const& error) {
+    err << kErrorPrefix << "error: the diff failed: " << OneLine(error.what()) << "\n";
   }
+  return kExitInternalFailure;
 }
 
 }  // namespace replay

@@ -62,7 +62,8 @@ constexpr char const* kFooter =
     "  tolvarin-replay                              the demo, into ./replay-out\n"
     "  tolvarin-replay examples/diagram-global.json --out /tmp/global --journal\n"
     "  generate-scenario | tolvarin-replay - --out /tmp/generated\n"
-    "  tolvarin-replay diff A.jsonl B.jsonl         where two traces part (exit 0 same, 1 not)\n";
+    "  tolvarin-replay diff A.jsonl B.jsonl         where two traces part (exit 0 same, 1 not,\n"
+    "                                               2 bad input, 3 a failure of the diff's own)\n";
 
 // Where the format's documentation, its schema and the examples are: installed
 // beside the tool (<prefix>/share/tolvarin), or, for a tool that runs from its
@@ -131,10 +132,11 @@ int Run(int argc, char** argv) {
   std::string traces[2];
   CLI::App* const diff = app.add_subcommand("diff", "Compare two traces: the first step and field where they part");
   diff->footer(
-      "Exit status: 0 when the traces are equal, 1 when they part, 2 on a bad command\n"
-      "line or a trace that cannot be read.");
-  diff->add_option("first", traces[0], "The first trace (a trace.jsonl)")->required();
-  diff->add_option("second", traces[1], "The second trace")->required();
+      "Either trace may be - for standard input. Exit status: 0 when the traces are\n"
+      "equal, 1 when they part, 2 on a bad command line or a trace that cannot be\n"
+      "read or is not one, 3 when the diff itself fails (out of memory, say).");
+  diff->add_option("first", traces[0], "The first trace (a trace.jsonl; - for standard input)")->required();
+  diff->add_option("second", traces[1], "The second trace (- for standard input)")->required();
   // A diff replays nothing: the replay's arguments beside it are a mistake
   // to report, not to ignore.
   for (CLI::Option* const replayOnly : {scenario, out, journal, force}) diff->excludes(replayOnly);

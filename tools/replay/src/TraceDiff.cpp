@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <utility>
 
@@ -46,72 +47,31 @@ constexpr ElidedList kElided[] = {
     {"points", "pointsHead", "pointsKeptFrom", "pointsKept", "pointsAdded"},
     {"orthoMode", "orthoModeHead", "orthoModeKeptFrom", "orthoModeKept", "orthoModeAdded"}};
 
-// Gives `preview` its full list again, in the kept count's place among its
-// keys, from the previous line's list. Returns how many points it copied.
-std::size_t Restore(TraceValue& preview, ElidedList const& names, TraceValue const* previousList, std::size_t number) {
-  TraceValue const* const kept = preview.Find(names.kept);
-  if (kept == nullptr) {
-    for (char const* name : {names.head, names.keptFrom, names.added}) {
-      if (preview.Find(name) != nullptr) {
-        throw TraceInputError(number, 1, std::string("\"") + name + "\" without \"" + names.kept + "\"");
-      }
-    }
-    return 0;
-  }
-  std::size_t const available = previousList == nullptr ? 0 : previousList->items.size();
-  std::size_t from = 0;
-  if (TraceValue const* const keptFrom = preview.Find(names.keptFrom);
-      keptFrom != nullptr && !TraceCount(*keptFrom, available, from)) {
-    throw TraceInputError(number, 1,
-                          std::string("\"") + names.keptFrom + "\" is not a place in the previous step's " +
-                              names.full + " (it has " + std::to_string(available) + ")");
-  }
-  std::size_t count = 0;
-  if (!TraceCount(*kept, available - from, count)) {
-    throw TraceInputError(number, 1,
-                          std::string("\"") + names.kept + "\" is not a count of the previous step's " + names.full +
-                              " (it has " + std::to_string(available - from) + (from > 0 ? " from there)" : ")"));
-  }
-  TraceValue const* const added = preview.Find(names.added);
-  if (added == nullptr || added->kind != TraceValue::Kind::kArray) {
-    throw TraceInputError(number, 1, std::string("\"") + names.kept + "\" without a list \"" + names.added + "\"");
-  }
-  TraceValue const* const head = preview.Find(names.head);
-  if (head != nullptr && head->kind != TraceValue::Kind::kArray) {
-    throw TraceInputError(number, 1, std::string("\"") + names.head + "\" is not a list");
-  }
-  if (preview.Find(names.full) != nullptr) {
-    throw TraceInputError(number, 1, std::string("both \"") + names.full + "\" and \"" + names.kept + "\"");
-  }
-  TraceValue list;
-  list.kind = TraceValue::Kind::kArray;
-  list.items.reserve(count + added->items.size() + (head == nullptr ? 0 : head->items.size()));
-  if (head != nullptr) list.items = head->items;
-  if (count > 0 && previousList != nullptr) {
-    auto const first = previousList->items.begin() + static_cast<std::ptrdiff_t>(from);
-    list.items.insert(list.items.end(), first, first + static_cast<std::ptrdiff_t>(count));
-  }
+bool IsPart(std::string const& key, ElidedList const& names) {
+  return key == names.head || key == names.keptFrom || key == names.kept || key == names.added;
+}
+
+// Puts `list` (items as JSON text) in the place of the first part of the
+// list `names` in `preview`, and drops its other parts.
+void PutWhole(TraceValue& preview, ElidedList const& names, std::deque<std::string> const& list) {
+  TraceValue whole;
+  whole.kind = TraceValue::Kind::kArray;
+  whole.items.reserve(list.size());
+  for (std::string const& item : list) whole.items.push_back(ParseTraceJson(item, kMaxJsonDepth));
   std::vector<std::pair<std::string, TraceValue>> members;
-  for (auto& member : preview.members) {
-    if (member.first == names.added) {
-      for (TraceValue& item : member.second.items) list.items.push_back(std::move(item));
-    }
-  }
+  members.reserve(preview.members.size());
   bool placed = false;
   for (auto& member : preview.members) {
-    bool const part = member.first == names.added || member.first == names.kept || member.first == names.head ||
-                      member.first == names.keptFrom;
+    bool const part = member.first == names.full || IsPart(member.first, names);
     if (!part) {
       members.push_back(std::move(member));
     } else if (!placed) {
-      // Keys are unique (the reader refuses repeated ones): the list is
-      // placed once, where its first part was.
-      members.emplace_back(names.full, std::exchange(list, TraceValue{}));
+      // Keys are unique (the reader refuses repeated ones): placed once.
+      members.emplace_back(names.full, std::exchange(whole, TraceValue{}));
       placed = true;
     }
   }
   preview.members = std::move(members);
-  return count;
 }
 
 struct Part {
@@ -208,19 +168,101 @@ bool TraceReader::Next() {
   if (!_lines.Next(_text)) return false;
   ++_number;
   if (_text.find_first_not_of(" \t\r") == std::string::npos) throw TraceInputError(_number, 1, "a blank line");
-  _previous = std::move(_line);
   _line = ParseLine(_text, _number);
-  TraceValue* const preview = _line.Find("preview");
-  if (preview == nullptr || preview->kind != TraceValue::Kind::kObject) return true;
-  TraceValue const* const before = _previous.Find("preview");
-  for (ElidedList const& names : kElided) {
-    TraceValue const* list = before == nullptr ? nullptr : before->Find(names.full);
-    if (list != nullptr && list->kind != TraceValue::Kind::kArray) list = nullptr;
-    _restored += Restore(*preview, names, list, _number);
-    if (_restored > _maxRestored) {
-      throw TraceInputError(_number, 1,
-                            "the previews restore to more than " + std::to_string(_maxRestored) + " points");
+  TraceValue const* const preview = _line.Find("preview");
+  for (std::size_t list = 0; list < 2; ++list) {
+    if (preview == nullptr || preview->kind != TraceValue::Kind::kObject) {
+      _held[list].clear();
+    } else {
+      Hold(*preview, list);
     }
+  }
+  if (_held[0].size() + _held[1].size() > _maxHeld) {
+    throw TraceInputError(_number, 1, "the previews hold more than " + std::to_string(_maxHeld) + " points");
+  }
+  return true;
+}
+
+// The list after this line: written whole, or its head, the run it kept of
+// the list before and what it added.
+void TraceReader::Hold(TraceValue const& preview, std::size_t list) {
+  ElidedList const& names = kElided[list];
+  std::deque<std::string>& held = _held[list];
+  TraceValue const* const kept = preview.Find(names.kept);
+  if (kept == nullptr) {
+    for (char const* name : {names.head, names.keptFrom, names.added}) {
+      if (preview.Find(name) != nullptr) {
+        throw TraceInputError(_number, 1, std::string("\"") + name + "\" without \"" + names.kept + "\"");
+      }
+    }
+    held.clear();
+    TraceValue const* const full = preview.Find(names.full);
+    if (full == nullptr || full->kind != TraceValue::Kind::kArray) return;
+    for (TraceValue const& item : full->items) held.push_back(DumpTraceJson(item));
+    return;
+  }
+  std::size_t const available = held.size();
+  std::size_t from = 0;
+  if (TraceValue const* const keptFrom = preview.Find(names.keptFrom);
+      keptFrom != nullptr && !TraceCount(*keptFrom, available, from)) {
+    throw TraceInputError(_number, 1,
+                          std::string("\"") + names.keptFrom + "\" is not a place in the previous step's " +
+                              names.full + " (it has " + std::to_string(available) + ")");
+  }
+  std::size_t count = 0;
+  if (!TraceCount(*kept, available - from, count)) {
+    throw TraceInputError(_number, 1,
+                          std::string("\"") + names.kept + "\" is not a count of the previous step's " + names.full +
+                              " (it has " + std::to_string(available - from) + (from > 0 ? " from there)" : ")"));
+  }
+  TraceValue const* const added = preview.Find(names.added);
+  if (added == nullptr || added->kind != TraceValue::Kind::kArray) {
+    throw TraceInputError(_number, 1, std::string("\"") + names.kept + "\" without a list \"" + names.added + "\"");
+  }
+  TraceValue const* const head = preview.Find(names.head);
+  if (head != nullptr && head->kind != TraceValue::Kind::kArray) {
+    throw TraceInputError(_number, 1, std::string("\"") + names.head + "\" is not a list");
+  }
+  if (preview.Find(names.full) != nullptr) {
+    throw TraceInputError(_number, 1, std::string("both \"") + names.full + "\" and \"" + names.kept + "\"");
+  }
+  held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(from));
+  held.resize(count);
+  if (head != nullptr) {
+    for (std::size_t i = head->items.size(); i-- > 0;) held.push_front(DumpTraceJson(head->items[i]));
+  }
+  for (TraceValue const& item : added->items) held.push_back(DumpTraceJson(item));
+}
+
+TraceValue TraceReader::Restored() const {
+  TraceValue line = _line;
+  TraceValue* const preview = line.Find("preview");
+  if (preview == nullptr || preview->kind != TraceValue::Kind::kObject) return line;
+  for (std::size_t list = 0; list < 2; ++list) {
+    if (preview->Find(kElided[list].kept) != nullptr) PutWhole(*preview, kElided[list], _held[list]);
+  }
+  return line;
+}
+
+bool TraceReader::WritesListAs(TraceReader const& other, std::size_t list) const {
+  TraceValue const* const mine = _line.Find("preview");
+  TraceValue const* const theirs = other._line.Find("preview");
+  if (mine == nullptr || theirs == nullptr || mine->kind != TraceValue::Kind::kObject ||
+      theirs->kind != TraceValue::Kind::kObject) {
+    return true;
+  }
+  ElidedList const& names = kElided[list];
+  for (char const* name : {names.full, names.head}) {
+    if ((mine->Find(name) == nullptr) != (theirs->Find(name) == nullptr)) return false;
+  }
+  for (char const* name : {names.keptFrom, names.kept}) {
+    TraceValue const* const a = mine->Find(name);
+    TraceValue const* const b = theirs->Find(name);
+    std::size_t x = 0;
+    std::size_t y = 0;
+    if (a != nullptr && !TraceCount(*a, SIZE_MAX, x)) return false;
+    if (b != nullptr && !TraceCount(*b, SIZE_MAX, y)) return false;
+    if (x != y) return false;
   }
   return true;
 }
@@ -229,9 +271,23 @@ std::vector<TraceValue> ReadTrace(std::string_view text) {
   TextTraceLines lines(text);
   TraceReader reader(lines);
   std::vector<TraceValue> restored;
-  while (reader.Next()) restored.push_back(reader.Line());
+  while (reader.Next()) restored.push_back(reader.Restored());
   return restored;
 }
+
+namespace {
+
+// The first part of two lines read up to here alike: as written, but with
+// the lists they write differently compared whole.
+std::optional<Part> FirstPartOfLines(TraceReader const& a, TraceReader const& b, TraceValue& restoredA,
+                                     TraceValue& restoredB) {
+  if (a.WritesListAs(b, 0) && a.WritesListAs(b, 1)) return FirstPart(a.Line(), b.Line(), "");
+  restoredA = a.Restored();
+  restoredB = b.Restored();
+  return FirstPart(restoredA, restoredB, "");
+}
+
+}  // namespace
 
 std::optional<TraceDifference> FirstDifference(TraceLines& first, TraceLines& second, std::size_t* lines,
                                                std::size_t maxRestoredPoints) {
@@ -252,7 +308,8 @@ std::optional<TraceDifference> FirstDifference(TraceLines& first, TraceLines& se
     inSecond = inSecond && next(1);
     if (difference || (!inFirst && !inSecond)) continue;
     if (inFirst && inSecond) {
-      std::optional<Part> const part = FirstPart(readers[0].Line(), readers[1].Line(), "");
+      TraceValue restored[2];
+      std::optional<Part> const part = FirstPartOfLines(readers[0], readers[1], restored[0], restored[1]);
       if (!part) continue;
       difference =
           TraceDifference{number, StepName(readers[0].Line(), number), part->field, std::nullopt, std::nullopt};

@@ -1,13 +1,19 @@
 // Where two traces part: the first step that differs and, in it, the first
 // field in the order the first trace writes its fields. Both traces are read
-// line by line, each holding only its current line and the one before, with
-// their elided preview points restored, so that a trace compares equal to
-// the same trace written in full. Values compare exactly: numbers by the
-// text they were written with, strings decoded. The golden-trace tests and
-// `tolvarin-replay diff` (TraceDiffCommand.h, which reads the files) share it.
+// line by line, each holding only its current line and the preview lists its
+// lines left, and compared as written: a list two lines write alike (the
+// same kept run, TraceText.h) is the same list when what they write around
+// it is the same, so nothing is restored and the time is linear in the
+// lines. Only where they write a list differently (one whole, one against
+// the line before, or other kept runs) are the two lists compared whole, so
+// that a trace compares equal to the same trace written in full. Values
+// compare exactly: numbers by the text they were written with, strings
+// decoded. The golden-trace tests and `tolvarin-replay diff`
+// (TraceDiffCommand.h, which reads the files) share it.
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <iosfwd>
 #include <optional>
 #include <stdexcept>
@@ -37,13 +43,13 @@ class TraceInputError : public std::runtime_error {
   std::string _reason;
 };
 
-// What a trace may hold: a longer line, a larger file, or previews that
-// restore to more points in all than these is refused as no trace of the
-// tool (whose traces stay far below them).
+// What a trace may hold: a longer line, a larger file, or previews that hold
+// more points in all (points and orthogonal-mode path together) than these
+// is refused as no trace of the tool (whose traces stay far below them: a
+// script of 100,000 steps that each add a point holds about 400,000).
 inline constexpr std::size_t kMaxTraceLineBytes = std::size_t{16} << 20;
 inline constexpr std::size_t kMaxTraceBytes = std::size_t{1} << 30;
-// A script of 10,000 steps that each add a point restores to 50,000,000.
-inline constexpr std::size_t kMaxRestoredPoints = 50'000'000;
+inline constexpr std::size_t kMaxRestoredPoints = 4'000'000;
 
 // The lines of one trace, one at a time. Next gives false at the end and
 // throws TraceInputError for a line past the bounds or a read that failed.
@@ -64,26 +70,36 @@ class TextTraceLines : public TraceLines {
   std::size_t _read = 0;
 };
 
-// Reads a trace line by line, each restored from the one before. A blank
-// line, a line that is not one strict JSON object (a repeated key, a lone
-// surrogate, nesting deeper than kMaxJsonDepth) and a line that keeps points
-// its previous line has not are refused with TraceInputError.
+// Reads a trace line by line, as written, and keeps the preview lists its
+// lines leave (what a line's kept runs refer to). A blank line, a line that
+// is not one strict JSON object (a repeated key, a lone surrogate, nesting
+// deeper than kMaxJsonDepth), a line that keeps items its previous line's
+// list has not, and lists past `maxHeldPoints` are refused with
+// TraceInputError.
 class TraceReader {
  public:
-  explicit TraceReader(TraceLines& lines, std::size_t maxRestoredPoints = kMaxRestoredPoints)
-      : _lines(lines), _maxRestored(maxRestoredPoints) {}
+  explicit TraceReader(TraceLines& lines, std::size_t maxHeldPoints = kMaxRestoredPoints)
+      : _lines(lines), _maxHeld(maxHeldPoints) {}
   // False at the end.
   bool Next();
+  // The line as written.
   TraceValue const& Line() const { return _line; }
   std::size_t Number() const { return _number; }
+  // The line with its preview's lists whole, in the place of their parts.
+  TraceValue Restored() const;
+  // Whether the line writes preview list `list` (0 the points, 1 the
+  // orthogonal-mode path) as `other` does: the same parts, the same runs.
+  bool WritesListAs(TraceReader const& other, std::size_t list) const;
 
  private:
+  void Hold(TraceValue const& preview, std::size_t list);
+
   TraceLines& _lines;
   TraceValue _line;
-  TraceValue _previous;
   std::size_t _number = 0;
-  std::size_t _restored = 0;
-  std::size_t _maxRestored;
+  // Each list's items as JSON text, after the current line.
+  std::deque<std::string> _held[2];
+  std::size_t _maxHeld;
   std::string _text;
 };
 

@@ -3,11 +3,14 @@
 // values; a trace that cannot be read is refused with its line and column.
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <algorithm>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -80,6 +83,55 @@ TEST_F(TraceDiffTest, FindsWhereTheyPart) {
     EXPECT_EQ(part->field, c.field);
     EXPECT_EQ(part->first.value_or("(absent)"), c.firstValue ? c.firstValue : "(absent)");
     EXPECT_EQ(part->second.value_or("(absent)"), c.secondValue ? c.secondValue : "(absent)");
+  }
+}
+
+// Members are matched by key, whatever their order: by a scan up to 16 of
+// them and by an index past that, so both sides of the bound are tried, in
+// both orders, with and without a member that differs or is missing.
+TEST_F(TraceDiffTest, MatchesMembersByKeyOnBothSidesOfTheIndexBound) {
+  for (int members : {15, 16, 17}) {
+    SCOPED_TRACE(members);
+    auto const object = [members](bool reversed, int changed, int dropped) {
+      std::string text = "{";
+      for (int k = 0; k < members; ++k) {
+        int const key = reversed ? members - 1 - k : k;
+        if (key == dropped) continue;
+        if (text.size() > 1) text += ",";
+        text += "\"m" + std::to_string(key) + "\":" + std::to_string(key == changed ? 100 + key : key);
+      }
+      return text + "}\n";
+    };
+    EXPECT_FALSE(FirstDifference(object(false, -1, -1), object(true, -1, -1)).has_value());
+    std::optional<TraceDifference> const changed = FirstDifference(object(false, -1, -1), object(true, 5, -1));
+    ASSERT_TRUE(changed.has_value());
+    EXPECT_EQ(changed->field, "/m5");
+    EXPECT_EQ(changed->second.value_or(""), "105");
+    std::optional<TraceDifference> const missing = FirstDifference(object(true, -1, -1), object(false, -1, 2));
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_EQ(missing->field, "/m2");
+    EXPECT_FALSE(missing->second.has_value());
+    std::optional<TraceDifference> const extra = FirstDifference(object(true, -1, 2), object(false, -1, -1));
+    ASSERT_TRUE(extra.has_value());
+    EXPECT_EQ(extra->field, "/m2");
+    EXPECT_FALSE(extra->first.has_value());
+  }
+}
+
+// Past the first difference both traces are still read to their ends: a
+// line further on that is not a trace's is refused, in whichever trace.
+TEST_F(TraceDiffTest, RefusesAMalformedLineAfterTheFirstDifference) {
+  std::string const a = "{\"step\":1,\"x\":1}\n{\"step\":2}\n{\"step\":3}\n";
+  std::string const b = "{\"step\":1,\"x\":2}\n{\"step\":2}\n{\"step\":3,}\n";
+  for (bool swapped : {false, true}) {
+    SCOPED_TRACE(swapped);
+    try {
+      static_cast<void>(swapped ? FirstDifference(b, a) : FirstDifference(a, b));
+      ADD_FAILURE() << "compared";
+    } catch (TraceInputError const& error) {
+      EXPECT_EQ(error.Trace(), swapped ? 0u : 1u);
+      EXPECT_EQ(error.Describe("t").rfind("tolvarin-replay: t:3:", 0), 0u) << error.Describe("t");
+    }
   }
 }
 
@@ -175,27 +227,53 @@ TEST_F(TraceDiffTest, CommandExitsByTheOutcome) {
   }
 }
 
-// Each step keeps every point of the step before and adds one: restored,
-// the trace would hold the square of its steps. It is refused at the bound
-// (here a small one, for the test's time) with its line instead of being
-// held.
-TEST_F(TraceDiffTest, RefusesPreviewsThatRestoreBeyondTheBound) {
-  std::size_t const bound = 20'000;
+// Each step keeps every point of the step before and adds one: restored
+// line by line, 12,000 of them would copy 72 million points (more than any
+// bound let through). Compared as written, nothing is copied: the trace is
+// the same as itself, and as the same trace with one line written whole.
+TEST_F(TraceDiffTest, ComparesListsKeptLineByLineWithoutRestoringThem) {
   std::string text;
-  for (int i = 0; i < 600; ++i) {
-    text += "{\"preview\":{\"pointsKept\":" + std::to_string(i) + ",\"pointsAdded\":[[0,0]]}}\n";
+  for (int i = 0; i < 12'000; ++i) {
+    text +=
+        "{\"preview\":{\"pointsKept\":" + std::to_string(i) + ",\"pointsAdded\":[[" + std::to_string(i) + ",0]]}}\n";
+  }
+  EXPECT_FALSE(FirstDifference(text, text).has_value());
+  std::string whole = "{\"preview\":{\"points\":[";
+  for (int i = 0; i < 10; ++i) whole += std::string(i > 0 ? "," : "") + "[" + std::to_string(i) + ",0]";
+  whole += "]}}\n";
+  std::size_t const eleventh = [&text] {
+    std::size_t at = 0;
+    for (int line = 0; line < 10; ++line) at = text.find('\n', at) + 1;
+    return at;
+  }();
+  std::string const mixed =
+      whole.substr(0, 0) + text.substr(0, text.rfind('\n', eleventh - 2) + 1) + whole + text.substr(eleventh);
+  EXPECT_FALSE(FirstDifference(text, mixed).has_value());
+  std::string changed = mixed;
+  changed.replace(changed.find("[7,0]", changed.find("\"points\"")), 5, "[7,1]");
+  std::optional<TraceDifference> const part = FirstDifference(text, changed);
+  ASSERT_TRUE(part.has_value());
+  EXPECT_EQ(part->line, 10u);
+  EXPECT_EQ(part->field, "/preview/points/7/1");
+}
+
+// What the lists hold is bounded: past the bound (here a small one, for the
+// test's time) the trace is refused at the line that passes it, whichever
+// list holds the points.
+TEST_F(TraceDiffTest, RefusesPreviewsThatHoldMoreThanTheBound) {
+  std::size_t const bound = 1000;
+  std::string text;
+  for (int i = 0; i < 300; ++i) {
+    text += "{\"preview\":{\"pointsKept\":" + std::to_string(4 * i) + ",\"pointsAdded\":[1,2,3,4]," +
+            "\"orthoModeKept\":" + std::to_string(3 * i) + ",\"orthoModeAdded\":[5,6,7]}}\n";
   }
   try {
     static_cast<void>(FirstDifference(text, text, bound));
     ADD_FAILURE() << "compared";
   } catch (TraceInputError const& error) {
     EXPECT_EQ(error.Trace(), 0u);
-    std::string const described = error.Describe("t");
-    // The line where the sum of kept points first passes the bound.
-    std::size_t line = 0;
-    for (std::size_t sum = 0; sum <= bound; sum += line - 1) ++line;
-    EXPECT_EQ(described, "tolvarin-replay: t:" + std::to_string(line) +
-                             ":1: error: the previews restore to more than " + std::to_string(bound) + " points");
+    // Line 143 holds 7 * 143 = 1001 points.
+    EXPECT_EQ(error.Describe("t"), "tolvarin-replay: t:143:1: error: the previews hold more than 1000 points");
   }
 }
 
@@ -267,6 +345,76 @@ TEST_F(TraceFileTest, RefusesALineLongerThanTheBound) {
     EXPECT_EQ(_err, "tolvarin-replay: " + a + ":3:1: error: a line longer than 16 MiB\n");
   }
 }
+
+// Lines, then an allocation refused: the diff's own failure, told apart from
+// traces that part (1) and traces that are none (2).
+class RefusingTraceLines : public TraceLines {
+ public:
+  explicit RefusingTraceLines(int lines) : _lines(lines) {}
+  bool Next(std::string& line) override {
+    if (_lines-- == 0) throw std::bad_alloc();
+    line = "{\"step\":1}";
+    return true;
+  }
+
+ private:
+  int _lines;
+};
+
+TEST_F(TraceFileTest, AFailureOfItsOwnHasAStatusOfItsOwn) {
+  for (int lines : {0, 2}) {
+    SCOPED_TRACE(lines);
+    RefusingTraceLines first(lines);
+    TextTraceLines second("{\"step\":1}\n{\"step\":1}\n{\"step\":1}\n");
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(ReportTraceDiff(first, second, "A", "B", out, err), kExitInternalFailure);
+    EXPECT_NE(kExitInternalFailure, kExitFailure);
+    EXPECT_NE(kExitInternalFailure, kExitBadInput);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "tolvarin-replay: error: the diff failed: out of memory\n");
+  }
+}
+
+TEST_F(TraceFileTest, StandardInputIsOneOfTheTracesNeverBoth) {
+  std::string const a = (_scratch / "a.jsonl").string();
+  replay_test::WriteText(a, "{\"step\":1,\"op\":\"construct\"}\n");
+  EXPECT_EQ(Diff("-", "-"), kExitBadInput);
+  EXPECT_EQ(_err, "tolvarin-replay: error: standard input (-) can be one of the traces, not both\n");
+#ifndef _WIN32  // standard input put in place by descriptor
+  std::string const b = (_scratch / "b.jsonl").string();
+  replay_test::WriteText(b, "{\"step\":1,\"op\":\"construct\",\"x\":1}\n");
+  int const saved = ::dup(0);
+  int const file = ::open(b.c_str(), O_RDONLY);
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(::dup2(file, 0), 0);
+  ::close(file);
+  int const status = Diff(a, "-");
+  ::dup2(saved, 0);
+  ::close(saved);
+  EXPECT_EQ(status, kExitFailure);
+  EXPECT_EQ(_out, "tolvarin-replay: the traces part at step 1 (construct), field /x: absent in " + a +
+                      ", 1 in (standard input)\n");
+#endif
+}
+
+#ifndef _WIN32  // a sparse file: no gigabyte written
+// A file past the size bound is refused by its size, before it is read: not
+// at its first line's 16 MiB, as reading would find.
+TEST_F(TraceFileTest, RefusesAFileLargerThanTheBoundBeforeReadingIt) {
+  std::string const a = (_scratch / "a.jsonl").string();
+  std::string const big = (_scratch / "big.jsonl").string();
+  replay_test::WriteText(a, "{\"step\":1}\n");
+  replay_test::WriteText(big, "");
+  std::filesystem::resize_file(big, kMaxTraceBytes + 1);
+  EXPECT_EQ(Diff(a, big), kExitBadInput);
+  EXPECT_EQ(_err, "tolvarin-replay: " + big + ": error: the trace is larger than 1 GiB\n");
+  // At the bound itself it is read, and refused for what it holds.
+  std::filesystem::resize_file(big, kMaxTraceBytes);
+  EXPECT_EQ(Diff(a, big), kExitBadInput);
+  EXPECT_EQ(_err, "tolvarin-replay: " + big + ":1:1: error: a line longer than 16 MiB\n");
+}
+#endif
 
 }  // namespace
 }  // namespace replay
