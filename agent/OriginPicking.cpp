@@ -2,6 +2,7 @@
 // origin (SetOrigin, point and path forms). Relies on the host's picked paths,
 // handler selections, FL typing and view services, and the preview.
 #include "HostCalls.h"
+#include "HostErrorUndo.h"
 #include "QORIFLTypeExpositionInstance.h"
 #include "QORIFLTypeInstance.h"
 #include "QORIRFLPLMGphHandlerSelection.h"
@@ -48,8 +49,10 @@ void PlaceOrigin(QORPolylinePreviewWrapper& preview, QORMathPoint2D const& origi
 }  // namespace
 
 QORPathElement* QORRFLPLMLinkAgentObject::PrecheckPath(QORPathElement* path) {
-  QORPathElement* const picked = QORPathElementAgent::PrecheckPath(path);
+  // Forgotten first: when the host raises its error before this path's
+  // object is known, the earlier one must not stand for it.
   _TargetObject = nullptr;
+  QORPathElement* const picked = QORPathElementAgent::PrecheckPath(path);
   if (picked == nullptr) return nullptr;
   picked->InitToLeafElement();
   // A handler under the pointer stands for the object it designates, even
@@ -75,6 +78,7 @@ QORPathElement* QORRFLPLMLinkAgentObject::CheckPath(QORPathElement* path, int va
 
 void QORRFLPLMLinkAgentObject::SetOrigin(float x, float y, unsigned char viewMode, unsigned char firstPoint,
                                          QORBaseUnknown_var object, unsigned char add) {
+  OriginUndo undo(*this);
   _ViewMode = viewMode;
   _OriginPoint = QORMathPoint2D(static_cast<double>(x), static_cast<double>(y));
   if (_Preview != nullptr) {
@@ -91,16 +95,23 @@ void QORRFLPLMLinkAgentObject::SetOrigin(float x, float y, unsigned char viewMod
     PlaceOrigin(*_Preview, _OriginPoint, _OriginSide, firstPoint, add);
   }
   _OriginSet = 1;
+  undo.Finished();
 }
 
 void QORRFLPLMLinkAgentObject::SetOrigin(QORPathElement* path, unsigned char positionFlag,
                                          QORMathPoint2D const& position, unsigned char viewMode) {
   if (path == nullptr || _Preview == nullptr) return;
+  OriginUndo undo(*this);
   _ViewMode = viewMode;
   _OriginObject = OccurrenceOfPath(*path);
   float ax = 0.0f;
   float ay = 0.0f;
-  if (QORFailed(GetCoordinates(_OriginObject, positionFlag, position, ax, ay, _OriginSide))) return;
+  HRESULT const resolved = GetCoordinates(_OriginObject, positionFlag, position, ax, ay, _OriginSide);
+  if (QORFailed(resolved)) {
+    // A failed resolution is an answer, not an error: what it changed stays.
+    undo.Finished();
+    return;
+  }
   if (_OriginObject) _Preview->SetStartObject(_OriginObject);
   if (positionFlag != 0 && _ViewMode == 1) {
     // An anchor chosen by the position lies in the occurrence's reference
@@ -109,4 +120,5 @@ void QORRFLPLMLinkAgentObject::SetOrigin(QORPathElement* path, unsigned char pos
   }
   // A null object: the anchor is resolved already and _OriginObject stays the occurrence.
   SetOrigin(ax, ay, _ViewMode, 0, QORBaseUnknown_var(), 1);
+  undo.Finished();
 }

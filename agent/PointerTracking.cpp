@@ -8,6 +8,7 @@
 
 #include "DecisionRecords.h"
 #include "HostCalls.h"
+#include "HostErrorUndo.h"
 #include "QOREditorWindows.h"
 #include "QOREvents.h"
 #include "QORFrmLayout.h"
@@ -157,21 +158,33 @@ bool FreeOriginSide(QORMathPoint2D const& origin, float x, float y, std::uint32_
 }  // namespace
 
 void* QORRFLPLMLinkAgentObject::DecodeNotification(QORCommand* command, QORNotification* notification) {
-  if (command != nullptr && notification != nullptr) {
-    double px = 0.0;
-    double py = 0.0;
-    bool const holdsViewOffsets = AcquirePosition(command, notification, px, py);
-    float x = Narrow(px);
-    float y = Narrow(py);
-    if (_TargetObject) {
-      TrackTarget(px, py, holdsViewOffsets, x, y);
-    } else {
-      TrackFreeSpace(x, y);
+  {
+    // Forgets the object under the pointer on the way out, and puts the
+    // event's state back when the host raises its error through it.
+    EventUndo undo(*this);
+    // The rubber band's end object changes once nothing can raise any more,
+    // so that a raised event leaves it as it was; nothing reads it before.
+    bool endChanges = false;
+    bool endsOnTarget = false;
+    if (command != nullptr && notification != nullptr) {
+      double px = 0.0;
+      double py = 0.0;
+      bool const holdsViewOffsets = AcquirePosition(command, notification, px, py);
+      float x = Narrow(px);
+      float y = Narrow(py);
+      if (_TargetObject) {
+        endsOnTarget = TrackTarget(px, py, holdsViewOffsets, x, y);
+        endChanges = endsOnTarget;
+      } else {
+        TrackFreeSpace(x, y);
+        endChanges = true;
+      }
+      FinishPoint(x, y);
     }
-    FinishPoint(x, y);
+    UpdatePreview();
+    if (endChanges && _Preview != nullptr) _Preview->SetEndObject(endsOnTarget ? _TargetObject : NULL_var);
+    undo.Finished();
   }
-  UpdatePreview();
-  _TargetObject = nullptr;
   return QORPathElementAgent::DecodeNotification(command, notification);
 }
 
@@ -201,7 +214,6 @@ bool QORRFLPLMLinkAgentObject::AcquirePosition(QORCommand* command, QORNotificat
 }
 
 void QORRFLPLMLinkAgentObject::TrackFreeSpace(float& x, float& y) {
-  if (_Preview != nullptr) _Preview->SetEndObject(NULL_var);
   float const rawX = x;
   float const rawY = y;
   bool const snap = SnapGridIsOn();

@@ -29,6 +29,30 @@ QORPolylinePreviewWrapper* NewPreview(QORBaseUnknown* owner, int type) {
 
 using host_calls::CurrentWindow;
 
+// Hides the preview and gives up the agent's reference on it.
+void DiscardPreview(QORPolylinePreviewWrapper*& preview) noexcept {
+  preview->SetVisibility(0);
+  preview->Release();
+  preview = nullptr;
+}
+
+// A constructor that the host's error leaves runs no destructor: the preview
+// it made goes with it unless construction finishes.
+class PreviewUntilConstructed {
+ public:
+  explicit PreviewUntilConstructed(QORPolylinePreviewWrapper*& preview) noexcept : _preview(preview) {}
+  PreviewUntilConstructed(PreviewUntilConstructed const&) = delete;
+  PreviewUntilConstructed& operator=(PreviewUntilConstructed const&) = delete;
+  ~PreviewUntilConstructed() {
+    if (!_constructed && _preview != nullptr) DiscardPreview(_preview);
+  }
+  void Constructed() noexcept { _constructed = true; }
+
+ private:
+  QORPolylinePreviewWrapper*& _preview;
+  bool _constructed = false;
+};
+
 }  // namespace
 
 // Every field starts at its row's initial value; a row whose type is not the
@@ -43,6 +67,7 @@ QORRFLPLMLinkAgentObject::QORRFLPLMLinkAgentObject(QORString const& /*unused*/, 
   static_assert(std::is_same_v<decltype(_##name), type>, "_" #name ": the header and LinkAgentState.def differ");
 #include "LinkAgentState.def"
 
+  PreviewUntilConstructed preview(_Preview);
   QORFrmWindow* window = CurrentWindow();
   if (window != nullptr && window->IsAKindOf(QORSchematic2DWindowClassName) == 1) {
     _Preview = NewPreview(this, kSchematicPreview);
@@ -63,16 +88,14 @@ QORRFLPLMLinkAgentObject::QORRFLPLMLinkAgentObject(QORString const& /*unused*/, 
       if (_AutoRoutePreview != nullptr) _AutoRouteWindow = editor;
     }
   }
+  preview.Constructed();
 }
 
 QORRFLPLMLinkAgentObject::~QORRFLPLMLinkAgentObject() {
-  if (_Preview != nullptr) {
-    _Preview->SetVisibility(0);
-    _Preview->Release();
-    _Preview = nullptr;
-  }
+  if (_Preview != nullptr) DiscardPreview(_Preview);
   if (_AutoRoutePreview != nullptr && _AutoRouteWindow) {
-    // status not looked at: the window owns its preview either way.
+    // status not looked at: the window owns its preview either way. The
+    // unregistration never raises, so nothing leaves this destructor.
     static_cast<void>(_AutoRouteWindow->UnregisterAutoRoutingPreview());
   }
   _AutoRoutePreview = nullptr;
@@ -142,9 +165,8 @@ void QORRFLPLMLinkAgentObject::GetPointsForOrthoMode(QORListValQORMathPoint2D& p
   if (_Preview == nullptr) return;
   QORListValQORMathPoint2D orthoPoints;
   _Preview->GetPointsForOrthoMode(orthoPoints);
-  for (int i = 1; i <= orthoPoints.Size(); ++i) {
-    QORMathPoint2D point = orthoPoints[i];
-    host_calls::ToView(point);
-    points.Append(point);
-  }
+  // Converted in place and appended once all are: a conversion through which
+  // the host raises its error leaves the caller's list as it was.
+  for (int i = 1; i <= orthoPoints.Size(); ++i) host_calls::ToView(orthoPoints[i]);
+  for (int i = 1; i <= orthoPoints.Size(); ++i) points.Append(orthoPoints[i]);
 }

@@ -76,15 +76,16 @@ QORMathPoint2D PositionInTargetFrame(QORBaseUnknown_var const& target, unsigned 
 
 }  // namespace
 
-void QORRFLPLMLinkAgentObject::TrackTarget(double px, double py, bool holdsViewOffsets, float& x, float& y) {
+bool QORRFLPLMLinkAgentObject::TrackTarget(double px, double py, bool holdsViewOffsets, float& x, float& y) {
   LinkAgentText kind = LinkAgentText::TargetOrigin;
+  bool endsOnTarget = false;
   if (_ViewMode == 0) {
     kind = LinkAgentText::TargetSchematic;
     // status not looked at: what is not written keeps the pointer position
     // and the earlier target direction.
     static_cast<void>(GetSchematicCoordinates(_TargetObject, QORMathPoint2D(px, py), x, y, _TargetSide));
     if (_Preview != nullptr) {
-      _Preview->SetEndObject(_TargetObject);
+      endsOnTarget = true;
       // In straight routing the origin's direction stays.
       if (_Preview->GetStraightRouteMode() == 0) {
         LinkAgentText rule =
@@ -125,4 +126,5 @@ void QORRFLPLMLinkAgentObject::TrackTarget(double px, double py, bool holdsViewO
                                                        host_calls::Narrow(_OriginPoint.GetY()), _OriginSide,
                                                        _TargetObject, x, y, _TargetSide));
   }
+  return endsOnTarget;
 }

@@ -11,7 +11,7 @@
 /// with GetLastPointOfRubberBand and GetPointsForOrthoMode.
 ///
 /// The agent raises no error of its own and reports none: the only error that
-/// can come out of it is the host's, for a call through a null handle.
+/// can come out of it is the host's, raised by a host service it calls.
 #pragma once
 
 #include <cstdint>
@@ -39,10 +39,15 @@ class QORPolylinePreviewWrapper;
 /// Positions are in active-sheet coordinates; the agent holds them as
 /// single-precision values between host calls, so every point it gives back
 /// is an exact float. Every operation runs on the host's user-interface
-/// thread; nothing is locked. No operation reports an error or throws: the
-/// only error that can come out is the host's QORHostError, for a call
-/// through a null handle, and the agent tests its handles before it calls
-/// through them.
+/// thread; nothing is locked. No operation reports an error or throws of its
+/// own, and the agent tests its handles before it calls through them. The
+/// only error that can come out is the host's QORHostError, raised by a host
+/// service the agent calls: it reaches the caller as the host raised it, and
+/// the operation leaves the agent as it found it, with no object under the
+/// pointer and nothing it made held; a pointer event adds no point to the
+/// preview and leaves it in the agent's straight-route mode. The next event
+/// goes on as if the failed one had not happened. The destructor calls
+/// nothing that may raise.
 class TOLVARIN_API QORRFLPLMLinkAgentObject : public QORPathElementAgent {
  public:
   /// How snapping to the origin's height measures the pointer's offset from
@@ -279,8 +284,11 @@ class TOLVARIN_API QORRFLPLMLinkAgentObject : public QORPathElementAgent {
   TOLVARIN_LOCAL bool AcquirePosition(QORCommand* command, QORNotification* notification, double& px, double& py);
   /// The anchor on the object under the pointer, and the auto-routing feed.
   /// `holdsViewOffsets` tells whether (px, py) holds the view offsets already.
-  TOLVARIN_LOCAL void TrackTarget(double px, double py, bool holdsViewOffsets, float& x, float& y);
+  /// True when the rubber band is to end on the target (a schematic target
+  /// with a preview); DecodeNotification makes it so once the event is done.
+  TOLVARIN_LOCAL bool TrackTarget(double px, double py, bool holdsViewOffsets, float& x, float& y);
   /// The pointer over free space: grid snap and, in a schematic, both sides.
+  /// The rubber band is to end on no object.
   TOLVARIN_LOCAL void TrackFreeSpace(float& x, float& y);
   /// The orthogonal choice of both end directions over free space.
   TOLVARIN_LOCAL void ChooseOrthogonalSides(float x, float y);
@@ -298,6 +306,11 @@ class TOLVARIN_API QORRFLPLMLinkAgentObject : public QORPathElementAgent {
   TOLVARIN_LOCAL void DetectAngledMode();
   /// Moves the preview's last point onto the route angle from the point before it.
   TOLVARIN_LOCAL void ProjectMovingEndOnAngle(int previousPosition, QORMathPoint2D point);
+
+  // What an event, and a new origin, put back when the host raises its error
+  // through them: the state they found (agent/HostErrorUndo.h). Hidden.
+  class EventUndo;
+  class OriginUndo;
 
   // The state of the link being drawn. Each field is a row of
   // LinkAgentState.def, in this order, which gives its initial value and how

@@ -64,8 +64,9 @@ class QOR_HOST_API QORIFLEditorWindow : public virtual QORBaseUnknown {
   [[nodiscard]] virtual HRESULT RegisterAutoRoutingPreview(QORAutoRoutePreview** slot, unsigned char show) = 0;
   /// Undoes one RegisterAutoRoutingPreview of this window. With no
   /// registration outstanding it changes nothing and returns E_FAIL: that
-  /// is a caller's error.
-  [[nodiscard]] virtual HRESULT UnregisterAutoRoutingPreview() = 0;
+  /// is a caller's error. Never raises: users undo their registration from
+  /// their destructors.
+  [[nodiscard]] virtual HRESULT UnregisterAutoRoutingPreview() noexcept = 0;
 };
 
 /// A handle on QORISch2DEditorWindow: null when the window is no schematic

@@ -35,7 +35,7 @@ HRESULT QORSimFLEditorWindow::RegisterAutoRoutingPreview(QORAutoRoutePreview** s
   return call.Answer(S_OK);
 }
 
-HRESULT QORSimFLEditorWindow::UnregisterAutoRoutingPreview() {
+HRESULT QORSimFLEditorWindow::UnregisterAutoRoutingPreview() noexcept {
   QORSimJournal::Call("UnregisterAutoRoutingPreview");
   ++unregisterCalls;
   return QORSimAnswered("UnregisterAutoRoutingPreview", [this] {

@@ -50,7 +50,7 @@ class QOR_HOST_API QORSimFLEditorWindow : public QORComponent<QORFrmWindow, QORI
   QORViewer* GetViewer() const override { return viewer.GetPointer(); }
   QORViewObject* GetViewObject() override { return viewObject.GetPointer(); }
   HRESULT RegisterAutoRoutingPreview(QORAutoRoutePreview** slot, unsigned char show) override;
-  HRESULT UnregisterAutoRoutingPreview() override;
+  HRESULT UnregisterAutoRoutingPreview() noexcept override;
 
   QORHandle<QORSimViewer> viewer;
   QORHandle<QORSimViewObject> viewObject;
