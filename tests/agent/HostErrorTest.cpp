@@ -207,7 +207,7 @@ Step Decode(char const* name, QORHandle<QORNotification> notification, bool ends
 Step DecodeOver(char const* name, QORHandle<QORNotification> notification) {
   return Decode(name, std::move(notification), true);
 }
-Step Host(char const* name, std::function<void()> change) {
+Step Host(char const* name, std::function<void()> const& change) {
   return {name, [change](QORLinkAgent_var&) { change(); }};
 }
 Step Reads() {
@@ -402,7 +402,9 @@ TEST_P(HostErrorTest, ARaisedErrorLeavesTheAgentAsIfTheOperationHadNotHappened) 
     }
     for (auto const& [service, count] : calls) {
       for (long nth = 1; nth <= count; ++nth) {
-        SCOPED_TRACE(name + ": " + service + ", call " + std::to_string(nth));
+        std::string trace = name;
+        trace.append(": ").append(service).append(", call ").append(std::to_string(nth));
+        SCOPED_TRACE(trace);
         QORSimHost::Reset();
         Script const script = GetParam().make();
         Raise const raise{step, service, nth};
