@@ -428,7 +428,7 @@ Failure Directory::RemoveFile(std::string const& name) const {
 }
 
 // Windows flushes no directory handle; the moves above are written through.
-void Directory::Sync() const {}
+void Directory::Sync() const { TellCall("syncdir", _path); }
 
 FileLock::~FileLock() { Release(); }
 

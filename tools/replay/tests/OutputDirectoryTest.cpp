@@ -1,14 +1,17 @@
 // The output directory: the tool writes only the files it names, refuses to
 // replace what it did not write, leaves everything else as it is, and what
 // is left after a run is interrupted, races a user, or waits for another
-// run.
+// run. Under Wine, the cases that need no fork, FIFO, device or POSIX mode
+// run too (OutputDirectoryWindowsTest has the Windows platform's own).
+#include <gtest/gtest.h>
+#ifndef _WIN32
 #include <dirent.h>
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 #include <cstdlib>
@@ -38,14 +41,15 @@ using replay_test::WriteText;
 
 std::set<std::string> const kNamed = {kOutputStampName, "index.html", "scene.svg", "trace.jsonl"};
 
-// Every path below `root` with its permissions and, for a file, its bytes.
+// Every path below `root` with its kind and permissions and, for a file,
+// its bytes.
 std::map<std::string, std::string> Tree(fs::path const& root) {
   std::map<std::string, std::string> tree;
   for (auto const& entry : fs::recursive_directory_iterator(root)) {
-    struct stat status {};
-    ::lstat(entry.path().c_str(), &status);
-    std::string const mode = std::to_string(status.st_mode);
-    bool const regular = S_ISREG(status.st_mode);
+    fs::file_status const status = fs::symlink_status(entry.path());
+    std::string const mode =
+        std::to_string(static_cast<int>(status.type())) + "/" + std::to_string(static_cast<int>(status.permissions()));
+    bool const regular = status.type() == fs::file_type::regular;
     tree[entry.path().lexically_relative(root).string()] = regular ? mode + ":" + ReadText(entry.path()) : mode;
   }
   return tree;
@@ -81,8 +85,16 @@ void EarlierReplay(fs::path const& out) {
 }
 
 bool StampChecks(fs::path const& out) {
+#ifdef _WIN32
+  // No sha256sum: each line's digest against its file.
+  for (std::string const& line : replay_test::Lines(ReadText(out / kOutputStampName))) {
+    if (line.size() <= 66 || Sha256Hex(ReadText(out / line.substr(66))) != line.substr(0, 64)) return false;
+  }
+  return true;
+#else
   return replay_test::RunCommand("cd " + replay_test::ShellQuote(out.string()) + " && sha256sum --quiet -c " +
                                  kOutputStampName) == 0;
+#endif
 }
 
 // Each of the files the stamp could name is listed with its present digest
@@ -104,9 +116,19 @@ struct Refusal {
   char const* scenario;  // below the scratch directory; "" for the demo
   bool force;
   char const* reason;
+  bool posixOnly = false;  // a FIFO or a device, which Windows has not
 };
 
 void PrintTo(Refusal const& c, std::ostream* os) { *os << c.name; }
+
+// A FIFO at `path`; on Windows nothing (its cases are skipped there).
+void MakeFifo(fs::path const& path) {
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+#else
+  static_cast<void>(path);
+#endif
+}
 
 void UsersSite(fs::path const& scratch) {
   fs::create_directories(scratch / "out/posts");
@@ -120,12 +142,14 @@ void StampIsADirectory(fs::path const& scratch) {
 
 void StampIsAFifo(fs::path const& scratch) {
   fs::create_directories(scratch / "out");
-  ASSERT_EQ(::mkfifo((scratch / "out" / kOutputStampName).c_str(), 0600), 0);
+  MakeFifo(scratch / "out" / kOutputStampName);
 }
 
 void StampLinksToADevice(fs::path const& scratch) {
   fs::create_directories(scratch / "out");
+#ifndef _WIN32
   fs::create_symlink("/dev/zero", scratch / "out" / kOutputStampName);
+#endif
 }
 
 // Well formed but past the bound: a line for every one of 1,200 names.
@@ -163,6 +187,9 @@ class RefusedOutputTest : public QORHostTestWithParam<Refusal> {};
 // run is not kept waiting.
 TEST_P(RefusedOutputTest, GivesOneLineAndChangesNothing) {
   Refusal const& c = GetParam();
+#ifdef _WIN32
+  if (c.posixOnly) GTEST_SKIP() << "no FIFOs or devices on Windows";
+#endif
   fs::path const scratch = replay_test::ScratchDirectory();
   c.prepare(scratch);
   std::map<std::string, std::string> const before = Tree(scratch);
@@ -183,9 +210,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Refusal{"StampIsADirectoryForced", StampIsADirectory, "", true,
                             "its stamp .tolvarin-replay.sha256 is not a regular file; remove it"},
                     Refusal{"StampIsAFifo", StampIsAFifo, "", false,
-                            "its stamp .tolvarin-replay.sha256 is not a regular file; remove it"},
+                            "its stamp .tolvarin-replay.sha256 is not a regular file; remove it", true},
                     Refusal{"StampLinksToADevice", StampLinksToADevice, "", true,
-                            "its stamp .tolvarin-replay.sha256 is not a regular file; remove it"},
+                            "its stamp .tolvarin-replay.sha256 is not a regular file; remove it", true},
                     Refusal{"StampTooLarge", StampTooLarge, "", false,
                             "its stamp .tolvarin-replay.sha256 is larger than 64 KiB, more than tolvarin-replay writes "
                             "(--force replaces it)"},
@@ -225,9 +252,10 @@ INSTANTIATE_TEST_SUITE_P(
                             [](fs::path const& scratch) {
                               EarlierReplay(scratch / "out");
                               fs::remove(scratch / "out/scene.svg");
-                              ASSERT_EQ(::mkfifo((scratch / "out/scene.svg").c_str(), 0600), 0);
+                              MakeFifo(scratch / "out/scene.svg");
                             },
-                            "", false, "it holds scene.svg, which tolvarin-replay did not write (--force replaces it)"},
+                            "", false, "it holds scene.svg, which tolvarin-replay did not write (--force replaces it)",
+                            true},
                     Refusal{"DamagedStamp",
                             [](fs::path const& scratch) {
                               EarlierReplay(scratch / "out");
@@ -265,6 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
                             "tolvarin-replay made; no run holds it: remove it to go on"}),
     [](testing::TestParamInfo<Refusal> const& testCase) { return std::string(testCase.param.name); });
 
+#ifndef _WIN32
 class DeviceStampTest : public QORHostTest {};
 
 // Read whole, a device would never end; it is not even opened.
@@ -279,6 +308,7 @@ TEST_F(DeviceStampTest, IsRefusedUnopened) {
   EXPECT_NE(err.find("its stamp .tolvarin-replay.sha256 is not a regular file"), std::string::npos) << err;
   EXPECT_EQ(Entries(out), std::set<std::string>{kOutputStampName});
 }
+#endif
 
 // Whatever the tool does not name stays as it was, byte for byte; what it
 // names is the new output.
@@ -386,6 +416,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "", true}),
     [](testing::TestParamInfo<Kept> const& testCase) { return std::string(testCase.param.name); });
 
+#ifndef _WIN32
 class OutputModeTest : public QORHostTestWithParam<mode_t> {};
 
 // The directory is never replaced, so it keeps what the user chose; so do
@@ -494,6 +525,8 @@ TEST_F(UnreadableOutputTest, IsRefusedAndKeepsItsFile) {
   EXPECT_EQ(ReadText(out / "theirs.txt"), "kept");
 }
 
+#endif
+
 std::vector<OutputFile> Files(std::string const& which) {
   return {{"trace.jsonl", which + " trace\n"}, {"index.html", "<p>" + which + " page</p>\n"}};
 }
@@ -597,6 +630,7 @@ TEST_F(RaceOnAMissingFileTest, KeepsWhatAppeared) {
   EXPECT_TRUE(StampKnowsEveryFile(out, {"trace.jsonl"}));
 }
 
+#ifndef _WIN32
 // Interrupts: a child process writes the output and is stopped by a signal
 // at one step of the write.
 struct Interrupt {
@@ -876,6 +910,8 @@ bool InterruptedWrite(std::string const& directory, int signal, std::function<vo
   return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == signal;
 }
 
+#endif
+
 // Watches the platform's calls for a test; forgets the watcher when it ends.
 class ObservedCalls {
  public:
@@ -885,6 +921,7 @@ class ObservedCalls {
   ObservedCalls& operator=(ObservedCalls const&) = delete;
 };
 
+#ifndef _WIN32
 class InterruptCleanupTest : public QORHostTest {};
 
 // A working directory deeper than any path may be: the output directory,
@@ -939,6 +976,7 @@ TEST_F(InterruptCleanupTest, NamesTooLongAreRefusedBeforeAnyWrite) {
   EXPECT_NO_THROW(WriteOutputDirectory(request));
   EXPECT_EQ(ReadText(out / request.files[0].name), "x");
 }
+#endif
 
 bool PutsAFileAt(std::string const& call) { return call == "rename" || call == "exchange" || call == "noreplace"; }
 

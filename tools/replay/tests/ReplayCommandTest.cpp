@@ -1,11 +1,15 @@
 // The tool as a whole: files in, output directory out. A bad scenario, a file
 // that cannot be read and a directory that cannot be written each give one
 // line on stderr naming the place, exit status 2, and no output directory.
-#include <fcntl.h>
+// Under Wine, the cases that need no FIFO, POSIX shell, fork or POSIX file
+// name run too.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -99,6 +103,7 @@ TEST_F(ReplayCommandTest, MalformedJsonNamesLineAndColumn) {
   ExpectOnlyEntries({"broken.json"});
 }
 
+#ifndef _WIN32
 struct UnreadableScenario {
   char const* name;
   char const* file;     // below the scratch directory; "" for the directory itself
@@ -152,6 +157,8 @@ TEST_F(ReplayCommandTest, FileNamesStayOnOneLine) {
   EXPECT_NE(report.find("good\\n.json into " + _scratch.string() + "/out\\rdir "), std::string::npos) << report;
 }
 
+#endif
+
 struct UnwritableOutput {
   char const* name;
   char const* out;      // below the scratch directory
@@ -195,6 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "it holds trace.jsonl, which tolvarin-replay did not write (--force replaces it)"}),
     [](testing::TestParamInfo<UnwritableOutput> const& testCase) { return std::string(testCase.param.name); });
 
+#ifndef _WIN32
 class SystemDirectoryOutputTest : public QORHostTest {};
 
 // Nobody, root included, can make a directory in /proc.
@@ -358,6 +366,8 @@ TEST_F(CommandLineToolTest, DemoScriptPassesItsArguments) {
   EXPECT_EQ(printed.find(page, first + 1), std::string::npos) << printed;
 }
 
+#endif
+
 // A scene whose FL editor ends up closing with a registration outstanding:
 // the host reports it, the trace shows it in the step that left it so, and
 // the run ends with status 1 after writing its output.
@@ -380,6 +390,7 @@ TEST_F(ReplayCommandTest, ReportsABreachOfTheHostsContract) {
       << lines[2];
 }
 
+#ifndef _WIN32
 // Standard input from a file inside the output directory: --force never
 // reaches it, kept when it is not one of the outputs, refused when it is.
 TEST_F(CommandLineToolTest, ForceNeverReplacesStandardInput) {
@@ -455,6 +466,7 @@ TEST_F(CommandLineToolTest, ClosedStdoutEndsQuietly) {
   EXPECT_EQ(ReadText(err), "");
   EXPECT_EQ(ReadText(out / "trace.jsonl"), ReplayScenarioText(DemoScenarioText(), ReplayOptions{}).trace);
 }
+#endif
 
 }  // namespace
 }  // namespace replay
