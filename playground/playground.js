@@ -23,6 +23,7 @@ const DRAG_PIXELS = 4;        // a press that moves farther than this is a drag
 const DOUBLE_CLICK_MS = 400;  // a second click this soon and this near finishes the link
 const DOUBLE_CLICK_PIXELS = 6;
 const KEPT_TIMES = 1000;      // the cost panel's window of events
+const PANEL_MS = 100;         // the side panel's pace while the pointer moves
 // A link is bounded as a scenario file is: its text (ScenarioParser.h's
 // kMaxScenarioBytes), and what it may take to carry it.
 const LINK_TEXT_BYTES = 16 << 20;
@@ -57,6 +58,7 @@ const page = {
   shown: { why: null, summary: [], hint: '', status: '' },
   tooltip: null,     // the mark to name in the next frame: { target, x, y }
   costTimer: 0,
+  panelTimer: 0,
   agentTimes: [],    // per pointer event: the module's milliseconds (the agent, the host, the trace line)
   paintTimes: [],    // per pointer event: input to paint, milliseconds
 };
@@ -555,7 +557,7 @@ function MoveNow(point, since, inFrame, quiet) {
   if (quiet) return;
   if (underChanged) ShowUnder();
   DrawStepLayers();
-  ShowPanel();
+  PanelSoon();
   if (since !== undefined) AfterPaint(() => Keep(page.paintTimes, performance.now() - since), inFrame);
 }
 
@@ -847,8 +849,17 @@ function SetText(id, text) {
   if (element.textContent !== text) element.textContent = text;
 }
 
+// The side panel follows the moves at most every PANEL_MS, and shows the
+// last one once the pointer rests: its text costs a frame more to lay out
+// than the picture does to draw, and nobody reads it at sixty lines a second.
+function PanelSoon() {
+  if (!page.panelTimer) page.panelTimer = setTimeout(ShowPanel, PANEL_MS);
+}
+
 // The side panel, touching only what changed: a move changes a few values.
 function ShowPanel() {
+  clearTimeout(page.panelTimer);
+  page.panelTimer = 0;
   const pairs = stateSummary(page.line, page.pointer);
   const summary = $('summary');
   const terms = pairs.map(([term]) => term).join('\n');
@@ -1158,6 +1169,11 @@ window.tolvarinPlayground = {
   },
   times: () => ({ paint: page.paintTimes.slice(), agent: page.agentTimes.slice() }),
   clearTimes: () => { page.paintTimes = []; page.agentTimes = []; },
+  // Resolves once the side panel shows the last move.
+  panelShown: () => new Promise((resolve) => {
+    const wait = () => { if (page.panelTimer) setTimeout(wait, 10); else resolve(); };
+    wait();
+  }),
   error: () => ($('error').hidden ? '' : $('error').textContent),
   notice: () => ($('notice').hidden ? '' : $('notice').textContent),
 };

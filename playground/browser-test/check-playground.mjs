@@ -62,9 +62,12 @@ if (!browser) {
 
 const api = (expression) => browser.evaluate(`window.tolvarinPlayground.${expression}`);
 
-async function settled() {
-  // Two frames: the page makes at most one pointer step per frame.
+// Two frames: the page makes at most one pointer step per frame; then the
+// side panel, which follows the moves a few times a second, unless `panel`
+// is false.
+async function settled(panel = true) {
   await browser.evaluate('new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))');
+  if (panel) await browser.evaluate('window.tolvarinPlayground.panelShown()');
 }
 
 async function clientPoint(x, y) {
@@ -78,7 +81,7 @@ async function clientPoint(x, y) {
 
 // A pointer of the given kind: mouse and pen through mouse events, touch
 // through touch events; `down` says whether it is pressed.
-async function pointer(kind, type, x, y, down) {
+async function pointer(kind, type, x, y, down, panel = true) {
   const c = await clientPoint(x, y);
   if (kind === 'touch') {
     const touchType = type === 'press' ? 'touchStart' : type === 'release' ? 'touchEnd' : 'touchMove';
@@ -89,7 +92,7 @@ async function pointer(kind, type, x, y, down) {
     await browser.send('Input.dispatchMouseEvent', { type: mouseType, x: c.x, y: c.y, pointerType: kind,
       button: type === 'move' && !down ? 'none' : 'left', buttons: down ? 1 : 0, clickCount: type === 'move' ? 0 : 1 });
   }
-  await settled();
+  await settled(panel);
 }
 
 const moveTo = (x, y) => pointer('mouse', 'move', x, y, false);
@@ -445,7 +448,7 @@ try {
   async function measure(rate, from) {
     await browser.send('Emulation.setCPUThrottlingRate', { rate });
     await browser.evaluate('window.tolvarinPlayground.clearTimes()');
-    for (let i = 0; i < 100; ++i) await moveTo(200 + (i % 37) * 2.3, 100 + (i % 11) * 3.1);
+    for (let i = 0; i < 100; ++i) await pointer('mouse', 'move', 200 + (i % 37) * 2.3, 100 + (i % 11) * 3.1, false, false);
     await settled();
     await browser.send('Emulation.setCPUThrottlingRate', { rate: 1 });
     const times = await api('times()');

@@ -81,13 +81,19 @@ export function whyItems(line) {
   return items;
 }
 
-// Fills a list element with the step's reasons.
+// Fills a list element with the step's reasons, reusing its items and
+// touching only the texts that changed: the playground refills it as the
+// pointer moves.
 export function fillWhy(list, line) {
-  while (list.firstChild) list.removeChild(list.firstChild);
-  whyItems(line).forEach((item) => {
-    const li = document.createElement('li');
-    li.textContent = item.text;
-    li.className = item.className;
-    list.appendChild(li);
+  const items = whyItems(line);
+  while (list.children.length > items.length) list.removeChild(list.lastChild);
+  items.forEach((item, i) => {
+    let li = list.children[i];
+    if (!li) {
+      li = document.createElement('li');
+      list.appendChild(li);
+    }
+    if (li.textContent !== item.text) li.textContent = item.text;
+    if (li.className !== item.className) li.className = item.className;
   });
 }
