@@ -7,7 +7,7 @@
 // gives the scenario of the session, which the native tool replays to the
 // very trace shown here.
 import { asFloat, clear, fmt, fmtPoint, isObject, num, previewPoints, restore, restoreAll } from '../tools/replay/src/page/format.js';
-import { canvas, drawFixed, drawStep, followedPath, liftLabels, nextFixed } from '../tools/replay/src/page/draw.js';
+import { canvas, drawFixed, drawStep, followedPath, liftLabels, nextFixed, redraw } from '../tools/replay/src/page/draw.js';
 import { drawWhy } from '../tools/replay/src/page/overlays.js';
 import { COLOURS, fillLegend } from '../tools/replay/src/page/palette.js';
 import { fillWhy, stateSummary, targetOf } from '../tools/replay/src/page/state.js';
@@ -61,6 +61,8 @@ const page = {
   panelTimer: 0,
   agentTimes: [],    // per pointer event: the module's milliseconds (the agent, the host, the trace line)
   paintTimes: [],    // per pointer event: input to paint, milliseconds
+  frameWaits: [],    // per pointer event: from the input to the start of the frame that drew it
+  frameTime: 0,      // the start of the frame whose callbacks run
 };
 
 const $ = (id) => document.getElementById(id);
@@ -170,6 +172,7 @@ function Load(text, name) {
   page.lastClick = null;
   page.agentTimes = [];
   page.paintTimes = [];
+  page.frameWaits = [];
   const origin = script.find((step) => isObject(step) && (step.op === 'setOrigin' || step.op === 'setOriginFromPath'));
   page.originMode = origin && Number.isInteger(origin.viewMode) ? origin.viewMode : 0;
   page.eventKind = script.some((step) => isObject(step) && step.op === 'pointer' && step.event === 'intersection')
@@ -308,28 +311,31 @@ function DrawStepLayers() {
   const unit = UnitsPerPixel();
   const steps = svg.querySelector('#step-layer');
   const why = svg.querySelector('#why-layer');
-  clear(steps);
-  clear(why);
   const line = page.line;
-  if (!line) return;
+  if (!line) {
+    clear(steps);
+    clear(why);
+    return;
+  }
   const pointer = page.pointer ? { x: page.pointer[0], y: page.pointer[1] } : null;
-  drawWhy(canvas(why, unit), Array.isArray(line.why) ? line.why : [], line, pointer, page.view.home);
-  const c = canvas(steps, unit);
-  drawStep(c, line, pointer, null);
-  if (pointer) {
-    c.add(steps, 'circle', { 'class': 'pick-zone', cx: String(pointer.x), cy: String(-pointer.y), r: String(PICK),
-      fill: COLOURS.pointer, 'fill-opacity': '0.08', stroke: COLOURS.pointer, 'stroke-opacity': '0.5',
-      'stroke-width': c.U(1), 'stroke-dasharray': c.U(3) + ' ' + c.U(3) },
-    { name: 'pick zone', info: 'a port or a route within ' + PICK + ' units is picked' });
-  }
-  if (page.cursor && document.activeElement === svg) {
-    const at = { x: page.cursor[0], y: page.cursor[1] };
-    const d = 7 * unit;
-    c.polyline(steps, [{ x: at.x - d, y: at.y - d }, { x: at.x + d, y: at.y - d }, { x: at.x + d, y: at.y + d },
-      { x: at.x - d, y: at.y + d }, { x: at.x - d, y: at.y - d }],
-    { id: 'keyboard-cursor', stroke: COLOURS.pointer, 'stroke-width': c.U(1.5) }, { name: 'keyboard cursor', info: '(' +
-      fmt(at.x) + ', ' + fmt(at.y) + ')' });
-  }
+  redraw(why, unit, (c) => drawWhy(c, Array.isArray(line.why) ? line.why : [], line, pointer, page.view.home));
+  redraw(steps, unit, (c) => {
+    drawStep(c, line, pointer, null);
+    if (pointer) {
+      c.add(c.layer, 'circle', { 'class': 'pick-zone', cx: String(pointer.x), cy: String(-pointer.y), r: String(PICK),
+        fill: COLOURS.pointer, 'fill-opacity': '0.08', stroke: COLOURS.pointer, 'stroke-opacity': '0.5',
+        'stroke-width': c.U(1), 'stroke-dasharray': c.U(3) + ' ' + c.U(3) },
+      { name: 'pick zone', info: 'a port or a route within ' + PICK + ' units is picked' });
+    }
+    if (page.cursor && document.activeElement === svg) {
+      const at = { x: page.cursor[0], y: page.cursor[1] };
+      const d = 7 * unit;
+      c.polyline(c.layer, [{ x: at.x - d, y: at.y - d }, { x: at.x + d, y: at.y - d }, { x: at.x + d, y: at.y + d },
+        { x: at.x - d, y: at.y + d }, { x: at.x - d, y: at.y - d }],
+      { id: 'keyboard-cursor', stroke: COLOURS.pointer, 'stroke-width': c.U(1.5) }, { name: 'keyboard cursor', info: '(' +
+        fmt(at.x) + ', ' + fmt(at.y) + ')' });
+    }
+  });
 }
 
 function ShowUnder() {
@@ -522,8 +528,9 @@ function Move(point, since) {
   MoveNow(point, since, false);
 }
 
-function FrameStarted() {
+function FrameStarted(frameTime) {
   page.frameBusy = false;
+  page.frameTime = frameTime;
   if (!page.pending) return;
   const { point, since } = page.pending;
   page.pending = null;
@@ -558,7 +565,12 @@ function MoveNow(point, since, inFrame, quiet) {
   if (underChanged) ShowUnder();
   DrawStepLayers();
   PanelSoon();
-  if (since !== undefined) AfterPaint(() => Keep(page.paintTimes, performance.now() - since), inFrame);
+  if (since !== undefined) {
+    AfterPaint((frameTime) => {
+      Keep(page.paintTimes, performance.now() - since);
+      Keep(page.frameWaits, frameTime - since);
+    }, inFrame);
+  }
 }
 
 // Runs `work` once the frame that shows the page as it is now has been
@@ -566,12 +578,13 @@ function MoveNow(point, since, inFrame, quiet) {
 const painted = new MessageChannel();
 const afterPaint = [];
 painted.port1.onmessage = () => { const work = afterPaint.shift(); if (work) work(); };
+// `work` is given the time the frame began (its callbacks' time stamp).
 function AfterPaint(work, inFrame) {
-  const post = () => {
-    afterPaint.push(work);
+  const post = (frameTime) => {
+    afterPaint.push(() => work(frameTime));
     painted.port2.postMessage(0);
   };
-  if (inFrame) post();
+  if (inFrame) post(page.frameTime);
   else requestAnimationFrame(post);
 }
 
@@ -1167,8 +1180,8 @@ window.tolvarinPlayground = {
     for (const p of points) MoveNow([Round(p[0]), Round(p[1])], undefined, false, true);
     ShowAll();
   },
-  times: () => ({ paint: page.paintTimes.slice(), agent: page.agentTimes.slice() }),
-  clearTimes: () => { page.paintTimes = []; page.agentTimes = []; },
+  times: () => ({ paint: page.paintTimes.slice(), agent: page.agentTimes.slice(), frameWait: page.frameWaits.slice() }),
+  clearTimes: () => { page.paintTimes = []; page.agentTimes = []; page.frameWaits = []; },
   // Resolves once the side panel shows the last move.
   panelShown: () => new Promise((resolve) => {
     const wait = () => { if (page.panelTimer) setTimeout(wait, 10); else resolve(); };

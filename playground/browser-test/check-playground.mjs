@@ -453,7 +453,10 @@ try {
     await browser.send('Emulation.setCPUThrottlingRate', { rate: 1 });
     const times = await api('times()');
     const elements = await browser.evaluate("document.querySelectorAll('#picture *').length");
-    figures.push({ rate, from, steps: await api('steps()'), elements, p50: percentile(times.paint, 0.5),
+    // Drawn by the first frame after the input: the frame that drew it began
+    // less than a frame's interval (at 60 Hz) after the input came.
+    const first = times.frameWait.filter((wait) => wait < 1000 / 60 + 0.5).length;
+    figures.push({ rate, from, steps: await api('steps()'), elements, p50: percentile(times.paint, 0.5), first,
       p95: percentile(times.paint, 0.95), agent: times.agent.reduce((sum, v) => sum + v, 0) / Math.max(1, times.agent.length),
       measured: times.paint.length });
   }
@@ -472,11 +475,11 @@ try {
     await measure(rate, 9900);
   }
   console.log(`note: the runs of 10,000 moves took ${((Date.now() - started) / 1000).toFixed(1)} s`);
-  console.log('figure: | CPU | moves | input to paint p50 | p95 | module mean |');
+  console.log('figure: | CPU | moves | input to paint p50 | p95 | drawn by the first frame | module mean |');
+  console.log('figure: |---|---|---|---|---|---|');
   for (const f of figures) {
     console.log(`figure: | ${f.rate}x | ${f.from.toLocaleString('en')}-${(f.from + 99).toLocaleString('en')} | ` +
-      `${f.p50.toFixed(1)} ms | ${f.p95.toFixed(1)} ms | ${f.agent.toFixed(2)} ms |` +
-      (f.measured < 100 ? ` (${f.measured} measured)` : ''));
+      `${f.p50.toFixed(1)} ms | ${f.p95.toFixed(1)} ms | ${f.first} of ${f.measured} | ${f.agent.toFixed(2)} ms |`);
   }
   check(figures.every((f) => f.measured >= 90), 'a hundred moves are measured at each length',
     figures.map((f) => f.measured).join(', '));

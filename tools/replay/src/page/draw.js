@@ -174,6 +174,21 @@ export function drawStep(c, line, pointer, fixed) {
   }
 }
 
+// Draws into a layer through a scratch group and keeps each mark that came
+// out the same, so that a step changes in the page only the marks it
+// changed: the rest are neither laid out nor painted again.
+export function redraw(layer, unit, draw) {
+  const scratch = document.createElementNS(SVG, 'g');
+  draw(canvas(scratch, unit));
+  const fresh = Array.from(scratch.childNodes);
+  const old = Array.from(layer.childNodes);
+  fresh.forEach((node, i) => {
+    if (i >= old.length) layer.appendChild(node);
+    else if (!old[i].isEqualNode(node)) layer.replaceChild(node, old[i]);
+  });
+  for (let i = fresh.length; i < old.length; ++i) layer.removeChild(old[i]);
+}
+
 // The scene's labels lifted above the layers a step is drawn in, so that
 // no hint or highlight covers a name.
 export function liftLabels(svg) {
