@@ -2,17 +2,21 @@
 """How the replay tool's time, memory and output grow with a script's steps.
 
 Writes scenarios of N setOrigin steps (each adds a point to the rubber band,
-so that the preview grows with the script, the case that costs the most),
-runs tolvarin-replay on each under /usr/bin/time and prints a Markdown table:
-wall time, peak resident memory, and the sizes of trace.jsonl and index.html.
+so that the preview grows with the script), or with --clicks of N steps of
+clicks and moves (every other step a setOrigin that adds a point, the steps
+between pointer moves that rewrite the first point and move the last, so that
+the preview's lists change at both ends), runs tolvarin-replay on each under
+/usr/bin/time and prints a Markdown table: wall time, peak resident memory,
+and the sizes of trace.jsonl and index.html.
 With --browser it also loads each page in headless Chromium (--dump-dom,
 which returns once the page's script has run) and gives the time and the
 largest process's peak memory; an empty page costs about 2 s and 220 MB.
 
-    python3 bench/replay_scaling.py [--browser] [tolvarin-replay] [N ...]
+    python3 bench/replay_scaling.py [--browser] [--clicks] [tolvarin-replay] [N ...]
 
 The tool defaults to build/default/tools/replay/tolvarin-replay, N to
-62 125 250 500 998 (a script holds at most 1000 steps).
+250 1000 2500 10000 (a script holds at most 100,000 steps, the construct
+step among them).
 """
 import json
 import os
@@ -21,13 +25,18 @@ import sys
 import tempfile
 
 
-def scenario(steps):
+def scenario(steps, clicks):
     script = [{"op": "construct"}]
     for i in range(steps):
+        if clicks and i % 2 == 1:
+            script.append({"op": "pointer", "event": "indication", "at": [12.0 + 3.25 * i, 9.0 + (i % 13) * 2.5],
+                           "over": None})
+            continue
         # Off the grid and not on a line, so that no two points coincide.
         script.append({"op": "setOrigin", "x": 10.5 + 3.25 * i, "y": 7.75 + (i % 17) * 1.5, "viewMode": 0,
                        "firstPoint": 1 if i == 0 else 0, "object": None, "add": 1})
-    return {"name": f"{steps} setOrigin steps", "host": {"window": "schematic"}, "script": script}
+    name = f"{steps} steps of clicks and moves" if clicks else f"{steps} setOrigin steps"
+    return {"name": name, "host": {"window": "schematic"}, "script": script}
 
 
 def timed(command, scratch):
@@ -46,10 +55,10 @@ def browse(page, scratch):
     return timed(["chromium"] + flags + ["--dump-dom", "file://" + os.path.abspath(page)], scratch)
 
 
-def measure(tool, steps, scratch, browser):
+def measure(tool, steps, scratch, browser, clicks):
     path = os.path.join(scratch, f"s{steps}.json")
     with open(path, "w") as f:
-        json.dump(scenario(steps), f)
+        json.dump(scenario(steps, clicks), f)
     out = os.path.join(scratch, f"out{steps}")
     seconds, rss = timed([tool, path, "--out", out], scratch)
     row = {
@@ -75,11 +84,12 @@ def size(n):
 def main():
     args = sys.argv[1:]
     browser = "--browser" in args
-    args = [a for a in args if a != "--browser"]
+    clicks = "--clicks" in args
+    args = [a for a in args if a not in ("--browser", "--clicks")]
     tool = args[0] if args else "build/default/tools/replay/tolvarin-replay"
-    counts = [int(a) for a in args[1:]] or [62, 125, 250, 500, 998]
+    counts = [int(a) for a in args[1:]] or [250, 1000, 2500, 10000]
     with tempfile.TemporaryDirectory() as scratch:
-        rows = [measure(tool, n, scratch, browser) for n in counts]
+        rows = [measure(tool, n, scratch, browser, clicks) for n in counts]
     extra = " page in Chromium |" if browser else ""
     print("| steps | scenario | time | peak memory | trace.jsonl | index.html |" + extra)
     print("|---|---|---|---|---|---|" + ("---|" if browser else ""))

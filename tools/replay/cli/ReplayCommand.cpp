@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <ostream>
 #include <system_error>
+#include <utility>
 
 #include "JsonText.h"
 #include "OutputDirectory.h"
@@ -63,10 +64,15 @@ int RunReplay(ReplayCommand const& command, std::ostream& out, std::ostream& err
                                                                       : command.scenarioPath;
   try {
     std::string const text = demo ? std::string(DemoScenarioText()) : ReadScenarioFile(command.scenarioPath);
-    ReplayOutput const output = ReplayScenarioText(text, ReplayOptions{command.journal});
+    ReplayOutput output = ReplayScenarioText(text, ReplayOptions{command.journal});
     OutputRequest request;
     request.directory = command.outDirectory;
-    request.files = {{"trace.jsonl", output.trace}, {"scene.svg", output.svg}, {"index.html", output.html}};
+    // Moved, not copied: the trace and the page are most of what a long
+    // replay holds.
+    request.files.reserve(3);
+    request.files.push_back({"trace.jsonl", std::move(output.trace)});
+    request.files.push_back({"scene.svg", std::move(output.svg)});
+    request.files.push_back({"index.html", std::move(output.html)});
     request.input = demo ? std::string() : command.scenarioPath;
     request.force = command.force;
     request.notes = &err;

@@ -34,14 +34,44 @@ constexpr char const* kState =
     "<p id=\"compare-status\"></p></div>\n"
     "<p id=\"note\"></p>\n<h2>why</h2><ul id=\"why-list\"></ul>\n<div id=\"state-body\"></div>\n</div>\n";
 
+// trace.jsonl's lines as one JSON array, escaped for a script element as
+// DumpForScript escapes it.
+void AppendLinesForScript(std::string const& jsonl, std::string& page) {
+  page += '[';
+  bool first = true;
+  for (std::size_t at = 0; at < jsonl.size();) {
+    std::size_t end = jsonl.find('\n', at);
+    if (end == std::string::npos) end = jsonl.size();
+    if (!first) page += ',';
+    first = false;
+    for (std::size_t i = at; i < end; ++i) {
+      char const c = jsonl[i];
+      switch (c) {
+        case '<': page += "\\u003c"; break;
+        case '>': page += "\\u003e"; break;
+        case '&': page += "\\u0026"; break;
+        default: page += c;
+      }
+    }
+    at = end + 1;
+  }
+  page += ']';
+}
+
 }  // namespace
 
 std::string ReplayPage(Scenario const& scenario, Trace const& trace) {
-  OrderedJson lines = OrderedJson::array();
-  for (TraceStep const& step : trace.steps) lines.push_back(step.line);
+  std::string jsonl;
+  for (TraceStep const& step : trace.steps) jsonl += DumpLine(step.line) + "\n";
+  return ReplayPageOfText(scenario, trace, jsonl);
+}
+
+std::string ReplayPageOfText(Scenario const& scenario, Trace const& trace, std::string const& jsonl) {
   PagePicture const picture = ScenePictureForPage(scenario, trace);
   std::string const title = scenario.name.empty() ? "tolvarin-replay" : scenario.name;
   std::string page;
+  // The trace is most of the page: room for it at once, not by doubling.
+  page.reserve(jsonl.size() + jsonl.size() / 16 + picture.svg.size() + (std::size_t{1} << 20));
   page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
   page +=
       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'; "
@@ -58,7 +88,9 @@ std::string ReplayPage(Scenario const& scenario, Trace const& trace) {
   page += "<div id=\"legend\"></div>\n</div>\n";
   page += kState;
   page += "</div>\n";
-  page += "<script type=\"application/json\" id=\"trace-data\">" + DumpForScript(lines) + "</script>\n";
+  page += "<script type=\"application/json\" id=\"trace-data\">";
+  AppendLinesForScript(jsonl, page);
+  page += "</script>\n";
   page += "<script type=\"application/json\" id=\"page-data\">" + DumpForScript(PageData(trace, picture.unit)) +
           "</script>\n";
   page += "<script>";

@@ -13,4 +13,8 @@ namespace replay {
 
 std::string ReplayPage(Scenario const& scenario, Trace const& trace);
 
+// The same page for a trace whose lines are already written as `jsonl`
+// (trace.jsonl's text; the steps' lines themselves are not read).
+std::string ReplayPageOfText(Scenario const& scenario, Trace const& trace, std::string const& jsonl);
+
 }  // namespace replay

@@ -534,14 +534,16 @@ void AddTeardownBreaches(std::vector<TraceStep>& steps, std::vector<std::string>
 
 namespace {
 
-void CollectBreaches(Trace& trace) {
-  for (TraceStep const& step : trace.steps) {
-    auto const found = step.line.find("hostContractBreaches");
-    if (found == step.line.end()) continue;
-    for (OrderedJson const& breach : *found) {
-      trace.breaches.push_back("step " + step.line["step"].dump() + ": " + breach.get<std::string>());
-    }
+void CollectBreaches(OrderedJson const& line, std::vector<std::string>& breaches) {
+  auto const found = line.find("hostContractBreaches");
+  if (found == line.end()) return;
+  for (OrderedJson const& breach : *found) {
+    breaches.push_back("step " + line["step"].dump() + ": " + breach.get<std::string>());
   }
+}
+
+void CollectBreaches(Trace& trace) {
+  for (TraceStep const& step : trace.steps) CollectBreaches(step.line, trace.breaches);
 }
 
 }  // namespace
@@ -597,6 +599,35 @@ Trace Play(Scenario const& scenario, PlayOptions const& options) {
   trace.space = session.Space();
   AddTeardownBreaches(trace.steps, session.TeardownBreaches());
   CollectBreaches(trace);
+  return trace;
+}
+
+Trace PlayWriting(Scenario const& scenario, PlayOptions const& options,
+                  std::function<void(OrderedJson const& line)> const& write) {
+  Trace trace;
+  std::vector<TraceStep> pending;  // the last step, whose line may still change
+  auto const flush = [&] {
+    for (TraceStep& step : pending) {
+      CollectBreaches(step.line, trace.breaches);
+      write(step.line);
+      step.line = OrderedJson();
+      trace.steps.push_back(std::move(step));
+    }
+    pending.clear();
+  };
+  Session session(scenario, options);
+  for (Step const& step : scenario.script) {
+    TraceStep next = session.Next(step);
+    flush();
+    pending.push_back(std::move(next));
+  }
+  if (std::optional<TraceStep> last = session.Finish()) {
+    flush();
+    pending.push_back(std::move(*last));
+  }
+  trace.space = session.Space();
+  AddTeardownBreaches(pending, session.TeardownBreaches());
+  flush();
   return trace;
 }
 

@@ -3,6 +3,7 @@
 // step what the agent holds and what the host received.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,5 +68,12 @@ void AddTeardownBreaches(std::vector<TraceStep>& steps, std::vector<std::string>
 // all down again, leaving the host reset. An agent still alive after the last
 // step is destroyed in an extra step marked "implicit".
 Trace Play(Scenario const& scenario, PlayOptions const& options);
+
+// Plays as Play does, but hands each step's line to `write` once it is final
+// (the last one once the teardown's breaches are in it) and keeps of it only
+// its op and frame (its line null): what a replay holds then grows with the
+// frames, not with the lines.
+Trace PlayWriting(Scenario const& scenario, PlayOptions const& options,
+                  std::function<void(OrderedJson const& line)> const& write);
 
 }  // namespace replay

@@ -1,6 +1,7 @@
 #include "Replay.h"
 
 #include "HtmlWriter.h"
+#include "JsonText.h"
 #include "Player.h"
 #include "ScenarioParser.h"
 #include "SvgWriter.h"
@@ -10,11 +11,15 @@ namespace replay {
 
 ReplayOutput ReplayScenarioText(std::string_view text, ReplayOptions const& options) {
   Scenario const scenario = ParseScenario(text);
-  Trace const trace = Play(scenario, PlayOptions{options.journal});
   ReplayOutput output;
-  output.trace = TraceJsonl(trace);
+  // Each line becomes text as its step ends: the replay holds the steps'
+  // frames and the output, not every line as JSON.
+  Trace const trace = PlayWriting(scenario, PlayOptions{options.journal}, [&output](OrderedJson const& line) {
+    output.trace += DumpLine(line);
+    output.trace += '\n';
+  });
   output.svg = SceneSvg(scenario, trace);
-  output.html = ReplayPage(scenario, trace);
+  output.html = ReplayPageOfText(scenario, trace, output.trace);
   output.steps = trace.steps.size();
   output.breaches = trace.breaches;
   return output;

@@ -10,10 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "HtmlWriter.h"
+#include "Player.h"
 #include "QORTestFixture.h"
 #include "Replay.h"
 #include "ReplayTestSupport.h"
+#include "ScenarioParser.h"
+#include "SvgWriter.h"
 #include "TraceDiff.h"
+#include "TraceText.h"
 
 namespace replay {
 namespace {
@@ -49,6 +54,21 @@ TEST_P(GoldenTraceTest, GivesTheSameBytesTwice) {
   EXPECT_EQ(first.trace, second.trace);
   EXPECT_EQ(first.svg, second.svg);
   EXPECT_EQ(first.html, second.html);
+}
+
+// The tool writes each line as its step ends and keeps only the frames: its
+// output is what the trace played whole gives, byte for byte, breaches of
+// the host's contract included.
+TEST_P(GoldenTraceTest, WrittenStepByStepIsThePlayedTrace) {
+  std::string const text = replay_test::ReadText(ExamplesDirectory() / (GetParam() + ".json"));
+  ReplayOutput const written = ReplayScenarioText(text, ReplayOptions{true});
+  Scenario const scenario = ParseScenario(text);
+  Trace const played = Play(scenario, PlayOptions{true});
+  EXPECT_EQ(written.trace, TraceJsonl(played));
+  EXPECT_EQ(written.svg, SceneSvg(scenario, played));
+  EXPECT_EQ(written.html, ReplayPage(scenario, played));
+  EXPECT_EQ(written.breaches, played.breaches);
+  EXPECT_EQ(written.steps, played.steps.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, GoldenTraceTest, testing::ValuesIn(ExampleNames()),
