@@ -44,6 +44,7 @@ namespace tolvarin_route_search {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Relative guard on squared distances; a few units of 2^-53 would do.
 constexpr double kSquaredGuard = 0x1p-40;
 // Below this the relative error bound of a square fails (subnormals): there
@@ -236,51 +237,130 @@ void ScanSse2(double const* xy, int points, double ox, double oy, NearestSoFar& 
   if (k < points) ScanScalar<false>(xy, k, points, ox, oy, nearest);
 }
 
-// Four segments at a time; the last three or fewer scalar. In-lane unpacking
-// puts the block's segments 0, 2, 1, 3 into lanes 0 to 3.
+// The AVX scan takes a route in groups of kGroupBlocks blocks of four
+// segments and skips what cannot win by two bounds, each of which never
+// exceeds the squared distance the full arithmetic would compute (so a
+// segment skipped is one the full arithmetic would prune, to the bit):
+// - a group's box: its points' box, widened by 2^-50 of its largest
+//   coordinate, holds every foot the full arithmetic computes on its
+//   segments (a foot lies between a and a + (b - a) as computed, and a +
+//   (b - a) lies within 3 units of 2^-53 of b's largest coordinate); the gap
+//   from the point to it, squared as the scans square, is a lower bound;
+// - a block's lines: the distance from the point to a segment's line,
+//   |w x d| / |d|, less the rounding of the foot and of the cross product
+//   (2^-45 of the largest coordinate, point's included, and 2^-45 of the
+//   bound's root, with 2^-500 so that nothing underflows), is a lower bound
+//   on the foot's distance; compared squared, without a division, against
+//   |d|^2 times that bound widened by 2^-44.
+// Only a block with a segment left gets the full arithmetic. What a NaN or
+// an infinity touches compares false and is kept, for the full arithmetic
+// to refuse.
+constexpr int kGroupBlocks = 8;
+
+// A group's lower bound and the factor of the lines' test, from its points'
+// box (lo, hi; X, Y) and the point p.
+struct GroupBounds {
+  double gapSquared;
+  double lineFactor;
+};
+
+[[gnu::target("avx")]] inline GroupBounds BoundsOfGroup(__m128d lo, __m128d hi, __m128d p, double pruneAbove) noexcept {
+  __m128d const signless = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+  // Sums in place of maxima: no smaller, and a NaN carries through to keep
+  // the group.
+  __m128d const largest = _mm_add_pd(_mm_and_pd(lo, signless), _mm_and_pd(hi, signless));
+  __m128d const margin = _mm_add_pd(_mm_mul_pd(largest, _mm_set1_pd(0x1p-50)), _mm_set1_pd(0x1p-1060));
+  __m128d const below = _mm_sub_pd(_mm_sub_pd(lo, margin), p);
+  __m128d const above = _mm_sub_pd(p, _mm_add_pd(hi, margin));
+  __m128d const gap = _mm_max_pd(_mm_max_pd(below, above), _mm_setzero_pd());
+  __m128d const gap2 = _mm_mul_pd(gap, gap);
+  __m128d const m = _mm_add_pd(largest, _mm_and_pd(p, signless));
+  double const coordinate = _mm_cvtsd_f64(m) + _mm_cvtsd_f64(_mm_unpackhi_pd(m, m));
+  double const bound = __builtin_sqrt(pruneAbove) * (1.0 + 0x1p-45) + coordinate * 0x1p-45 + 0x1p-500;
+  double const widened = bound * (1.0 + 0x1p-44);
+  return {_mm_cvtsd_f64(gap2) + _mm_cvtsd_f64(_mm_unpackhi_pd(gap2, gap2)), widened * widened};
+}
+
+// Four segments at a time, by groups (see above); the last three or fewer
+// scalar. In-lane unpacking puts the block's segments 0, 2, 1, 3 into lanes
+// 0 to 3.
 [[gnu::target("avx")]] void ScanAvx(double const* xy, int points, double ox, double oy,
                                     NearestSoFar& nearest) noexcept {
   __m256d const px = _mm256_set1_pd(nearest.Point().GetX());
   __m256d const py = _mm256_set1_pd(nearest.Point().GetY());
+  __m128d const p = _mm_setr_pd(nearest.Point().GetX(), nearest.Point().GetY());
   __m256d const offset = _mm256_setr_pd(ox, oy, ox, oy);
   __m256d const zero = _mm256_setzero_pd();
   __m256d const one = _mm256_set1_pd(1.0);
   __m256d const infinity = _mm256_set1_pd(kInfinity);
+  __m256d const tiny = _mm256_set1_pd(0x1p-1000);
   static constexpr int kLanes[4] = {0, 2, 1, 3};
   int k = 1;
-  for (; k + 3 < points; k += 4) {
-    // Segments k to k + 3 join points k to k + 4.
-    double const* at = PointAt(xy, k - 1);
-    __m256d const a01 = _mm256_add_pd(_mm256_loadu_pd(at), offset);      // points k, k + 1
-    __m256d const a23 = _mm256_add_pd(_mm256_loadu_pd(at + 4), offset);  // points k + 2, k + 3
-    __m256d const b01 = _mm256_add_pd(_mm256_loadu_pd(at + 2), offset);  // points k + 1, k + 2
-    __m256d const b23 = _mm256_add_pd(_mm256_loadu_pd(at + 6), offset);  // points k + 3, k + 4
-    __m256d const ax = _mm256_unpacklo_pd(a01, a23);
-    __m256d const ay = _mm256_unpackhi_pd(a01, a23);
-    __m256d const dx = _mm256_sub_pd(_mm256_unpacklo_pd(b01, b23), ax);
-    __m256d const dy = _mm256_sub_pd(_mm256_unpackhi_pd(b01, b23), ay);
-    __m256d const length = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
-    __m256d const inverse = _mm256_div_pd(one, length);
-    __m256d const t = _mm256_mul_pd(
-        _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(px, ax), dx), _mm256_mul_pd(_mm256_sub_pd(py, ay), dy)), inverse);
-    __m256d const qx = _mm256_add_pd(ax, _mm256_mul_pd(t, dx));
-    __m256d const qy = _mm256_add_pd(ay, _mm256_mul_pd(t, dy));
-    __m256d const ex = _mm256_sub_pd(qx, px);
-    __m256d const ey = _mm256_sub_pd(qy, py);
-    __m256d const squared = _mm256_add_pd(_mm256_mul_pd(ex, ex), _mm256_mul_pd(ey, ey));
-    __m256d const isLine =
-        _mm256_and_pd(_mm256_cmp_pd(length, zero, _CMP_GT_OQ), _mm256_cmp_pd(length, infinity, _CMP_LT_OQ));
-    __m256d const onSegment = _mm256_and_pd(_mm256_cmp_pd(t, zero, _CMP_GE_OQ), _mm256_cmp_pd(t, one, _CMP_LE_OQ));
-    __m256d const mayWin = _mm256_and_pd(_mm256_and_pd(isLine, onSegment),
-                                         _mm256_cmp_pd(squared, _mm256_set1_pd(nearest.PruneAbove()), _CMP_NGT_UQ));
-    int const mask = _mm256_movemask_pd(mayWin);
-    if (__builtin_expect(mask != 0, 0)) {
-      double foot[2][4];
-      double distance[4];
-      _mm256_storeu_pd(foot[0], qx);
-      _mm256_storeu_pd(foot[1], qy);
-      _mm256_storeu_pd(distance, squared);
-      OfferLanes(mask, k, kLanes, foot[0], foot[1], distance, nearest);
+  while (k + 3 < points) {
+    int const remaining = (points - k) / 4;
+    int const blocks = remaining < kGroupBlocks ? remaining : kGroupBlocks;
+    // The group's segments k to k + 4 * blocks - 1 join points k to k + 4 * blocks.
+    double const* const first = PointAt(xy, k - 1);
+    __m256d lo = _mm256_add_pd(_mm256_loadu_pd(first), offset);
+    __m256d hi = lo;
+    for (int i = 1; i < 2 * blocks; ++i) {
+      __m256d const two = _mm256_add_pd(_mm256_loadu_pd(first + 4 * static_cast<std::ptrdiff_t>(i)), offset);
+      // A NaN here is dropped (its segments never qualify); one already in
+      // lo or hi stays there, and keeps the whole group below.
+      lo = _mm256_min_pd(two, lo);
+      hi = _mm256_max_pd(two, hi);
+    }
+    __m128d const last =
+        _mm_add_pd(_mm_loadu_pd(first + 8 * static_cast<std::ptrdiff_t>(blocks)), _mm256_castpd256_pd128(offset));
+    __m128d const lo2 = _mm_min_pd(_mm_min_pd(_mm256_castpd256_pd128(lo), _mm256_extractf128_pd(lo, 1)), last);
+    __m128d const hi2 = _mm_max_pd(_mm_max_pd(_mm256_castpd256_pd128(hi), _mm256_extractf128_pd(hi, 1)), last);
+    // A NaN left in a lane of lo or hi hides that lane's points: no bound.
+    bool const unsure = _mm256_movemask_pd(_mm256_cmp_pd(lo, hi, _CMP_UNORD_Q)) != 0;
+    GroupBounds const bounds = unsure ? GroupBounds{0.0, kNaN} : BoundsOfGroup(lo2, hi2, p, nearest.PruneAbove());
+    if (bounds.gapSquared > nearest.PruneAbove()) {
+      k += 4 * blocks;
+      continue;
+    }
+    __m256d const lineFactor = _mm256_set1_pd(bounds.lineFactor);
+    for (int block = 0; block < blocks; ++block, k += 4) {
+      // Segments k to k + 3 join points k to k + 4.
+      double const* at = PointAt(xy, k - 1);
+      __m256d const a01 = _mm256_add_pd(_mm256_loadu_pd(at), offset);      // points k, k + 1
+      __m256d const a23 = _mm256_add_pd(_mm256_loadu_pd(at + 4), offset);  // points k + 2, k + 3
+      __m256d const b01 = _mm256_add_pd(_mm256_loadu_pd(at + 2), offset);  // points k + 1, k + 2
+      __m256d const b23 = _mm256_add_pd(_mm256_loadu_pd(at + 6), offset);  // points k + 3, k + 4
+      __m256d const ax = _mm256_unpacklo_pd(a01, a23);
+      __m256d const ay = _mm256_unpackhi_pd(a01, a23);
+      __m256d const dx = _mm256_sub_pd(_mm256_unpacklo_pd(b01, b23), ax);
+      __m256d const dy = _mm256_sub_pd(_mm256_unpackhi_pd(b01, b23), ay);
+      __m256d const length = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
+      __m256d const wx = _mm256_sub_pd(px, ax);
+      __m256d const wy = _mm256_sub_pd(py, ay);
+      __m256d const cross = _mm256_sub_pd(_mm256_mul_pd(wx, dy), _mm256_mul_pd(wy, dx));
+      __m256d const farFromTheLines = _mm256_cmp_pd(_mm256_mul_pd(cross, cross),
+                                                    _mm256_max_pd(tiny, _mm256_mul_pd(length, lineFactor)), _CMP_GT_OQ);
+      if (__builtin_expect(_mm256_movemask_pd(farFromTheLines) == 0xF, 1)) continue;
+      __m256d const inverse = _mm256_div_pd(one, length);
+      __m256d const t = _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(wx, dx), _mm256_mul_pd(wy, dy)), inverse);
+      __m256d const qx = _mm256_add_pd(ax, _mm256_mul_pd(t, dx));
+      __m256d const qy = _mm256_add_pd(ay, _mm256_mul_pd(t, dy));
+      __m256d const ex = _mm256_sub_pd(qx, px);
+      __m256d const ey = _mm256_sub_pd(qy, py);
+      __m256d const squared = _mm256_add_pd(_mm256_mul_pd(ex, ex), _mm256_mul_pd(ey, ey));
+      __m256d const isLine =
+          _mm256_and_pd(_mm256_cmp_pd(length, zero, _CMP_GT_OQ), _mm256_cmp_pd(length, infinity, _CMP_LT_OQ));
+      __m256d const onSegment = _mm256_and_pd(_mm256_cmp_pd(t, zero, _CMP_GE_OQ), _mm256_cmp_pd(t, one, _CMP_LE_OQ));
+      __m256d const mayWin = _mm256_and_pd(_mm256_and_pd(isLine, onSegment),
+                                           _mm256_cmp_pd(squared, _mm256_set1_pd(nearest.PruneAbove()), _CMP_NGT_UQ));
+      int const mask = _mm256_movemask_pd(mayWin);
+      if (__builtin_expect(mask != 0, 0)) {
+        double foot[2][4];
+        double distance[4];
+        _mm256_storeu_pd(foot[0], qx);
+        _mm256_storeu_pd(foot[1], qy);
+        _mm256_storeu_pd(distance, squared);
+        OfferLanes(mask, k, kLanes, foot[0], foot[1], distance, nearest);
+      }
     }
   }
   if (k < points) ScanScalar<false>(xy, k, points, ox, oy, nearest);

@@ -5,7 +5,7 @@
 // user would write it, on the same routes and the same pointer positions.
 // The agent's own search from the host's route is in AgentRouteSearchBench.cpp.
 #include <benchmark/benchmark.h>
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cstddef>
 #include <vector>
@@ -21,28 +21,59 @@ namespace {
 
 using tolvarin_route_search::Scan;
 
-// Reads every coordinate once, shifted by the offset as the search shifts
-// them, and keeps their maximum: four independent two-wide maxima, so that
-// the loop runs at the speed of the loads. No search can read its input in
-// less time.
-double ReadCoordinates(double const* xy, std::size_t values, double ox, double oy) {
-  __m128d const offset = _mm_setr_pd(ox, oy);
-  __m128d m0 = _mm_set1_pd(-1e308);
-  __m128d m1 = m0;
-  __m128d m2 = m0;
-  __m128d m3 = m0;
+// Reads every coordinate once and sums them: 256-bit loads (where the
+// processor has AVX, else 128-bit ones) into eight independent sums, so that
+// no addition waits for another and the loop runs at the speed of the loads.
+// No search can read its input in less time.
+[[gnu::target("avx")]] double ReadCoordinatesAvx(double const* xy, std::size_t values) {
+  __m256d s0 = _mm256_setzero_pd();
+  __m256d s1 = s0;
+  __m256d s2 = s0;
+  __m256d s3 = s0;
+  __m256d s4 = s0;
+  __m256d s5 = s0;
+  __m256d s6 = s0;
+  __m256d s7 = s0;
+  std::size_t i = 0;
+  for (; i + 32 <= values; i += 32) {
+    s0 = _mm256_add_pd(s0, _mm256_loadu_pd(xy + i));
+    s1 = _mm256_add_pd(s1, _mm256_loadu_pd(xy + i + 4));
+    s2 = _mm256_add_pd(s2, _mm256_loadu_pd(xy + i + 8));
+    s3 = _mm256_add_pd(s3, _mm256_loadu_pd(xy + i + 12));
+    s4 = _mm256_add_pd(s4, _mm256_loadu_pd(xy + i + 16));
+    s5 = _mm256_add_pd(s5, _mm256_loadu_pd(xy + i + 20));
+    s6 = _mm256_add_pd(s6, _mm256_loadu_pd(xy + i + 24));
+    s7 = _mm256_add_pd(s7, _mm256_loadu_pd(xy + i + 28));
+  }
+  for (; i + 4 <= values; i += 4) s0 = _mm256_add_pd(s0, _mm256_loadu_pd(xy + i));
+  __m256d const all = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(s0, s1), _mm256_add_pd(s2, s3)),
+                                    _mm256_add_pd(_mm256_add_pd(s4, s5), _mm256_add_pd(s6, s7)));
+  double out[4];
+  _mm256_storeu_pd(out, all);
+  double total = (out[0] + out[1]) + (out[2] + out[3]);
+  for (; i < values; ++i) total += xy[i];
+  return total;
+}
+
+double ReadCoordinatesSse2(double const* xy, std::size_t values) {
+  __m128d s0 = _mm_setzero_pd();
+  __m128d s1 = s0;
+  __m128d s2 = s0;
+  __m128d s3 = s0;
   std::size_t i = 0;
   for (; i + 8 <= values; i += 8) {
-    m0 = _mm_max_pd(m0, _mm_add_pd(_mm_loadu_pd(xy + i), offset));
-    m1 = _mm_max_pd(m1, _mm_add_pd(_mm_loadu_pd(xy + i + 2), offset));
-    m2 = _mm_max_pd(m2, _mm_add_pd(_mm_loadu_pd(xy + i + 4), offset));
-    m3 = _mm_max_pd(m3, _mm_add_pd(_mm_loadu_pd(xy + i + 6), offset));
+    s0 = _mm_add_pd(s0, _mm_loadu_pd(xy + i));
+    s1 = _mm_add_pd(s1, _mm_loadu_pd(xy + i + 2));
+    s2 = _mm_add_pd(s2, _mm_loadu_pd(xy + i + 4));
+    s3 = _mm_add_pd(s3, _mm_loadu_pd(xy + i + 6));
   }
-  for (; i + 2 <= values; i += 2) m0 = _mm_max_pd(m0, _mm_add_pd(_mm_loadu_pd(xy + i), offset));
-  __m128d const m = _mm_max_pd(_mm_max_pd(m0, m1), _mm_max_pd(m2, m3));
+  for (; i + 2 <= values; i += 2) s0 = _mm_add_pd(s0, _mm_loadu_pd(xy + i));
+  __m128d const all = _mm_add_pd(_mm_add_pd(s0, s1), _mm_add_pd(s2, s3));
   double out[2];
-  _mm_storeu_pd(out, m);
-  return out[0] > out[1] ? out[0] : out[1];
+  _mm_storeu_pd(out, all);
+  double total = out[0] + out[1];
+  for (; i < values; ++i) total += xy[i];
+  return total;
 }
 
 template <class Search>
@@ -67,9 +98,11 @@ void RunOnRoute(benchmark::State& state, RouteShape shape, Search&& search) {
 }
 
 void MemoryFloor(benchmark::State& state, RouteShape shape) {
-  RunOnRoute(state, shape, [](RouteXY const& route, float& x, float&) {
-    double const m = ReadCoordinates(route.data(), route.size(), static_cast<double>(x), 0.0);
-    benchmark::DoNotOptimize(m);
+  bool const avx = tolvarin_route_search::AvxAvailable();
+  RunOnRoute(state, shape, [avx](RouteXY const& route, float&, float&) {
+    double const sum =
+        avx ? ReadCoordinatesAvx(route.data(), route.size()) : ReadCoordinatesSse2(route.data(), route.size());
+    benchmark::DoNotOptimize(sum);
     return 1;
   });
 }

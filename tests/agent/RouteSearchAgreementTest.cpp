@@ -318,14 +318,20 @@ RouteXY OnlyOverflowing(std::size_t points, std::uint64_t seed) { return FarOut(
 // do not, and where every square does.
 constexpr float kAroundX = 0.375f;
 constexpr float kAroundY = -0.625f;
-double const kRadii[] = {1e-150, 0.7310585786300049, 3.9e150, 0x1p512, 1.6e154};
+double const kRadii[] = {1e-150, 0.7310585786300049, 3.9e150, 0x1p512, 1.6e154, 0.0123};
+// The last radius round a pointer far out, where the feet's rounding (of
+// their coordinates, not of their distances) decides.
+constexpr int kFarOutRadius = 5;
+constexpr float kFarOutX = 12582917.0f;
+constexpr float kFarOutY = -3355443.0f;
 
 template <int kRadius>
 RouteXY RoundThePointer(std::size_t points, std::uint64_t seed) {
   double const radius = kRadii[kRadius];
   bool const tiny = radius < 1e-100;
-  double const cx = tiny ? 0.0 : static_cast<double>(kAroundX);
-  double const cy = tiny ? 0.0 : static_cast<double>(kAroundY);
+  bool const farOut = kRadius == kFarOutRadius;
+  double const cx = tiny ? 0.0 : static_cast<double>(farOut ? kFarOutX : kAroundX);
+  double const cy = tiny ? 0.0 : static_cast<double>(farOut ? kFarOutY : kAroundY);
   double const sides = points > 3 ? static_cast<double>(points - 1) : 3.0;
   double const pi = std::acos(-1.0);
   double const corner = radius / std::cos(pi / sides);
@@ -342,6 +348,7 @@ RouteXY RoundThePointer(std::size_t points, std::uint64_t seed) {
 template <int kRadius>
 std::vector<PointerPosition> AtTheCentre(std::size_t) {
   if (kRadii[kRadius] < 1e-100) return {{0.0f, 0.0f}};
+  if (kRadius == kFarOutRadius) return {{kFarOutX, kFarOutY}};
   return {{kAroundX, kAroundY}};
 }
 
@@ -428,6 +435,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RouteFamily{"round_the_pointer_huge", RoundThePointer<2>, AtTheCentre<2>, 0.0f, 0.0f, 5, 0, 5},
                       RouteFamily{"round_the_pointer_where_squares_overflow", RoundThePointer<3>, AtTheCentre<3>, 0.0f,
                                   0.0f, 5, 8, 3},
+                      RouteFamily{"round_the_pointer_far_out", RoundThePointer<5>, AtTheCentre<5>, 0.0f, 0.0f, 4, 0, 0},
                       RouteFamily{"round_the_pointer_all_squares_infinite", RoundThePointer<4>, AtTheCentre<4>, 0.0f,
                                   0.0f, 5, 8, 4}),
     [](::testing::TestParamInfo<RouteFamily> const& param) { return std::string(param.param.what); });
