@@ -49,7 +49,8 @@ void QORRFLPLMLinkAgentObject::CheckPosition(float x, float y, float width, floa
   float const onSideX = anchorX;
   float const onSideY = anchorY;
   host_calls::SnapToGridWithoutLimits(anchorX, anchorY);
-  decision_records::Report(_DecisionSink, decision_records::BoxSide,
-                           decision_records::BoxSideNumbers{x, y, width, height, rising, falling, kSideEndMargin,
-                                                            direction, onSideX, onSideY, anchorX, anchorY});
+  decision_records::ReportBuilt(_DecisionSink, decision_records::BoxSide, [&] {
+    return decision_records::BoxSideNumbers{x,         y,       width,   height,  rising, falling, kSideEndMargin,
+                                            direction, onSideX, onSideY, anchorX, anchorY};
+  });
 }

@@ -23,6 +23,13 @@ inline void Report(LinkAgentDecisionSink* sink, Recorder recorder, Values const&
   if (sink != nullptr) recorder(*sink, values...);
 }
 
+// As Report, for a record whose values make a struct: `build` makes it, and
+// only with a sink, so that an event without one stores nothing for it.
+template <class Recorder, class Build>
+inline void ReportBuilt(LinkAgentDecisionSink* sink, Recorder recorder, Build const& build) {
+  if (sink != nullptr) recorder(*sink, build());
+}
+
 // Where a pointer event's position came from.
 struct Acquisition {
   LinkAgentText way;

@@ -29,6 +29,7 @@
 namespace {
 
 using decision_records::Report;
+using decision_records::ReportBuilt;
 
 constexpr double kAngledSnapTolerance = 0.05;
 // The first setting whose truncation an int cannot hold.
@@ -157,7 +158,10 @@ bool FreeOriginSide(QORMathPoint2D const& origin, float x, float y, std::uint32_
 
 }  // namespace
 
-void* QORRFLPLMLinkAgentObject::DecodeNotification(QORCommand* command, QORNotification* notification) {
+// Flattened: the event's steps in this file are inlined into it, which
+// saves each its call and its saved registers on every pointer event.
+[[gnu::flatten]] void* QORRFLPLMLinkAgentObject::DecodeNotification(QORCommand* command,
+                                                                    QORNotification* notification) {
   {
     // Forgets the object under the pointer on the way out, and puts the
     // event's state back when the host raises its error through it.
@@ -193,19 +197,22 @@ bool QORRFLPLMLinkAgentObject::AcquirePosition(QORCommand* command, QORNotificat
   unsigned char const use3D = QORPLMEditorServices::Use3DViewpoint();
   if (use3D != 1) {
     bool const read = ReadIndication(command, notification, _ViewOffsetX, _ViewOffsetY, px, py);
-    Report(_DecisionSink, decision_records::Acquire,
-           decision_records::Acquisition{LinkAgentText::AcquireIndication, use3D, _ViewMode, read, read, px, py});
+    ReportBuilt(_DecisionSink, decision_records::Acquire, [&] {
+      return decision_records::Acquisition{LinkAgentText::AcquireIndication, use3D, _ViewMode, read, read, px, py};
+    });
     return read;
   }
   if (_ViewMode != 1) {
     bool const mapped = ReadMousePosition(command, notification, px, py);
-    Report(_DecisionSink, decision_records::Acquire,
-           decision_records::Acquisition{LinkAgentText::AcquireMappedMouse, use3D, _ViewMode, mapped, false, px, py});
+    ReportBuilt(_DecisionSink, decision_records::Acquire, [&] {
+      return decision_records::Acquisition{LinkAgentText::AcquireMappedMouse, use3D, _ViewMode, mapped, false, px, py};
+    });
     return false;
   }
   bool const read = ReadIntersection(command, notification, px, py);
-  Report(_DecisionSink, decision_records::Acquire,
-         decision_records::Acquisition{LinkAgentText::AcquireIntersection, use3D, _ViewMode, read, false, px, py});
+  ReportBuilt(_DecisionSink, decision_records::Acquire, [&] {
+    return decision_records::Acquisition{LinkAgentText::AcquireIntersection, use3D, _ViewMode, read, false, px, py};
+  });
   if (QORRFLPLMBaseSettingsReader::IsStraightCnxAsDefaultType() != 0) {
     if (_Preview != nullptr) _Preview->SetStraightRouteMode(1);
     _StraightMode = 1;
@@ -241,9 +248,17 @@ void QORRFLPLMLinkAgentObject::ChooseOrthogonalSides(float x, float y) {
     _OriginSide = side;
     GetOppositeDirection(side, _TargetSide);
   }
-  Report(_DecisionSink, decision_records::OrthogonalSide,
-         decision_records::OrthogonalSides{rule, static_cast<bool>(_OriginObject), _OriginOnHorizontalSegment,
-                                           _OriginOnVerticalSegment, _OriginPoint, x, y, _OriginSide, _TargetSide});
+  ReportBuilt(_DecisionSink, decision_records::OrthogonalSide, [&] {
+    return decision_records::OrthogonalSides{rule,
+                                             static_cast<bool>(_OriginObject),
+                                             _OriginOnHorizontalSegment,
+                                             _OriginOnVerticalSegment,
+                                             _OriginPoint,
+                                             x,
+                                             y,
+                                             _OriginSide,
+                                             _TargetSide};
+  });
   _Preview->ModifyPoint(1, _OriginPoint, static_cast<int>(_OriginSide));
 }
 
@@ -281,10 +296,18 @@ void QORRFLPLMLinkAgentObject::SnapToOriginHeight() {
   QORTolerance const tolerance;
   if (tolerance.ReportsError() != 0) QORToleranceError(tolerance);
   auto const report = [&](double offset, bool snapped, LinkAgentNote why) {
-    Report(_DecisionSink, decision_records::HeightSnap,
-           decision_records::HeightSnapNumbers{static_cast<int>(_SnappingMode), _OriginPoint.GetY(), dx,
-                                               tolerance.GetSnapGuard(), _UpperSnapTolerance, _LowerSnapTolerance,
-                                               offset, snapped, _CurrentPoint.GetY(), why});
+    ReportBuilt(_DecisionSink, decision_records::HeightSnap, [&] {
+      return decision_records::HeightSnapNumbers{static_cast<int>(_SnappingMode),
+                                                 _OriginPoint.GetY(),
+                                                 dx,
+                                                 tolerance.GetSnapGuard(),
+                                                 _UpperSnapTolerance,
+                                                 _LowerSnapTolerance,
+                                                 offset,
+                                                 snapped,
+                                                 _CurrentPoint.GetY(),
+                                                 why};
+    });
   };
   if (!(std::fabs(dx) > tolerance.GetSnapGuard())) {
     report(0.0, false, LinkAgentNote::HeightSnapNotAboveGuard);

@@ -139,7 +139,8 @@ inline double const* PointAt(double const* xy, int index) noexcept {
 // early exits, a segment leaves as soon as it cannot win; without, every test
 // folds into one flag (bitwise &, so NaN fails each test and no test branches).
 template <bool kEarlyExits>
-void ScanScalar(double const* xy, int first, int points, double ox, double oy, NearestSoFar& nearest) noexcept {
+[[gnu::always_inline]] inline void ScanScalar(double const* xy, int first, int points, double ox, double oy,
+                                              NearestSoFar& nearest) noexcept {
   double const* value = PointAt(xy, first - 1);
   QORMathPoint2D a(value[0] + ox, value[1] + oy);
   for (int k = first; k < points; ++k) {
@@ -409,10 +410,19 @@ int Answer(NearestSoFar const& nearest, float& x, float& y) noexcept {
 
 }  // namespace
 
+int NearestSegment(double const* xy, int values, double ox, double oy, float& x, float& y) noexcept {
+  int const points = values / 2;
+  if (points > kShortRoute) return ScanOutOfLine(xy, points, ox, oy, x, y, Scan::Avx);
+  if (points < 2) return 1;
+  NearestSoFar nearest(QORMathPoint2D(static_cast<double>(x), static_cast<double>(y)));
+  ScanScalar<true>(xy, 1, points, ox, oy, nearest);
+  return Answer(nearest, x, y);
+}
+
 int NearestSegment(double const* xy, int values, double ox, double oy, float& x, float& y, Scan scan) noexcept {
+  if (scan == Scan::Automatic) return NearestSegment(xy, values, ox, oy, x, y);
   int const points = values / 2;
   if (points < 2) return 1;
-  if (scan == Scan::Automatic) scan = points <= kShortRoute ? Scan::EarlyExits : Scan::Avx;
   if (scan != Scan::EarlyExits) return ScanOutOfLine(xy, points, ox, oy, x, y, scan);
   NearestSoFar nearest(QORMathPoint2D(static_cast<double>(x), static_cast<double>(y)));
   ScanScalar<true>(xy, 1, points, ox, oy, nearest);

@@ -15,8 +15,10 @@ enum class Scan {
   Avx,         // four segments at a time; only where AvxAvailable()
 };
 
-// Routes of at most this many points are scanned with early exits.
-inline constexpr int kShortRoute = 128;
+// Routes of at most this many points are scanned with early exits: up to
+// about 24 points they beat the AVX scan, from about 28 they lose to it (the
+// search alone, schematic routes; bench/README.md).
+inline constexpr int kShortRoute = 24;
 
 // Whether this processor (and its operating system) runs the Avx scan.
 bool AvxAvailable() noexcept;
@@ -26,9 +28,11 @@ bool AvxAvailable() noexcept;
 // the segments whose foot from (x, y) lies on them, ends included; a tie
 // keeps the earlier segment, a segment through which no line can be set is
 // skipped but keeps its number. (x, y) moves onto it, narrowed to floats.
-// Returns its number from 1, or 1 with (x, y) left when none qualifies. Avx
-// where the processor lacks it scans as Sse2.
-int NearestSegment(double const* xy, int values, double ox, double oy, float& x, float& y,
-                   Scan scan = Scan::Automatic) noexcept;
+// Returns its number from 1, or 1 with (x, y) left when none qualifies. The
+// agent's scan (Automatic).
+int NearestSegment(double const* xy, int values, double ox, double oy, float& x, float& y) noexcept;
+// The same with the scan named; Avx where the processor lacks it scans as
+// Sse2.
+int NearestSegment(double const* xy, int values, double ox, double oy, float& x, float& y, Scan scan) noexcept;
 
 }  // namespace tolvarin_route_search

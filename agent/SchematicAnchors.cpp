@@ -27,6 +27,7 @@ namespace {
 constexpr unsigned char kAnyOutlinePoint = 1;
 
 using decision_records::Report;
+using decision_records::ReportBuilt;
 using host_calls::Narrow;
 using host_calls::SnapGridSetting;
 
@@ -223,9 +224,20 @@ HRESULT QORRFLPLMLinkAgentObject::GetSchematicCoordinates(QORBaseUnknown_var obj
     SegmentAxis const axis = AxisOfSegment(coordinates, k, eps);
     if (_OriginSet == 0) MarkOriginSegment(axis, _OriginOnVerticalSegment, _OriginOnHorizontalSegment);
     if (_OriginSet == 1) DirectionFromOrigin(axis, _OriginPoint, x, y, direction);
-    Report(_DecisionSink, decision_records::NearestSegment,
-           decision_records::SegmentChoice{coordinates, beforeX, beforeY, k, x, y, eps, AxisText(axis), _OriginSet,
-                                           _OriginOnVerticalSegment, _OriginOnHorizontalSegment, direction});
+    ReportBuilt(_DecisionSink, decision_records::NearestSegment, [&] {
+      return decision_records::SegmentChoice{coordinates,
+                                             beforeX,
+                                             beforeY,
+                                             k,
+                                             x,
+                                             y,
+                                             eps,
+                                             AxisText(axis),
+                                             _OriginSet,
+                                             _OriginOnVerticalSegment,
+                                             _OriginOnHorizontalSegment,
+                                             direction};
+    });
   }
   if (_AngledMode != 0 && _Preview != nullptr && _Preview->GetNumberOfPoints() > 1 && _RouteAngle > 0) {
     ProjectForAngledRoute(*_Preview, coordinates, _RouteAngle, x, y);

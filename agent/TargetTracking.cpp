@@ -14,6 +14,7 @@
 namespace {
 
 using decision_records::Report;
+using decision_records::ReportBuilt;
 
 // The origin's direction in a schematic, from where the target's anchor
 // (x, y) lies: opposite to the target's side for a free origin, across the
@@ -95,10 +96,17 @@ bool QORRFLPLMLinkAgentObject::TrackTarget(double px, double py, bool holdsViewO
           rule = ApplyPortRule(x, y, _OriginSide) ? LinkAgentText::OrthogonalSidePortRule
                                                   : LinkAgentText::OrthogonalSideNone;
         }
-        Report(
-            _DecisionSink, decision_records::OrthogonalSide,
-            decision_records::OrthogonalSides{rule, static_cast<bool>(_OriginObject), _OriginOnHorizontalSegment,
-                                              _OriginOnVerticalSegment, _OriginPoint, x, y, _OriginSide, _TargetSide});
+        ReportBuilt(_DecisionSink, decision_records::OrthogonalSide, [&] {
+          return decision_records::OrthogonalSides{rule,
+                                                   static_cast<bool>(_OriginObject),
+                                                   _OriginOnHorizontalSegment,
+                                                   _OriginOnVerticalSegment,
+                                                   _OriginPoint,
+                                                   x,
+                                                   y,
+                                                   _OriginSide,
+                                                   _TargetSide};
+        });
         _Preview->ModifyPoint(1, _OriginPoint, static_cast<int>(_OriginSide));
       }
     }
@@ -116,8 +124,9 @@ bool QORRFLPLMLinkAgentObject::TrackTarget(double px, double py, bool holdsViewO
         host_calls::ReferenceToGlobalOnGrid(_TargetObject, x, y);
     }
   }
-  Report(_DecisionSink, decision_records::Target,
-         decision_records::TargetAnchor{kind, _ViewMode, holdsViewOffsets, px, py, x, y, _TargetSide});
+  ReportBuilt(_DecisionSink, decision_records::Target, [&] {
+    return decision_records::TargetAnchor{kind, _ViewMode, holdsViewOffsets, px, py, x, y, _TargetSide};
+  });
   if (_AutoRoutePreview != nullptr) {
     Report(_DecisionSink, decision_records::AutoRouteFeed, host_calls::Narrow(_OriginPoint.GetX()),
            host_calls::Narrow(_OriginPoint.GetY()), _OriginSide, x, y, _TargetSide);

@@ -282,8 +282,8 @@ class Session {
     QORHandle<QORSimDifRoute> route = QORMake<QORSimDifRoute>();
     if (_in.ConsumeIntegralInRange<int>(0, 9) == 0) {
       // A long zigzag, past the length where the route search changes its
-      // loop, up to routes of thousands of points.
-      int const points = _in.ConsumeIntegralInRange<int>(129, 4800);
+      // loop (kShortRoute, 24 points), up to routes of thousands of points.
+      int const points = _in.ConsumeIntegralInRange<int>(25, 4800);
       double const x0 = WildDouble(_in);
       double const y0 = WildDouble(_in);
       double const step = WildDouble(_in);
