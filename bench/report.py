@@ -130,7 +130,8 @@ def report(context, t, c):
     out.append("")
 
     out.append("### The search, per segment, over the memory floor\n")
-    out.append("On points already in memory. `MemoryFloor` only reads the coordinates (the physical limit); "
+    out.append("On points already in memory. `MemoryFloor` only reads the coordinates, 256-bit loads into "
+               "independent sums (the physical limit); "
                "each scan's time per segment is given, and its multiple of the floor in brackets. Boost "
                "answers a slightly different question (see above).\n")
     for shape in SHAPES:
@@ -179,8 +180,10 @@ def report(context, t, c):
     frees = [t[f"FreeSpace/{k}"] / t[f"Floor/{k}"] for k in ("schematic", "diagram_global", "diagram_symbol")
              if f"FreeSpace/{k}" in t and f"Floor/{k}" in t]
     if frees:
-        rows.append(["free-space event at most 1.5 times its floor", f"{min(frees):.2f} to {max(frees):.2f}",
-                     "met" if max(frees) <= 1.5 else "not met"])
+        # The target itself is in instructions (bench/callgrind.sh): times on a
+        # shared machine swing with the build and the neighbours.
+        rows.append(["free-space event over its floor, in time (the target, at most 1.5, is in instructions)",
+                     f"{min(frees):.2f} to {max(frees):.2f}", "-"])
     events = [v for n, v in c.items() if re.match(r"(FreeSpace|OntoObject|OntoRoute)/", n)]
     allocs = max((v.get("allocs/iter", 0) for v in events), default=None)
     faults = max((v.get("faults/iter", 0) for v in events), default=None)
@@ -195,6 +198,12 @@ def report(context, t, c):
         if ups:
             rows.append([f"{family} at N >= 512 at least {goal} times faster than the scalar reference",
                          f"{min(ups):.2f} to {max(ups):.2f}", "met" if min(ups) >= goal else "not met"])
+    for sizes_wanted, goal, what in ((lambda n: n >= 100000, 3, "N >= 100000"), (lambda n: n == 512, 5, "N = 512")):
+        over = [t[f"Avx/{sh}/{n}"] / t[f"MemoryFloor/{sh}/{n}"] for sh in ("random", "orthogonal")
+                for n in sizes(t, "Avx", sh) if sizes_wanted(n) and f"MemoryFloor/{sh}/{n}" in t]
+        if over:
+            rows.append([f"Avx at {what} within {goal} times the memory floor", f"{min(over):.1f} to {max(over):.1f}",
+                         "met" if max(over) <= goal else "not met"])
     out.append(table(["target", "this run", ""], rows))
     out.append("")
 
