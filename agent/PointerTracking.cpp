@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <utility>
 
 #include "DecisionRecords.h"
 #include "HostCalls.h"
@@ -186,7 +187,15 @@ bool FreeOriginSide(QORMathPoint2D const& origin, float x, float y, std::uint32_
       FinishPoint(x, y);
     }
     UpdatePreview();
-    if (endChanges && _Preview != nullptr) _Preview->SetEndObject(endsOnTarget ? _TargetObject : NULL_var);
+    if (endChanges && _Preview != nullptr) {
+      // The object under the pointer moves into the preview: the guard
+      // forgets it next, and nothing reads it in between.
+      if (endsOnTarget) {
+        _Preview->SetEndObject(std::move(_TargetObject));
+      } else {
+        _Preview->SetEndObject(QORBaseUnknown_var());
+      }
+    }
     undo.Finished();
   }
   return QORPathElementAgent::DecodeNotification(command, notification);
