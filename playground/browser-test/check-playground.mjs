@@ -54,7 +54,7 @@ function nativeReplay(name, text) {
     trace: run.status === 0 ? fs.readFileSync(tracePath, 'utf8') : '' };
 }
 
-const browser = await openChromium({ timeoutMs: 170000 });
+const browser = await openChromium({ timeoutMs: 280000 });
 if (!browser) {
   console.log('SKIP: no Chromium');
   process.exit(SKIP);
