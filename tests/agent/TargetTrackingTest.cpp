@@ -59,22 +59,22 @@ void ExpectUpdate(QORSimAutoRoutePreview::Update const& update, QORBaseUnknown c
 }
 
 TEST_F(TargetTrackingTest, DiagramTargetWithoutAnAnchorKeepsThePointerAndTheEarlierSide) {
-  enum class Kind { kOrigin, kPlainGraphObject, kNoGraphObject };
+  enum class Kind { Origin, PlainGraphObject, NoGraphObject };
   struct Case {
     char const* name;
     Kind kind;
   } const cases[] = {
-      {"the origin object itself", Kind::kOrigin},
-      {"a graph object that is no box and no occurrence", Kind::kPlainGraphObject},
-      {"no graph object", Kind::kNoGraphObject},
+      {"the origin object itself", Kind::Origin},
+      {"a graph object that is no box and no occurrence", Kind::PlainGraphObject},
+      {"no graph object", Kind::NoGraphObject},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
     DiagramLink link;
     link.gesture.MoveOver(MakePortOccurrence(200, 50, DirectionUp), 0, 0);
-    QORBaseUnknown_var const target = c.kind == Kind::kOrigin             ? QORBaseUnknown_var(link.origin)
-                                      : c.kind == Kind::kPlainGraphObject ? QORBaseUnknown_var(MakePlainGraphObject())
-                                                                          : QORBaseUnknown_var(MakeRoutable(-1.0));
+    QORBaseUnknown_var const target = c.kind == Kind::Origin             ? QORBaseUnknown_var(link.origin)
+                                      : c.kind == Kind::PlainGraphObject ? QORBaseUnknown_var(MakePlainGraphObject())
+                                                                         : QORBaseUnknown_var(MakeRoutable(-1.0));
     // A handler designates what no occurrence rule would give.
     link.gesture.Move(QORSimMakeHandlerPath(target).GetPointer(), MakeIndicationNotification(160, 120).GetPointer());
     EXPECT_EQ(link.gesture.Preview(), (Points{{140, 110, DirectionLeft}, {160, 120, DirectionUp}}));
@@ -181,14 +181,14 @@ TEST_F(TargetTrackingTest, FailedDiagramAnchorGivesTheSheetOriginUnresolved) {
 // pointer position came from a 2D indication (which holds them) or from the
 // mouse (which does not): the pointer at (10, 25) in the view is (60, 55) in
 // the box's frame, nearest the top side.
-enum class Source { kIndication, kMouse };
+enum class Source { Indication, Mouse };
 
-void PrintTo(Source source, std::ostream* out) { *out << (source == Source::kMouse ? "mouse" : "2D indication"); }
+void PrintTo(Source source, std::ostream* out) { *out << (source == Source::Mouse ? "mouse" : "2D indication"); }
 
 class ViewOffsetTest : public QORHostTestWithParam<Source> {};
 
 TEST_P(ViewOffsetTest, OffsetsCountOnceWhateverTheSource) {
-  bool const mouse = GetParam() == Source::kMouse;
+  bool const mouse = GetParam() == Source::Mouse;
   Host().viewPositionX = 50;
   Host().viewPositionY = 30;
   Host().settings.use3DViewpoint = mouse ? 1 : 0;
@@ -204,9 +204,9 @@ TEST_P(ViewOffsetTest, OffsetsCountOnceWhateverTheSource) {
   ExpectUpdate(updates[0], nullptr, 0, 0, DirectionDown, target.GetPointer(), 60, 50, DirectionDown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, ViewOffsetTest, ::testing::Values(Source::kIndication, Source::kMouse),
+INSTANTIATE_TEST_SUITE_P(Sources, ViewOffsetTest, ::testing::Values(Source::Indication, Source::Mouse),
                          [](::testing::TestParamInfo<Source> const& source) {
-                           return source.param == Source::kMouse ? std::string("Mouse") : std::string("Indication");
+                           return source.param == Source::Mouse ? std::string("Mouse") : std::string("Indication");
                          });
 
 // In 2D view coordinates a box target's anchor stays where the box's frame

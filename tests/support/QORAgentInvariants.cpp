@@ -47,9 +47,9 @@ bool Same(T const& a, T const& b) {
 
 // The fields of the agent's state, in the order of their rows.
 enum FieldIndex : unsigned {
-#define QOR_LINK_AGENT_FIELD(type, name, kind, initial) k##name##Index,
+#define QOR_LINK_AGENT_FIELD(type, name, kind, initial) name##Index,
 #include "LinkAgentState.def"
-  kFieldCount
+  FieldCount
 };
 
 // A set of fields, as many as the table has.
@@ -69,11 +69,11 @@ class FieldSet {
   constexpr bool Has(FieldIndex field) const { return ((_words[field / 32] >> (field % 32)) & 1u) != 0; }
 
  private:
-  static constexpr std::size_t kWords = (kFieldCount + 31) / 32;
+  static constexpr std::size_t kWords = (FieldCount + 31) / 32;
   std::uint32_t _words[kWords] = {};
 };
 
-#define QOR_LINK_AGENT_FIELD(type, name, kind, initial) constexpr FieldSet k##name = FieldSet::Of(k##name##Index);
+#define QOR_LINK_AGENT_FIELD(type, name, kind, initial) constexpr FieldSet k##name = FieldSet::Of(name##Index);
 #include "LinkAgentState.def"
 
 constexpr FieldSet kNothing;
@@ -110,7 +110,7 @@ FieldSet MayChange(QORAgentOperation operation) {
 std::vector<std::string> ChangedFields(QORAgentSnapshot const& a, QORAgentSnapshot const& b, FieldSet allowed) {
   std::vector<std::string> changed;
 #define QOR_LINK_AGENT_FIELD(type, name, kind, initial) \
-  if (!allowed.Has(k##name##Index) && !Same(a.name, b.name)) changed.emplace_back("_" #name " changed");
+  if (!allowed.Has(name##Index) && !Same(a.name, b.name)) changed.emplace_back("_" #name " changed");
 #include "LinkAgentState.def"
   return changed;
 }

@@ -170,20 +170,20 @@ bool OpenOutputDirectory(std::string const& directory, platform::Directory& open
   if (directory.empty()) Fail(directory, "not a usable path");
   EntryStatus status;
   Failure failure = platform::PathStatus(directory, status);
-  if (failure.kind == FailureKind::kMissing) {
+  if (failure.kind == FailureKind::Missing) {
     failure = platform::MakeDirectory(directory);
     EntryStatus parent;
     std::string const parentPath = std::filesystem::u8path(directory).lexically_normal().parent_path().u8string();
-    if (failure.kind == FailureKind::kMissing && !parentPath.empty() &&
-        platform::PathStatus(parentPath, parent).kind == FailureKind::kMissing) {
+    if (failure.kind == FailureKind::Missing && !parentPath.empty() &&
+        platform::PathStatus(parentPath, parent).kind == FailureKind::Missing) {
       Fail(directory, "its parent directory does not exist");
     }
-    if (failure && failure.kind != FailureKind::kExists) Fail(directory, "cannot create it: " + failure.why);
+    if (failure && failure.kind != FailureKind::Exists) Fail(directory, "cannot create it: " + failure.why);
     created = !failure;
     failure = platform::PathStatus(directory, status);
   }
   if (failure) Fail(directory, failure.why);
-  if (status.kind != EntryKind::kDirectory) Fail(directory, "it exists and is not a directory");
+  if (status.kind != EntryKind::Directory) Fail(directory, "it exists and is not a directory");
   if (Failure const open = opened.Open(directory)) Fail(directory, "cannot read it: " + open.why);
   return created;
 }
@@ -231,7 +231,7 @@ class OutputLock {
   bool TryLock(platform::Directory const& directory, std::ostream* notes) {
     platform::InterruptsDeferred const deferred;
     Failure const failure = _lock.TryAcquire(directory, kOutputLockName);
-    if (failure.kind == FailureKind::kBusy) return false;
+    if (failure.kind == FailureKind::Busy) return false;
     if (failure) Fail(_directory, std::string("cannot create its lock file ") + kOutputLockName + ": " + failure.why);
     // Held now, so no run is under way: a file that is not the tool's can
     // only be somebody's, to be left as it is, and nothing is written into
@@ -295,7 +295,7 @@ void RemoveEarlierTemporaries(platform::Directory const& directory, OutputLock& 
     std::string const token = TokenOf(name);
     if (token.empty() || tokens.count(token) == 0) continue;
     EntryStatus status;
-    if (directory.Status(name, status) || status.kind != EntryKind::kRegular) continue;
+    if (directory.Status(name, status) || status.kind != EntryKind::Regular) continue;
     if (Failure const failure = directory.RemoveFile(name)) {
       Fail(directory.Path(), "cannot remove " + name + ", left by an interrupted run: " + failure.why);
     }
@@ -323,10 +323,10 @@ std::optional<std::string> ReadStamp(platform::Directory const& directory, bool 
   std::string const what = std::string("its stamp ") + kOutputStampName;
   if (Failure const failure = directory.Status(kOutputStampName, status))
     Fail(directory.Path(), what + ": " + failure.why);
-  if (status.kind == EntryKind::kMissing) return std::string();
+  if (status.kind == EntryKind::Missing) return std::string();
   // Looked at before it is opened, so that a device or a FIFO is never
   // opened at all.
-  if (status.kind != EntryKind::kRegular) Fail(directory.Path(), what + " is not a regular file; remove it");
+  if (status.kind != EntryKind::Regular) Fail(directory.Path(), what + " is not a regular file; remove it");
   std::string const tooLarge = what + " is larger than " + std::to_string(kMaxStampBytes >> 10) +
                                " KiB, more than tolvarin-replay writes (--force replaces it)";
   if (status.links > 1) {
@@ -342,9 +342,8 @@ std::optional<std::string> ReadStamp(platform::Directory const& directory, bool 
   std::string text;
   EntryStatus opened;
   if (Failure const failure = directory.ReadRegular(kOutputStampName, kMaxStampBytes, text, opened)) {
-    if (failure.kind == FailureKind::kTooLarge && force) return std::nullopt;
-    Fail(directory.Path(),
-         failure.kind == FailureKind::kTooLarge ? tooLarge : what + " cannot be read: " + failure.why);
+    if (failure.kind == FailureKind::TooLarge && force) return std::nullopt;
+    Fail(directory.Path(), failure.kind == FailureKind::TooLarge ? tooLarge : what + " cannot be read: " + failure.why);
   }
   if (opened != status) Fail(directory.Path(), what + " changed while tolvarin-replay was reading it");
   return text;
@@ -372,14 +371,14 @@ Checked Check(platform::Directory const& directory, OutputRequest const& request
     if (Failure const failure = directory.Status(file.name, named.status)) Fail(where, file.name + ": " + failure.why);
     EntryStatus const& status = named.status;
     checked.outputs.push_back(named);
-    if (status.kind == EntryKind::kMissing) continue;
+    if (status.kind == EntryKind::Missing) continue;
     if (hasInput && input.SameFile(status)) {
       Fail(where, file.name + " is the scenario being replayed; name another output directory");
     }
-    if (status.kind == EntryKind::kDirectory)
+    if (status.kind == EntryKind::Directory)
       Fail(where, file.name + " is a directory; tolvarin-replay replaces only files");
     std::string digest;
-    if (status.kind == EntryKind::kRegular) {
+    if (status.kind == EntryKind::Regular) {
       if (Failure const failure = directory.DigestOfRegular(file.name, digest)) {
         if (!request.force) Fail(where, file.name + " cannot be read: " + failure.why);
         digest.clear();
@@ -389,7 +388,7 @@ Checked Check(platform::Directory const& directory, OutputRequest const& request
     bool const own = !digest.empty() && listed && Lists(stamp, file.name, digest);
     if (own) checked.keptDigests.emplace(file.name, digest);
     if (own || request.force) continue;
-    if (listed && status.kind == EntryKind::kRegular)
+    if (listed && status.kind == EntryKind::Regular)
       Fail(where, file.name + " changed since tolvarin-replay wrote it (--force replaces it)");
     Fail(where, "it holds " + file.name + ", which tolvarin-replay did not write (--force replaces it)");
   }
@@ -429,7 +428,7 @@ class Temporaries {
   EntryStatus Place(std::size_t slot, std::string const& name, EntryStatus const& expected) {
     EntryStatus now;
     if (Failure const failure = _directory.Status(name, now)) Fail(_directory.Path(), name + ": " + failure.why);
-    bool const missing = expected.kind == EntryKind::kMissing;
+    bool const missing = expected.kind == EntryKind::Missing;
     if (now != expected) {
       Fail(_directory.Path(),
            name + (missing ? " appeared" : " changed") + " while tolvarin-replay was writing; it is left as it is");
@@ -438,7 +437,7 @@ class Temporaries {
     // taken only while it is free, a taken one is swapped and looked at.
     if (missing) {
       Failure const failure = _directory.MoveToFreeName(_names[slot], name);
-      if (failure.kind == FailureKind::kExists) {
+      if (failure.kind == FailureKind::Exists) {
         Fail(_directory.Path(), name + " appeared while tolvarin-replay was writing; it is left as it is");
       }
       if (failure) Fail(_directory.Path(), "cannot replace " + name + ": " + failure.why);
@@ -461,7 +460,7 @@ class Temporaries {
     platform::InterruptsDeferred const deferred;
     std::string const temporary = _names[slot];
     Failure failure = _directory.Exchange(temporary, name);
-    if (failure.kind == FailureKind::kUnsupported) {
+    if (failure.kind == FailureKind::Unsupported) {
       // A file system that cannot swap: the check above is the last.
       failure = _directory.Replace(temporary, name);
       if (failure) Fail(where, "cannot replace " + name + ": " + failure.why);
@@ -487,7 +486,7 @@ class Temporaries {
   void Forget(std::size_t slot, bool remove) {
     if (remove) {
       Failure const failure = _directory.RemoveFile(_names[slot]);
-      if (failure && failure.kind != FailureKind::kMissing) _lock.OwnTemporaryLeft();
+      if (failure && failure.kind != FailureKind::Missing) _lock.OwnTemporaryLeft();
     }
     ClearName(gInterrupt.temporaries[slot]);
     _names[slot].clear();
@@ -519,7 +518,7 @@ void WriteInto(platform::Directory const& directory, OutputRequest const& reques
   lock.Record(token);
 
   Checked const checked = Check(directory, request);
-  Step(request.hooks, OutputStep::kChecked);
+  Step(request.hooks, OutputStep::Checked);
 
   Temporaries temporaries(directory, lock, token);
   std::vector<std::size_t> slots;
@@ -528,23 +527,23 @@ void WriteInto(platform::Directory const& directory, OutputRequest const& reques
     OutputFile const& file = request.files[i];
     EntryStatus const& old = checked.outputs[i].status;
     // A replaced file keeps the permissions its owner gave it.
-    unsigned const permissions = old.kind == EntryKind::kRegular ? old.permissions : 0;
+    unsigned const permissions = old.kind == EntryKind::Regular ? old.permissions : 0;
     slots.push_back(temporaries.Write(file.name, file.content, permissions));
     fresh.emplace(file.name, Sha256Hex(file.content));
   }
-  Step(request.hooks, OutputStep::kStaged);
+  Step(request.hooks, OutputStep::Staged);
 
   // The stamp lists both digests while the outputs are replaced one by one,
   // so that a run interrupted in between leaves files the next run still
   // knows as its own.
   std::multimap<std::string, std::string> both = checked.keptDigests;
   both.insert(fresh.begin(), fresh.end());
-  unsigned const stampPermissions = checked.stamp.kind == EntryKind::kRegular ? checked.stamp.permissions : 0;
+  unsigned const stampPermissions = checked.stamp.kind == EntryKind::Regular ? checked.stamp.permissions : 0;
   EntryStatus stamp = temporaries.Place(temporaries.Write(kOutputStampName, StampText(both), stampPermissions),
                                         kOutputStampName, checked.stamp);
   for (std::size_t i = 0; i < request.files.size(); ++i) {
     temporaries.Place(slots[i], request.files[i].name, checked.outputs[i].status);
-    Step(request.hooks, OutputStep::kReplaced, request.files[i].name);
+    Step(request.hooks, OutputStep::Replaced, request.files[i].name);
   }
   stamp = temporaries.Place(temporaries.Write(kOutputStampName, StampText(fresh), stampPermissions), kOutputStampName,
                             stamp);

@@ -45,9 +45,9 @@ struct OutputFile {
 
 // The points of a write where a test may act or stop the process.
 enum class OutputStep {
-  kChecked,   // what is there was found the tool's own (or forced); nothing written yet
-  kStaged,    // every new file is flushed in its temporary
-  kReplaced,  // one output (named with it) is in place
+  Checked,   // what is there was found the tool's own (or forced); nothing written yet
+  Staged,    // every new file is flushed in its temporary
+  Replaced,  // one output (named with it) is in place
 };
 
 struct OutputTestHooks {

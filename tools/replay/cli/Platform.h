@@ -18,28 +18,28 @@
 namespace replay::platform {
 
 enum class FailureKind {
-  kNone,
-  kMissing,      // no such file or directory
-  kExists,       // the name is taken
-  kBusy,         // a lock held by another process
-  kTooLarge,     // beyond a size limit, or a file size limit of the process
-  kUnsupported,  // the file system cannot do it
-  kOther,
+  None,
+  Missing,      // no such file or directory
+  Exists,       // the name is taken
+  Busy,         // a lock held by another process
+  TooLarge,     // beyond a size limit, or a file size limit of the process
+  Unsupported,  // the file system cannot do it
+  Other,
 };
 
 struct Failure {
-  FailureKind kind = FailureKind::kNone;
+  FailureKind kind = FailureKind::None;
   std::string why;  // the system's words, for the one-line message
-  explicit operator bool() const { return kind != FailureKind::kNone; }
+  explicit operator bool() const { return kind != FailureKind::None; }
 };
 
-enum class EntryKind { kMissing, kRegular, kDirectory, kSymbolicLink, kFifo, kDevice, kSocket, kOther };
+enum class EntryKind { Missing, Regular, Directory, SymbolicLink, Fifo, Device, Socket, Other };
 
 // What is under a name, the name's own entry (a link is not followed).
 // Two statuses are equal when nothing about the file changed between them:
 // the same file, the same size, the same times.
 struct EntryStatus {
-  EntryKind kind = EntryKind::kMissing;
+  EntryKind kind = EntryKind::Missing;
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::uint64_t size = 0;
@@ -49,7 +49,7 @@ struct EntryStatus {
   std::uint64_t links = 0;   // the names the file has (hard links)
 
   bool SameFile(EntryStatus const& other) const {
-    return kind != EntryKind::kMissing && kind == other.kind && device == other.device && inode == other.inode;
+    return kind != EntryKind::Missing && kind == other.kind && device == other.device && inode == other.inode;
   }
   bool operator==(EntryStatus const& other) const {
     return kind == other.kind && device == other.device && inode == other.inode && size == other.size &&
@@ -106,11 +106,11 @@ class Directory {
 
   // Puts `from` in the place of `to` in one step, whatever `to` was.
   Failure Replace(std::string const& from, std::string const& to) const;
-  // Puts `from` at `to` only while `to` is free (kExists otherwise).
+  // Puts `from` at `to` only while `to` is free (Exists otherwise).
   Failure MoveToFreeName(std::string const& from, std::string const& to) const;
   // Swaps the files under two names: afterwards `to` is the file `from` was
   // and `from` the one `to` was, so that what was replaced can be looked at
-  // and put back. kUnsupported where the file system cannot.
+  // and put back. Unsupported where the file system cannot.
   Failure Exchange(std::string const& from, std::string const& to) const;
   // Removes a file (never a directory).
   Failure RemoveFile(std::string const& name) const;
@@ -133,7 +133,7 @@ class FileLock {
   FileLock(FileLock const&) = delete;
   FileLock& operator=(FileLock const&) = delete;
 
-  // kBusy while another process holds it. Call it with interrupts deferred
+  // Busy while another process holds it. Call it with interrupts deferred
   // and tell the interrupt handler before they resume.
   Failure TryAcquire(Directory const& directory, std::string const& name);
   // The lock file's content, at most `limit` bytes, and its replacement.
@@ -143,7 +143,6 @@ class FileLock {
   Failure Write(std::string_view text) const;
   // Unlocks; `remove` false leaves the file where it is.
   void Release(bool remove = true);
-  bool Held() const { return _handle >= 0; }
 
  private:
   std::string _name;

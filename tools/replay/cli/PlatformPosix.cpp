@@ -23,24 +23,24 @@ namespace replay::platform {
 namespace {
 
 Failure FromErrno(int error) {
-  FailureKind kind = FailureKind::kOther;
-  if (error == ENOENT) kind = FailureKind::kMissing;
-  if (error == EEXIST) kind = FailureKind::kExists;
-  if (error == EWOULDBLOCK) kind = FailureKind::kBusy;
-  if (error == EFBIG) kind = FailureKind::kTooLarge;
+  FailureKind kind = FailureKind::Other;
+  if (error == ENOENT) kind = FailureKind::Missing;
+  if (error == EEXIST) kind = FailureKind::Exists;
+  if (error == EWOULDBLOCK) kind = FailureKind::Busy;
+  if (error == EFBIG) kind = FailureKind::TooLarge;
   return Failure{kind, std::strerror(error)};
 }
 
 Failure LastError() { return FromErrno(errno); }
 
 EntryKind KindOf(mode_t mode) {
-  if (S_ISREG(mode)) return EntryKind::kRegular;
-  if (S_ISDIR(mode)) return EntryKind::kDirectory;
-  if (S_ISLNK(mode)) return EntryKind::kSymbolicLink;
-  if (S_ISFIFO(mode)) return EntryKind::kFifo;
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return EntryKind::kDevice;
-  if (S_ISSOCK(mode)) return EntryKind::kSocket;
-  return EntryKind::kOther;
+  if (S_ISREG(mode)) return EntryKind::Regular;
+  if (S_ISDIR(mode)) return EntryKind::Directory;
+  if (S_ISLNK(mode)) return EntryKind::SymbolicLink;
+  if (S_ISFIFO(mode)) return EntryKind::Fifo;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return EntryKind::Device;
+  if (S_ISSOCK(mode)) return EntryKind::Socket;
+  return EntryKind::Other;
 }
 
 EntryStatus FromStat(struct stat const& info) {
@@ -58,11 +58,11 @@ EntryStatus FromStat(struct stat const& info) {
 
 char const* NotRegular(EntryKind kind) {
   switch (kind) {
-    case EntryKind::kDirectory: return "it is a directory";
-    case EntryKind::kSymbolicLink: return "it is a symbolic link";
-    case EntryKind::kFifo: return "it is a pipe (FIFO)";
-    case EntryKind::kDevice: return "it is a device";
-    case EntryKind::kSocket: return "it is a socket";
+    case EntryKind::Directory: return "it is a directory";
+    case EntryKind::SymbolicLink: return "it is a symbolic link";
+    case EntryKind::Fifo: return "it is a pipe (FIFO)";
+    case EntryKind::Device: return "it is a device";
+    case EntryKind::Socket: return "it is a socket";
     default: return "it is not a regular file";
   }
 }
@@ -94,7 +94,7 @@ int Fd(std::intptr_t handle) { return static_cast<int>(handle); }
 Failure OpenRegular(int directory, std::string const& name, int& fd, struct stat& info) {
   fd = ::openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ELOOP) return Failure{FailureKind::kOther, NotRegular(EntryKind::kSymbolicLink)};
+    if (errno == ELOOP) return Failure{FailureKind::Other, NotRegular(EntryKind::SymbolicLink)};
     return LastError();
   }
   if (::fstat(fd, &info) != 0) {
@@ -104,7 +104,7 @@ Failure OpenRegular(int directory, std::string const& name, int& fd, struct stat
   }
   if (!S_ISREG(info.st_mode)) {
     ::close(fd);
-    return Failure{FailureKind::kOther, NotRegular(KindOf(info.st_mode))};
+    return Failure{FailureKind::Other, NotRegular(KindOf(info.st_mode))};
   }
   return Failure{};
 }
@@ -136,7 +136,7 @@ Failure WriteAll(int fd, std::string_view content) {
   while (done < content.size()) {
     ssize_t const count = ::write(fd, content.data() + done, content.size() - done);
     if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return count < 0 ? LastError() : Failure{FailureKind::kOther, "nothing written"};
+    if (count <= 0) return count < 0 ? LastError() : Failure{FailureKind::Other, "nothing written"};
     done += static_cast<std::size_t>(count);
   }
   return Failure{};
@@ -221,11 +221,11 @@ Failure Directory::ReadRegular(std::string const& name, std::size_t limit, std::
   if (Failure failure = OpenRegular(Fd(_handle), name, fd, info)) return failure;
   Descriptor const file(fd);
   status = FromStat(info);
-  if (static_cast<std::uint64_t>(info.st_size) > limit) return Failure{FailureKind::kTooLarge, "it is too large"};
+  if (static_cast<std::uint64_t>(info.st_size) > limit) return Failure{FailureKind::TooLarge, "it is too large"};
   if (!ReadUpTo(fd, limit, text)) return LastError();
   if (text.size() > limit) {
     text.clear();
-    return Failure{FailureKind::kTooLarge, "it is too large"};
+    return Failure{FailureKind::TooLarge, "it is too large"};
   }
   return Failure{};
 }
@@ -285,7 +285,7 @@ Failure Directory::Exchange(std::string const& from, std::string const& to) cons
   if (::renameat2(Fd(_handle), from.c_str(), Fd(_handle), to.c_str(), RENAME_EXCHANGE) == 0) return Failure{};
   if (errno != EINVAL && errno != ENOSYS) return LastError();
 #endif
-  return Failure{FailureKind::kUnsupported, "the file system cannot swap two names"};
+  return Failure{FailureKind::Unsupported, "the file system cannot swap two names"};
 }
 
 Failure Directory::RemoveFile(std::string const& name) const {
@@ -305,20 +305,20 @@ Failure FileLock::TryAcquire(Directory const& directory, std::string const& name
   int const dir = Fd(directory.NativeHandle());
   int const fd = ::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) {
-    if (errno == ELOOP) return Failure{FailureKind::kOther, NotRegular(EntryKind::kSymbolicLink)};
+    if (errno == ELOOP) return Failure{FailureKind::Other, NotRegular(EntryKind::SymbolicLink)};
     return LastError();
   }
   Descriptor file(fd);
   struct stat locked {};
   if (::fstat(fd, &locked) != 0) return LastError();
-  if (!S_ISREG(locked.st_mode)) return Failure{FailureKind::kOther, NotRegular(KindOf(locked.st_mode))};
+  if (!S_ISREG(locked.st_mode)) return Failure{FailureKind::Other, NotRegular(KindOf(locked.st_mode))};
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return LastError();
   // The previous holder may have removed the file between our open and our
   // lock: then the lock guards nothing, and the caller tries again.
   struct stat named {};
   if (::fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != locked.st_dev ||
       named.st_ino != locked.st_ino) {
-    return Failure{FailureKind::kBusy, "the lock file was replaced"};
+    return Failure{FailureKind::Busy, "the lock file was replaced"};
   }
   _handle = file.Release();
   _directory = &directory;
@@ -330,7 +330,7 @@ Failure FileLock::Read(std::size_t limit, std::string& text) const {
   text.clear();
   if (::lseek(Fd(_handle), 0, SEEK_SET) != 0) return LastError();
   if (!ReadUpTo(Fd(_handle), limit, text)) return LastError();
-  if (text.size() > limit) return Failure{FailureKind::kTooLarge, "it is too large"};
+  if (text.size() > limit) return Failure{FailureKind::TooLarge, "it is too large"};
   return Failure{};
 }
 
@@ -373,7 +373,7 @@ Failure InputFile::Open(std::string const& path) {
   if (!S_ISREG(info.st_mode)) {
     std::string why = NotRegular(KindOf(info.st_mode));
     if (!S_ISDIR(info.st_mode)) why += ", not a regular file";
-    return Failure{FailureKind::kOther, why};
+    return Failure{FailureKind::Other, why};
   }
   int const flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return LastError();
@@ -432,7 +432,7 @@ Failure RandomHex(std::size_t bytes, std::string& hex) {
     while (done < bytes) {
       ssize_t const count = ::read(source.Get(), raw.data() + done, bytes - done);
       if (count < 0 && errno == EINTR) continue;
-      if (count <= 0) return count < 0 ? LastError() : Failure{FailureKind::kOther, "no randomness"};
+      if (count <= 0) return count < 0 ? LastError() : Failure{FailureKind::Other, "no randomness"};
       done += static_cast<std::size_t>(count);
     }
   }

@@ -48,11 +48,11 @@ std::string Narrow(wchar_t const* text, std::size_t length) {
 }
 
 Failure FromError(DWORD error) {
-  FailureKind kind = FailureKind::kOther;
-  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) kind = FailureKind::kMissing;
-  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) kind = FailureKind::kExists;
-  if (error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION) kind = FailureKind::kBusy;
-  if (error == ERROR_DISK_FULL || error == ERROR_FILE_TOO_LARGE) kind = FailureKind::kTooLarge;
+  FailureKind kind = FailureKind::Other;
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) kind = FailureKind::Missing;
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) kind = FailureKind::Exists;
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION) kind = FailureKind::Busy;
+  if (error == ERROR_DISK_FULL || error == ERROR_FILE_TOO_LARGE) kind = FailureKind::TooLarge;
   wchar_t* text = nullptr;
   DWORD const length =
       ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -107,21 +107,21 @@ Failure StatusOf(HANDLE file, EntryStatus& status) {
   status = EntryStatus{};
   DWORD const type = ::GetFileType(file);
   if (type == FILE_TYPE_PIPE) {
-    status.kind = EntryKind::kFifo;
+    status.kind = EntryKind::Fifo;
     return Failure{};
   }
   if (type == FILE_TYPE_CHAR) {
-    status.kind = EntryKind::kDevice;
+    status.kind = EntryKind::Device;
     return Failure{};
   }
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(file, &info)) return LastError();
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    status.kind = EntryKind::kSymbolicLink;
+    status.kind = EntryKind::SymbolicLink;
   } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    status.kind = EntryKind::kDirectory;
+    status.kind = EntryKind::Directory;
   } else {
-    status.kind = EntryKind::kRegular;
+    status.kind = EntryKind::Regular;
   }
   status.device = info.dwVolumeSerialNumber;
   status.inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
@@ -142,10 +142,10 @@ HANDLE OpenEntry(std::wstring const& path) {
 
 char const* NotRegular(EntryKind kind) {
   switch (kind) {
-    case EntryKind::kDirectory: return "it is a directory";
-    case EntryKind::kSymbolicLink: return "it is a symbolic link";
-    case EntryKind::kFifo: return "it is a pipe (FIFO)";
-    case EntryKind::kDevice: return "it is a device";
+    case EntryKind::Directory: return "it is a directory";
+    case EntryKind::SymbolicLink: return "it is a symbolic link";
+    case EntryKind::Fifo: return "it is a pipe (FIFO)";
+    case EntryKind::Device: return "it is a device";
     default: return "it is not a regular file";
   }
 }
@@ -158,7 +158,7 @@ Failure OpenRegular(std::wstring const& path, Handle& file, EntryStatus& status)
   if (opened == INVALID_HANDLE_VALUE) return LastError();
   Handle owned(opened);
   if (Failure failure = StatusOf(opened, status)) return failure;
-  if (status.kind != EntryKind::kRegular) return Failure{FailureKind::kOther, NotRegular(status.kind)};
+  if (status.kind != EntryKind::Regular) return Failure{FailureKind::Other, NotRegular(status.kind)};
   file.Reset(owned.Release());
   return Failure{};
 }
@@ -181,7 +181,7 @@ Failure WriteAll(HANDLE file, std::string_view content) {
     DWORD const piece = static_cast<DWORD>(std::min<std::size_t>(content.size() - done, 1u << 20));
     DWORD count = 0;
     if (!::WriteFile(file, content.data() + done, piece, &count, nullptr)) return LastError();
-    if (count == 0) return Failure{FailureKind::kOther, "nothing written"};
+    if (count == 0) return Failure{FailureKind::Other, "nothing written"};
     done += count;
   }
   return Failure{};
@@ -230,7 +230,7 @@ Failure Directory::Open(std::string const& path) {
   Handle owned(opened);
   EntryStatus status;
   if (Failure failure = StatusOf(opened, status)) return failure;
-  if (status.kind != EntryKind::kDirectory) return Failure{FailureKind::kOther, "it is not a directory"};
+  if (status.kind != EntryKind::Directory) return Failure{FailureKind::Other, "it is not a directory"};
   _handle = Stored(owned.Release());
   _path = path;
   return Failure{};
@@ -277,11 +277,11 @@ Failure Directory::ReadRegular(std::string const& name, std::size_t limit, std::
   text.clear();
   Handle file(INVALID_HANDLE_VALUE);
   if (Failure failure = OpenRegular(Beside(_path, name), file, status)) return failure;
-  if (status.size > limit) return Failure{FailureKind::kTooLarge, "it is too large"};
+  if (status.size > limit) return Failure{FailureKind::TooLarge, "it is too large"};
   if (!ReadUpTo(file.Get(), limit, text)) return LastError();
   if (text.size() > limit) {
     text.clear();
-    return Failure{FailureKind::kTooLarge, "it is too large"};
+    return Failure{FailureKind::TooLarge, "it is too large"};
   }
   return Failure{};
 }
@@ -441,20 +441,20 @@ Failure FileLock::TryAcquire(Directory const& directory, std::string const& name
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (opened == INVALID_HANDLE_VALUE) {
     // A lock file its last holder has deleted but not yet closed.
-    if (::GetLastError() == ERROR_ACCESS_DENIED) return Failure{FailureKind::kBusy, "the lock file is going away"};
+    if (::GetLastError() == ERROR_ACCESS_DENIED) return Failure{FailureKind::Busy, "the lock file is going away"};
     return LastError();
   }
   Handle file(opened);
   EntryStatus locked;
   if (Failure failure = StatusOf(opened, locked)) return failure;
-  if (locked.kind != EntryKind::kRegular) return Failure{FailureKind::kOther, NotRegular(locked.kind)};
+  if (locked.kind != EntryKind::Regular) return Failure{FailureKind::Other, NotRegular(locked.kind)};
   OVERLAPPED whole{};
   if (!::LockFileEx(opened, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole)) {
     return LastError();
   }
   EntryStatus named;
   if (directory.Status(name, named) || !named.SameFile(locked)) {
-    return Failure{FailureKind::kBusy, "the lock file was replaced"};
+    return Failure{FailureKind::Busy, "the lock file was replaced"};
   }
   _handle = Stored(file.Release());
   _directory = &directory;
@@ -467,7 +467,7 @@ Failure FileLock::Read(std::size_t limit, std::string& text) const {
   LARGE_INTEGER const start{};
   if (!::SetFilePointerEx(Native(_handle), start, nullptr, FILE_BEGIN)) return LastError();
   if (!ReadUpTo(Native(_handle), limit, text)) return LastError();
-  if (text.size() > limit) return Failure{FailureKind::kTooLarge, "it is too large"};
+  if (text.size() > limit) return Failure{FailureKind::TooLarge, "it is too large"};
   return Failure{};
 }
 
@@ -509,10 +509,10 @@ Failure InputFile::Open(std::string const& path) {
   Handle file(opened);
   EntryStatus status;
   if (Failure failure = StatusOf(opened, status)) return failure;
-  if (status.kind != EntryKind::kRegular) {
+  if (status.kind != EntryKind::Regular) {
     std::string why = NotRegular(status.kind);
-    if (status.kind != EntryKind::kDirectory) why += ", not a regular file";
-    return Failure{FailureKind::kOther, why};
+    if (status.kind != EntryKind::Directory) why += ", not a regular file";
+    return Failure{FailureKind::Other, why};
   }
   _handle = Stored(file.Release());
   return Failure{};
@@ -569,7 +569,7 @@ Failure RandomHex(std::size_t bytes, std::string& hex) {
   std::string raw(bytes, '\0');
   if (!BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(raw.data()), static_cast<ULONG>(bytes),
                                         BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
-    return Failure{FailureKind::kOther, "no randomness"};
+    return Failure{FailureKind::Other, "no randomness"};
   }
   static char const kHex[] = "0123456789abcdef";
   hex.clear();

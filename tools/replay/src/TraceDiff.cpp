@@ -31,7 +31,7 @@ TraceValue ParseLine(std::string_view text, std::size_t number) {
   } catch (TraceJsonError const& error) {
     throw TraceInputError(number, error.Column(), std::string("not JSON: ") + error.what());
   }
-  if (line.kind != TraceValue::Kind::kObject) throw TraceInputError(number, 1, "a trace line is one JSON object");
+  if (line.kind != TraceValue::Kind::Object) throw TraceInputError(number, 1, "a trace line is one JSON object");
   return line;
 }
 
@@ -55,7 +55,7 @@ bool IsPart(std::string const& key, ElidedList const& names) {
 // list `names` in `preview`, and drops its other parts.
 void PutWhole(TraceValue& preview, ElidedList const& names, std::deque<std::string> const& list) {
   TraceValue whole;
-  whole.kind = TraceValue::Kind::kArray;
+  whole.kind = TraceValue::Kind::Array;
   whole.items.reserve(list.size());
   for (std::string const& item : list) whole.items.push_back(ParseTraceJson(item, kMaxJsonDepth));
   std::vector<std::pair<std::string, TraceValue>> members;
@@ -100,7 +100,7 @@ class MemberIndex {
 };
 
 std::optional<Part> FirstPart(TraceValue const& a, TraceValue const& b, std::string const& at) {
-  if (a.kind == TraceValue::Kind::kObject && b.kind == TraceValue::Kind::kObject) {
+  if (a.kind == TraceValue::Kind::Object && b.kind == TraceValue::Kind::Object) {
     MemberIndex const inB(b);
     for (auto const& [key, value] : a.members) {
       std::string const field = at + "/" + PointerToken(key);
@@ -114,7 +114,7 @@ std::optional<Part> FirstPart(TraceValue const& a, TraceValue const& b, std::str
     }
     return std::nullopt;
   }
-  if (a.kind == TraceValue::Kind::kArray && b.kind == TraceValue::Kind::kArray) {
+  if (a.kind == TraceValue::Kind::Array && b.kind == TraceValue::Kind::Array) {
     std::size_t const common = std::min(a.items.size(), b.items.size());
     for (std::size_t i = 0; i < common; ++i) {
       if (auto part = FirstPart(a.items[i], b.items[i], at + "/" + std::to_string(i))) return part;
@@ -134,7 +134,7 @@ std::string StepName(TraceValue const& line, std::size_t number) {
   if (TraceValue const* value = line.Find("step"); value != nullptr && TraceCount(*value, SIZE_MAX, step)) {
     name = std::to_string(step);
   }
-  if (TraceValue const* op = line.Find("op"); op != nullptr && op->kind == TraceValue::Kind::kString) {
+  if (TraceValue const* op = line.Find("op"); op != nullptr && op->kind == TraceValue::Kind::String) {
     name += " (" + OneLine(op->text) + ")";
   }
   return name;
@@ -171,7 +171,7 @@ bool TraceReader::Next() {
   _line = ParseLine(_text, _number);
   TraceValue const* const preview = _line.Find("preview");
   for (std::size_t list = 0; list < 2; ++list) {
-    if (preview == nullptr || preview->kind != TraceValue::Kind::kObject) {
+    if (preview == nullptr || preview->kind != TraceValue::Kind::Object) {
       _held[list].clear();
     } else {
       Hold(*preview, list);
@@ -197,7 +197,7 @@ void TraceReader::Hold(TraceValue const& preview, std::size_t list) {
     }
     held.clear();
     TraceValue const* const full = preview.Find(names.full);
-    if (full == nullptr || full->kind != TraceValue::Kind::kArray) return;
+    if (full == nullptr || full->kind != TraceValue::Kind::Array) return;
     for (TraceValue const& item : full->items) held.push_back(DumpTraceJson(item));
     return;
   }
@@ -216,11 +216,11 @@ void TraceReader::Hold(TraceValue const& preview, std::size_t list) {
                               " (it has " + std::to_string(available - from) + (from > 0 ? " from there)" : ")"));
   }
   TraceValue const* const added = preview.Find(names.added);
-  if (added == nullptr || added->kind != TraceValue::Kind::kArray) {
+  if (added == nullptr || added->kind != TraceValue::Kind::Array) {
     throw TraceInputError(_number, 1, std::string("\"") + names.kept + "\" without a list \"" + names.added + "\"");
   }
   TraceValue const* const head = preview.Find(names.head);
-  if (head != nullptr && head->kind != TraceValue::Kind::kArray) {
+  if (head != nullptr && head->kind != TraceValue::Kind::Array) {
     throw TraceInputError(_number, 1, std::string("\"") + names.head + "\" is not a list");
   }
   if (preview.Find(names.full) != nullptr) {
@@ -237,7 +237,7 @@ void TraceReader::Hold(TraceValue const& preview, std::size_t list) {
 TraceValue TraceReader::Restored() const {
   TraceValue line = _line;
   TraceValue* const preview = line.Find("preview");
-  if (preview == nullptr || preview->kind != TraceValue::Kind::kObject) return line;
+  if (preview == nullptr || preview->kind != TraceValue::Kind::Object) return line;
   for (std::size_t list = 0; list < 2; ++list) {
     if (preview->Find(kElided[list].kept) != nullptr) PutWhole(*preview, kElided[list], _held[list]);
   }
@@ -247,8 +247,8 @@ TraceValue TraceReader::Restored() const {
 bool TraceReader::WritesListAs(TraceReader const& other, std::size_t list) const {
   TraceValue const* const mine = _line.Find("preview");
   TraceValue const* const theirs = other._line.Find("preview");
-  if (mine == nullptr || theirs == nullptr || mine->kind != TraceValue::Kind::kObject ||
-      theirs->kind != TraceValue::Kind::kObject) {
+  if (mine == nullptr || theirs == nullptr || mine->kind != TraceValue::Kind::Object ||
+      theirs->kind != TraceValue::Kind::Object) {
     return true;
   }
   ElidedList const& names = kElided[list];

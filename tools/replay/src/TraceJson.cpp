@@ -47,25 +47,25 @@ class Parser {
       case '{': Object(value, depth); break;
       case '[': Array(value, depth); break;
       case '"':
-        value.kind = TraceValue::Kind::kString;
+        value.kind = TraceValue::Kind::String;
         value.text = String();
         break;
       case 't':
         Word("true");
-        value.kind = TraceValue::Kind::kTrue;
+        value.kind = TraceValue::Kind::True;
         break;
       case 'f':
         Word("false");
-        value.kind = TraceValue::Kind::kFalse;
+        value.kind = TraceValue::Kind::False;
         break;
       case 'n': Word("null"); break;
-      default: value.kind = TraceValue::Kind::kNumber; value.text = Number();
+      default: value.kind = TraceValue::Kind::Number; value.text = Number();
     }
     return value;
   }
 
   void Object(TraceValue& value, std::size_t depth) {
-    value.kind = TraceValue::Kind::kObject;
+    value.kind = TraceValue::Kind::Object;
     Expect('{');
     SkipSpace();
     if (Peek() == '}') {
@@ -97,7 +97,7 @@ class Parser {
   }
 
   void Array(TraceValue& value, std::size_t depth) {
-    value.kind = TraceValue::Kind::kArray;
+    value.kind = TraceValue::Kind::Array;
     Expect('[');
     SkipSpace();
     if (Peek() == ']') {
@@ -288,12 +288,12 @@ void DumpString(std::string const& text, std::string& out) {
 
 void Dump(TraceValue const& value, std::string& out) {
   switch (value.kind) {
-    case TraceValue::Kind::kNull: out += "null"; return;
-    case TraceValue::Kind::kFalse: out += "false"; return;
-    case TraceValue::Kind::kTrue: out += "true"; return;
-    case TraceValue::Kind::kNumber: out += value.text; return;
-    case TraceValue::Kind::kString: DumpString(value.text, out); return;
-    case TraceValue::Kind::kArray:
+    case TraceValue::Kind::Null: out += "null"; return;
+    case TraceValue::Kind::False: out += "false"; return;
+    case TraceValue::Kind::True: out += "true"; return;
+    case TraceValue::Kind::Number: out += value.text; return;
+    case TraceValue::Kind::String: DumpString(value.text, out); return;
+    case TraceValue::Kind::Array:
       out += '[';
       for (std::size_t i = 0; i < value.items.size(); ++i) {
         if (i > 0) out += ',';
@@ -301,7 +301,7 @@ void Dump(TraceValue const& value, std::string& out) {
       }
       out += ']';
       return;
-    case TraceValue::Kind::kObject:
+    case TraceValue::Kind::Object:
       out += '{';
       for (std::size_t i = 0; i < value.members.size(); ++i) {
         if (i > 0) out += ',';
@@ -339,7 +339,7 @@ std::string DumpTraceJson(TraceValue const& value) {
 }
 
 bool TraceCount(TraceValue const& value, std::size_t limit, std::size_t& count) {
-  if (value.kind != TraceValue::Kind::kNumber || value.text.empty()) return false;
+  if (value.kind != TraceValue::Kind::Number || value.text.empty()) return false;
   if (value.text.size() > 1 && value.text[0] == '0') return false;
   std::size_t total = 0;
   for (char c : value.text) {

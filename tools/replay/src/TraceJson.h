@@ -14,8 +14,8 @@
 namespace replay {
 
 struct TraceValue {
-  enum class Kind { kNull, kFalse, kTrue, kNumber, kString, kArray, kObject };
-  Kind kind = Kind::kNull;
+  enum class Kind { Null, False, True, Number, String, Array, Object };
+  Kind kind = Kind::Null;
   std::string text;                                         // a number's text, or a string decoded
   std::vector<TraceValue> items;                            // an array's
   std::vector<std::pair<std::string, TraceValue>> members;  // an object's, in order, each key once

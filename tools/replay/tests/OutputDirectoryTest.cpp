@@ -553,7 +553,7 @@ TEST_P(RaceTest, LosesNothingTheUserSaved) {
   WriteOutputDirectory(request);
   OutputTestHooks hooks;
   hooks.onStep = [&](OutputStep step, std::string const&) {
-    if (step == OutputStep::kChecked) c.meanwhile(out);
+    if (step == OutputStep::Checked) c.meanwhile(out);
   };
   std::map<std::string, std::string> saved;
   request.files = Files("new");
@@ -620,7 +620,7 @@ TEST_F(RaceOnAMissingFileTest, KeepsWhatAppeared) {
   fs::path const out = replay_test::ScratchDirectory() / "out";
   OutputTestHooks hooks;
   hooks.onStep = [&](OutputStep step, std::string const&) {
-    if (step == OutputStep::kStaged) WriteText(out / "index.html", "saved by the user\n");
+    if (step == OutputStep::Staged) WriteText(out / "index.html", "saved by the user\n");
   };
   OutputRequest request{out.string(), Files("new"), "", false, nullptr, &hooks};
   EXPECT_THROW(WriteOutputDirectory(request), OutputError);
@@ -636,7 +636,7 @@ TEST_F(RaceOnAMissingFileTest, KeepsWhatAppeared) {
 struct Interrupt {
   char const* name;
   OutputStep step;
-  char const* file;  // for kReplaced: after which file
+  char const* file;  // for Replaced: after which file
   int signal;        // SIGKILL: no handler runs; the next run recovers
   char const* trace;
   char const* page;
@@ -698,11 +698,11 @@ TEST_P(InterruptedOutputTest, LeavesWholeFilesThatTheNextRunKnows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, InterruptedOutputTest,
-    testing::Values(Interrupt{"StagedInt", OutputStep::kStaged, "", SIGINT, "old", "old"},
-                    Interrupt{"FirstReplacedTerm", OutputStep::kReplaced, "trace.jsonl", SIGTERM, "new", "old"},
-                    Interrupt{"LastReplacedHup", OutputStep::kReplaced, "index.html", SIGHUP, "new", "new"},
-                    Interrupt{"StagedKill", OutputStep::kStaged, "", SIGKILL, "old", "old"},
-                    Interrupt{"FirstReplacedKill", OutputStep::kReplaced, "trace.jsonl", SIGKILL, "new", "old"}),
+    testing::Values(Interrupt{"StagedInt", OutputStep::Staged, "", SIGINT, "old", "old"},
+                    Interrupt{"FirstReplacedTerm", OutputStep::Replaced, "trace.jsonl", SIGTERM, "new", "old"},
+                    Interrupt{"LastReplacedHup", OutputStep::Replaced, "index.html", SIGHUP, "new", "new"},
+                    Interrupt{"StagedKill", OutputStep::Staged, "", SIGKILL, "old", "old"},
+                    Interrupt{"FirstReplacedKill", OutputStep::Replaced, "trace.jsonl", SIGKILL, "new", "old"}),
     [](testing::TestParamInfo<Interrupt> const& testCase) { return std::string(testCase.param.name); });
 
 class OutputLockTest : public QORHostTest {};
@@ -723,7 +723,7 @@ TEST_F(OutputLockTest, SecondRunWaitsForTheFirst) {
     ::close(release[1]);
     OutputTestHooks hooks;
     hooks.onStep = [&](OutputStep step, std::string const&) {
-      if (step != OutputStep::kStaged) return;
+      if (step != OutputStep::Staged) return;
       char byte = 's';
       static_cast<void>(::write(staged[1], &byte, 1));
       static_cast<void>(::read(release[0], &byte, 1));
@@ -895,7 +895,7 @@ bool InterruptedWrite(std::string const& directory, int signal, std::function<vo
     InstallInterruptCleanup();
     OutputTestHooks hooks;
     hooks.onStep = [&](OutputStep step, std::string const&) {
-      if (step != OutputStep::kStaged) return;
+      if (step != OutputStep::Staged) return;
       if (meanwhile) meanwhile();
       ::raise(signal);
     };

@@ -82,7 +82,7 @@ class WindowsOutputTest : public QORHostTest {
   void Run(std::string const& which, std::function<void()> const& onStaged = nullptr) {
     OutputTestHooks hooks;
     hooks.onStep = [&](OutputStep step, std::string const&) {
-      if (step == OutputStep::kStaged && onStaged) onStaged();
+      if (step == OutputStep::Staged && onStaged) onStaged();
     };
     OutputRequest request;
     request.directory = _out.string();
