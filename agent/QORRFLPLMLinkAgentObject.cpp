@@ -56,7 +56,10 @@ class PreviewUntilConstructed {
 }  // namespace
 
 // Every field starts at its row's initial value; a row whose type is not the
-// field's does not compile.
+// field's does not compile, nor one out of the header's order: the
+// initializers then stand out of the fields' order, an error here whatever
+// the build's warning flags.
+#pragma GCC diagnostic error "-Wreorder"
 QORRFLPLMLinkAgentObject::QORRFLPLMLinkAgentObject(QORString const& /*unused*/, QORString const& identifier,
                                                    char const* text, std::uint64_t behaviour)
     : QORPathElementAgent(identifier, text, behaviour)

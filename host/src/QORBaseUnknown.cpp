@@ -32,7 +32,6 @@ constexpr unsigned kAliveMark = 0x51A11FEu;
 constexpr unsigned kDeadMark = 0xDEADB0Du;
 
 long g_liveObjects = 0;
-long g_createdObjects = 0;
 
 #if !defined(QOR_UNDER_ASAN)
 // Freed objects wait here before their storage is given back, so that a call
@@ -54,17 +53,10 @@ int g_quarantineNext = 0;
 }  // namespace
 
 long QORSimLedger::LiveObjects() noexcept { return g_liveObjects; }
-long QORSimLedger::CreatedObjects() noexcept { return g_createdObjects; }
 
-QORBaseUnknown::QORBaseUnknown() noexcept : _aliveMark(kAliveMark) {
-  ++g_liveObjects;
-  ++g_createdObjects;
-}
+QORBaseUnknown::QORBaseUnknown() noexcept : _aliveMark(kAliveMark) { ++g_liveObjects; }
 
-QORBaseUnknown::QORBaseUnknown(QORBaseUnknown const& /*other*/) noexcept : _aliveMark(kAliveMark) {
-  ++g_liveObjects;
-  ++g_createdObjects;
-}
+QORBaseUnknown::QORBaseUnknown(QORBaseUnknown const& /*other*/) noexcept : _aliveMark(kAliveMark) { ++g_liveObjects; }
 
 QORBaseUnknown::~QORBaseUnknown() {
   CheckAlive("destructor");

@@ -73,9 +73,3 @@ long QORSimLedger::MetaObjectRetrievals(char const* className) {
   auto found = registry.retrievals.find(className != nullptr ? className : "");
   return found == registry.retrievals.end() ? 0 : found->second;
 }
-
-QORMetaClass* QORSimLedger::FindMetaObject(char const* className) {
-  Registry& registry = TheRegistry();
-  auto found = registry.classes.find(className != nullptr ? className : "");
-  return found == registry.classes.end() ? nullptr : found->second.get();
-}

@@ -29,7 +29,6 @@ class QOR_HOST_API QORSimAutoRoutePreview : public QORAutoRoutePreview {
   // What the preview accepted, in order. The object pointers may dangle once
   // those objects are gone.
   std::vector<Update> const& GetUpdates() const noexcept { return _updates; }
-  void ClearUpdates() noexcept { _updates.clear(); }
 
  private:
   std::vector<Update> _updates;

@@ -25,10 +25,8 @@ class QORMetaClass;
 class QOR_HOST_API QORSimLedger {
  public:
   static long LiveObjects() noexcept;
-  static long CreatedObjects() noexcept;
   // How many times fct_RetrieveMetaObject was called for `className`.
   static long MetaObjectRetrievals(char const* className);
-  static QORMetaClass* FindMetaObject(char const* className);
 
   static void ReportViolation(std::string what);
   // The breaches reported since the last call, in order; the ledger forgets them.
