@@ -1,0 +1,249 @@
+#!/usr/bin/env python3
+"""Runs clang-tidy (.clang-tidy) over the project's sources, with the compile
+commands of a configured build tree, and fails when it finds anything or when
+clang-tidy cannot run.
+
+    scripts/tidy.sh [build-dir]     default: build/default
+
+Each finding is printed once (a header seen from many sources is reported
+once), followed by the count. CLANG_TIDY names another clang-tidy binary.
+
+A source's result is kept in <build-dir>/tidy-cache/, under a key made of
+clang-tidy's version, the .clang-tidy files, the checks asked for, the
+source's compile commands and the content of the source and of every project
+header it includes: a run after a small change checks again only the sources
+that change reaches. A result is kept only when clang-tidy ran to its end.
+
+Exit status: 0 clean, 1 findings, 2 clang-tidy missing, crashed or failed on
+a source (named), or nothing to check.
+"""
+
+import concurrent.futures
+import hashlib
+import json
+import os
+import re
+import shlex
+import subprocess
+import sys
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+# The project's own translation units: every compiled file under these
+# folders, none under build/.
+PROJECT_DIRS = ("host", "agent", "services", "module", "testing", "tools", "tests", "bench", "fuzz")
+# The tests, benchmarks and fuzzers get every check but the static analyzer:
+# it spends nine tenths of the time there, walking GoogleTest's macros, and
+# the faults it looks for are what the sanitizer build's run of the same
+# tests reports.
+DRIVER_DIRS = ("tests", "bench", "fuzz", "tools/replay/tests")
+DRIVER_ARGS = ["--checks=-clang-analyzer-*"]
+FINDING = re.compile(r"^[^ ]+:[0-9]+:[0-9]+: (warning|error):")
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
+
+
+def fail(message, status=2):
+    print(f"tidy: {message}", file=sys.stderr)
+    sys.exit(status)
+
+
+def relative(path):
+    text = str(path)
+    prefix = str(ROOT) + os.sep
+    return text[len(prefix):] if text.startswith(prefix) else text
+
+
+def under(path, folders):
+    rel = relative(path)
+    return any(rel == folder or rel.startswith(folder + "/") for folder in folders)
+
+
+def entry_arguments(entry):
+    if "arguments" in entry:
+        return list(entry["arguments"])
+    return shlex.split(entry["command"])
+
+
+def include_dirs(entry):
+    """The quoted and -I include directories of a compile command (system
+    directories are left out: their headers change with the machine, not
+    with the project)."""
+    dirs = []
+    args = entry_arguments(entry)
+    base = Path(entry.get("directory", "."))
+    i = 0
+    while i < len(args):
+        arg = args[i]
+        for flag in ("-I", "-iquote"):
+            if arg == flag and i + 1 < len(args):
+                dirs.append(base / args[i + 1])
+                i += 1
+            elif arg.startswith(flag) and len(arg) > len(flag):
+                dirs.append(base / arg[len(flag):])
+        i += 1
+    return dirs
+
+
+class Includes:
+    """The project headers a source reaches through #include, found by
+    reading them (every include counts, conditional or not: a key may change
+    more often than needed, never less)."""
+
+    def __init__(self):
+        self._direct = {}
+
+    def direct(self, path):
+        if path not in self._direct:
+            try:
+                text = path.read_text(encoding="utf-8", errors="replace")
+            except OSError:
+                text = ""
+            self._direct[path] = INCLUDE.findall(text)
+        return self._direct[path]
+
+    def reached(self, source, dirs):
+        seen = set()
+        pending = [source]
+        while pending:
+            current = pending.pop()
+            for kind, name in self.direct(current):
+                candidates = ([current.parent] if kind == '"' else []) + dirs
+                for folder in candidates:
+                    found = (folder / name).resolve()
+                    if found.is_file():
+                        if found not in seen and found != source:
+                            seen.add(found)
+                            pending.append(found)
+                        break
+        return sorted(seen)
+
+
+def file_digest(path):
+    try:
+        return hashlib.sha256(path.read_bytes()).hexdigest()
+    except OSError:
+        return "missing"
+
+
+def main():
+    build_dir = Path(sys.argv[1] if len(sys.argv) > 1 else "build/default")
+    if not build_dir.is_absolute():
+        build_dir = ROOT / build_dir
+    database = build_dir / "compile_commands.json"
+    if not database.is_file():
+        fail(f"no {relative(database)}; configure that build first (cmake --preset default)")
+    clang_tidy = os.environ.get("CLANG_TIDY", "clang-tidy")
+
+    # clang-tidy must run at all: a missing binary is a failure, not a clean run.
+    try:
+        version = subprocess.run([clang_tidy, "--version"], capture_output=True, text=True, check=False)
+    except OSError as error:
+        fail(f"cannot run {clang_tidy}: {error.strerror}; install clang-tidy or set CLANG_TIDY")
+    if version.returncode != 0:
+        fail(f"{clang_tidy} --version exits {version.returncode}: {version.stderr.strip()[-300:]}")
+
+    entries = {}
+    for entry in json.loads(database.read_text(encoding="utf-8")):
+        path = Path(entry["file"])
+        if not path.is_absolute():
+            path = Path(entry.get("directory", ".")) / path
+        path = path.resolve()
+        if under(path, PROJECT_DIRS) and not under(path, ("build",)):
+            entries.setdefault(path, []).append(entry)
+    if not entries:
+        fail(f"no project sources in {relative(database)}")
+
+    configs = sorted(p for p in ROOT.rglob(".clang-tidy")
+                     if not under(p, ("build",)) and "node_modules" not in p.parts)
+    common = hashlib.sha256()
+    common.update(version.stdout.encode())
+    common.update(str(Path(clang_tidy).resolve() if os.sep in clang_tidy else clang_tidy).encode())
+    for config in configs:
+        common.update(relative(config).encode() + b"\0" + file_digest(config).encode())
+
+    includes = Includes()
+
+    def key_of(source, extra):
+        digest = common.copy()
+        digest.update(json.dumps(extra).encode())
+        dirs = []
+        for entry in entries[source]:
+            digest.update(entry.get("directory", "").encode() + b"\0")
+            digest.update(json.dumps(entry_arguments(entry)).encode() + b"\0")
+            dirs.extend(d for d in include_dirs(entry) if d not in dirs)
+        digest.update(file_digest(source).encode())
+        for header in includes.reached(source, dirs):
+            digest.update(str(header).encode() + b"\0" + file_digest(header).encode())
+        return digest.hexdigest()
+
+    cache = build_dir / "tidy-cache"
+    cache.mkdir(exist_ok=True)
+
+    def check(source):
+        extra = DRIVER_ARGS if under(source, DRIVER_DIRS) else []
+        key = key_of(source, extra)
+        kept = cache / f"{key}.out"
+        if kept.is_file():
+            return source, key, kept.read_text(encoding="utf-8"), None, True
+        try:
+            run = subprocess.run([clang_tidy, "-p", str(build_dir), "--quiet", *extra, str(source)],
+                                 capture_output=True, text=True, errors="replace", check=False)
+        except OSError as error:
+            return source, key, "", f"cannot run {clang_tidy}: {error.strerror}", False
+        status = run.returncode
+        if status < 0 or status >= 128:
+            how = f"signal {-status}" if status < 0 else f"exit {status}"
+            problem = f"clang-tidy crashed ({how}) on {relative(source)}"
+        elif status != 0 and not any(FINDING.match(line) for line in run.stdout.splitlines()):
+            problem = f"clang-tidy failed (exit {status}) on {relative(source)}"
+        else:
+            problem = None
+        if problem:
+            tail = "\n".join(run.stderr.strip().splitlines()[-8:])
+            return source, key, run.stdout, f"{problem}\n{tail}" if tail else problem, False
+        if status == 0:
+            # Written whole, then renamed: a run stopped halfway leaves no
+            # partial result behind.
+            partial = kept.with_suffix(".partial")
+            partial.write_text(run.stdout, encoding="utf-8")
+            partial.replace(kept)
+        return source, key, run.stdout, None, False
+
+    # The library first: its sources take the longest.
+    sources = sorted(entries, key=lambda s: (under(s, DRIVER_DIRS), str(s)))
+    jobs = max(1, len(os.sched_getaffinity(0)))
+    results = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        results = list(pool.map(check, sources))
+
+    used = {f"{key}.out" for _, key, _, _, _ in results}
+    for stale in cache.iterdir():
+        if stale.name not in used:
+            stale.unlink()
+
+    findings = set()
+    problems = []
+    reused = 0
+    for _, _, output, problem, from_cache in results:
+        reused += from_cache
+        if problem:
+            problems.append(problem)
+        for line in output.splitlines():
+            if FINDING.match(line):
+                findings.add(line.replace(str(ROOT) + os.sep, "", 1) if line.startswith(str(ROOT)) else line)
+    for line in sorted(findings):
+        print(line)
+    summary = f"{len(sources)} sources ({reused} unchanged, from {relative(cache)})"
+    if problems:
+        for problem in problems:
+            print(f"tidy: {problem}", file=sys.stderr)
+        fail(f"clang-tidy did not check {len(problems)} of {summary}")
+    if findings:
+        print(f"tidy: {len(findings)} findings in {summary}")
+        return 1
+    print(f"tidy: no findings in {summary}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
