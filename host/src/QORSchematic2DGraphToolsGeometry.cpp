@@ -26,7 +26,7 @@ double volatile const kZero = 0.0;
 double volatile const kOne = 1.0;
 
 // The bounds of t, kZero and kOne.
-struct Clamp {
+struct UnitBounds {
   double zero;
   double one;
 };
@@ -34,7 +34,7 @@ struct Clamp {
 // The point of segment AB nearest to `point`, and its squared distance.
 [[gnu::always_inline]] inline QORMathPoint2D NearestOnSegment(QORMathPoint2D const& a, QORMathPoint2D const& b,
                                                               QORMathPoint2D const& point, double& squared,
-                                                              Clamp clamp) {
+                                                              UnitBounds clamp) {
   double const dx = b.GetX() - a.GetX();
   double const dy = b.GetY() - a.GetY();
   double const length = dx * dx + dy * dy;
@@ -153,7 +153,7 @@ HRESULT QORSchematic2DGraphTools::GetSnappedProjectedPointOnDifRoute(QORHandle<Q
     point = a;
     return call.Answer(S_OK, point);
   }
-  Clamp const clamp{kZero, kOne};
+  UnitBounds const clamp{kZero, kOne};
   QORMathPoint2D nearest;
   QORMathPoint2D nearestA;
   QORMathPoint2D nearestB;

@@ -108,9 +108,7 @@ TEST_P(FaultInjectionTest, EveryFailurePointKeepsTheContract) {
             << " injected runs\n";
 }
 
-std::string GestureName(::testing::TestParamInfo<QORGesture> const& info) { return info.param.name; }
-
-INSTANTIATE_TEST_SUITE_P(EveryGesture, FaultInjectionTest, ::testing::ValuesIn(QORGestures()), GestureName);
+INSTANTIATE_TEST_SUITE_P(EveryGesture, FaultInjectionTest, ::testing::ValuesIn(QORGestures()), QORGestureTestName);
 
 }  // namespace
 

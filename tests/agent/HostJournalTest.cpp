@@ -56,9 +56,7 @@ TEST_P(HostJournalTest, ListsEveryServiceTheGestureCalls) {
   EXPECT_TRUE(seen.bareObjects.empty()) << ::testing::PrintToString(seen.bareObjects);
 }
 
-std::string GestureName(::testing::TestParamInfo<QORGesture> const& info) { return info.param.name; }
-
-INSTANTIATE_TEST_SUITE_P(EveryGesture, HostJournalTest, ::testing::ValuesIn(QORGestures()), GestureName);
+INSTANTIATE_TEST_SUITE_P(EveryGesture, HostJournalTest, ::testing::ValuesIn(QORGestures()), QORGestureTestName);
 
 // The gestures between them touch every service the library calls.
 using HostJournalCoverageTest = QORHostTest;

@@ -339,3 +339,5 @@ std::vector<std::string> const& QORInjectableServices() {
 }
 
 void PrintTo(QORGesture const& gesture, std::ostream* out) { *out << gesture.name; }
+
+std::string QORGestureTestName(::testing::TestParamInfo<QORGesture> const& info) { return info.param.name; }

@@ -6,6 +6,8 @@
 // so that the scene builders themselves are never disturbed.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -53,6 +55,9 @@ std::vector<QORGesture> const& QORGestures();
 // Prints the gesture's name, so that a parameterised test shows it (and the
 // test's name stays the same from run to run) instead of the bytes.
 void PrintTo(QORGesture const& gesture, std::ostream* out);
+// The gesture's name as a parameterised test's name:
+// INSTANTIATE_TEST_SUITE_P(..., ::testing::ValuesIn(QORGestures()), QORGestureTestName).
+std::string QORGestureTestName(::testing::TestParamInfo<QORGesture> const& info);
 
 // The name of every host service that the library calls and that can be made
 // to fail (QORSimFaults), QueryInterface and the preview's allocation
