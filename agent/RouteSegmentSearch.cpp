@@ -44,7 +44,8 @@ namespace tolvarin_route_search {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// Only the vector scans mark a group without a bound.
+[[maybe_unused]] constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Relative guard on squared distances; a few units of 2^-53 would do.
 constexpr double kSquaredGuard = 0x1p-40;
 // Below this the relative error bound of a square fails (subnormals): there
