@@ -2,7 +2,8 @@
 // host (window, settings, grid, view position, transform, tolerances), builds
 // a small scene of objects with odd combinations of interfaces and extreme
 // values, then drives a sequence of link-agent operations, view and
-// metadata-frame services, host-state changes and armed host faults.
+// metadata-frame services, host-state changes, armed host faults and the
+// host's error raised from a service.
 //
 // After every agent call the agent's invariants are checked (see
 // QORAgentInvariants.h); after every service call its contract on statuses
@@ -482,6 +483,16 @@ class Session {
   unsigned char Flag() { return _in.PickValueInArray<unsigned char>({0, 0, 1, 1, 2}); }
 
   void Step() {
+    try {
+      PlayStep();
+    } catch (QORHostError const& error) {
+      // Raised through the harness's own host calls (its scene builders),
+      // not through the library, whose calls the checks above catch.
+      if (std::string(error.what()).rfind("host error raised by ", 0) != 0) throw;
+    }
+  }
+
+  void PlayStep() {
     QORCheckedAgent& agent = _second && _in.ConsumeBool() ? *_second : *_agent;
     switch (_in.ConsumeIntegralInRange<int>(0, 21)) {
       case 0:
@@ -556,6 +567,7 @@ class Session {
         }
         break;
       case 18: CallViewServices(); break;
+      case 21: ArmRaise(); break;
       default: CallMetadataServices(); break;
     }
   }
@@ -610,11 +622,26 @@ class Session {
                            _in.ConsumeBool() ? QORSimFaults::Mode::Once : QORSimFaults::Mode::FromThenOn);
   }
 
+  // The host's error raised from one of the next calls of a service, or from
+  // then on. It breaks no contract of the host: what the host sees after it
+  // is still the library's doing, and the checked agent holds the agent to
+  // what a raised error must leave.
+  void ArmRaise() {
+    std::vector<std::string> const& services = QORInjectableServices();
+    std::string const& service = services[_in.ConsumeIntegralInRange<std::size_t>(0, services.size() - 1)];
+    long nth = _in.ConsumeIntegralInRange<long>(1, 6);
+    if (nth == 6) nth = _in.ConsumeIntegralInRange<long>(6, 5000);
+    QORSimFaults::Mode const mode = _in.ConsumeBool() ? QORSimFaults::Mode::Once : QORSimFaults::Mode::FromThenOn;
+    if (QORSimFaults::MayRaise(service.c_str())) QORSimFaults::RaiseCall(service.c_str(), nth, mode);
+  }
+
   template <class Call>
   void Guard(char const* what, Call&& call) {
     try {
       call();
     } catch (QORHostError const& error) {
+      // The host's own error passes through the services as it was raised.
+      if (std::string(error.what()).rfind("host error raised by ", 0) == 0) return;
       _violations.push_back(std::string(what) + " raised the host's error: " + error.what());
     } catch (...) {
       _violations.push_back(std::string(what) + " raised an exception");

@@ -2,9 +2,10 @@
 // link drawn in a schematic, in a diagram that auto-routes and with the 3D
 // viewpoint, every host service the operation calls and each of its calls,
 // the service raises QORHostError. The error must reach the caller as the
-// host raised it; the operation must leave the agent as it found it, with no
-// object under the pointer and nothing it made alive; and what follows must
-// be exactly what follows when the failed operation is left out.
+// host raised it; the operation must leave the agent as it found it (a
+// pointer event with no object under the pointer) and nothing it made alive;
+// and what follows must be exactly what follows when the failed operation is
+// left out.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -139,7 +140,10 @@ Outcome Play(Script const& script, std::size_t left, Raise const* raise) {
       if (i == 0) step.run(agent);
       if (step.leftOut) step.leftOut(agent);
     } else {
-      std::string const before = Describe(script, agent, true, false);
+      // A pointer event forgets the object under the pointer, raised or not.
+      bool const pointerEvent =
+          step.name.rfind("PrecheckPath", 0) == 0 || step.name.rfind("DecodeNotification", 0) == 0;
+      std::string const before = Describe(script, agent, pointerEvent, false);
       long const live = QORSimLedger::LiveObjects();
       QORSimFaults::RaiseCall(raise->service.c_str(), raise->nth);
       std::string caught;

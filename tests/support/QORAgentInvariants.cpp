@@ -150,6 +150,43 @@ T const* SnapshotValue(QORHandle<T> const& handle) {
   return handle.GetPointer();
 }
 
+// The host's error as the simulated host raises it when a test or the
+// fuzzer arms a raise; any other error out of the library is its own fault.
+bool RaisedByTheHost() {
+  try {
+    throw;
+  } catch (QORHostError const& error) {
+    return std::string(error.what()).rfind("host error raised by ", 0) == 0;
+  } catch (...) {
+    return false;
+  }
+}
+
+// What an operation through which the host raised its error must leave: the
+// agent as the operation found it, but for the object under the pointer,
+// which a pointer event forgets; the preview with its points and in the
+// agent's straight-route mode (its first point's direction aside, which only
+// the next event settles).
+void CheckAfterRaise(QORAgentOperation operation, QORAgentSnapshot const& before, QORAgentSnapshot const& after,
+                     std::vector<std::string>& found) {
+  bool const pointerEvent =
+      operation == QORAgentOperation::DecodeNotification || operation == QORAgentOperation::PrecheckPath;
+  std::vector<std::string> changed = ChangedFields(before, after, pointerEvent ? kTargetObject : kNothing);
+  found.insert(found.end(), changed.begin(), changed.end());
+  if (pointerEvent && after.TargetObject != nullptr) found.emplace_back("_TargetObject is still set");
+  if (after.Preview == nullptr) return;
+  if (after.previewDirections.size() != before.previewDirections.size()) {
+    found.emplace_back("the preview's points changed in number");
+  } else if (!std::equal(after.previewDirections.begin() + (after.previewDirections.empty() ? 0 : 1),
+                         after.previewDirections.end(),
+                         before.previewDirections.begin() + (before.previewDirections.empty() ? 0 : 1))) {
+    found.emplace_back("the preview's directions changed");
+  }
+  if (after.previewStraightMode != after.StraightMode) {
+    found.emplace_back("the preview's straight-route mode is not _StraightMode");
+  }
+}
+
 std::string ExceptionText() {
   try {
     throw;
@@ -282,7 +319,9 @@ QORCheckedAgent::QORCheckedAgent(std::vector<std::string>& violations)
   try {
     _agent = QORMake<QORRFLPLMLinkAgentObject>("unused", "LinkAgent", "Link", 0u);
   } catch (...) {
-    _violations.push_back("construction: " + ExceptionText());
+    // A raised error leaves no agent; whether it left anything else alive
+    // the live-object count tells.
+    if (!RaisedByTheHost()) _violations.push_back("construction: " + ExceptionText());
     return;
   }
   _construction = QORTakeSnapshot(*_agent.GetPointer());
@@ -312,7 +351,13 @@ void QORCheckedAgent::Run(QORAgentOperation operation, Call&& call) {
   try {
     call(*agent, before);
   } catch (...) {
-    Violation(operation, ExceptionText());
+    if (!RaisedByTheHost()) {
+      Violation(operation, ExceptionText());
+    } else {
+      std::vector<std::string> found;
+      CheckAfterRaise(operation, before, QORTakeSnapshot(*agent), found);
+      for (std::string const& what : found) Violation(operation, "after the host's error: " + what);
+    }
   }
   QORCheckAgentInvariants(operation, _construction, before, QORTakeSnapshot(*agent), _violations);
 }

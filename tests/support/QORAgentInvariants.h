@@ -6,8 +6,10 @@
 // construction left them,
 // ResetAgent swaps only the preview, every direction is one of the seven
 // codes). QORCheckedAgent wraps an agent and applies them to each call,
-// together with the promise that no call raises the host's error; the fault
-// sweep and the API fuzzer drive agents through it.
+// together with the promise that no call raises an error but the one the host
+// raised through it, after which the agent is as the call found it with no
+// object under the pointer; the fault sweep and the API fuzzer drive agents
+// through it.
 //
 // Nothing here depends on GoogleTest: violations are collected as text.
 #pragma once
