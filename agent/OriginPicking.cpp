@@ -48,7 +48,8 @@ void PlaceOrigin(QORPolylinePreviewWrapper& preview, QORMathPoint2D const& origi
 
 }  // namespace
 
-QORPathElement* QORRFLPLMLinkAgentObject::PrecheckPath(QORPathElement* path) {
+// Flattened, as DecodeNotification is: it runs before every pointer event.
+[[gnu::flatten]] QORPathElement* QORRFLPLMLinkAgentObject::PrecheckPath(QORPathElement* path) {
   // Forgotten first: when the host raises its error before this path's
   // object is known, the earlier one must not stand for it.
   _TargetObject = nullptr;

@@ -105,6 +105,7 @@ class NearestSoFar {
 // Segment k from a to b against the point: whether a line can be set, the
 // foot and its parameter, and the squared distance from the point to the foot.
 struct SegmentFoot {
+  double length;
   bool isLine;
   double t;
   QORMathPoint2D foot;
@@ -120,6 +121,7 @@ struct SegmentFoot {
   double const lx = b.GetX() - a.GetX();
   double const ly = b.GetY() - a.GetY();
   double const length = lx * lx + ly * ly;
+  f.length = length;
   f.isLine = length > 0.0 && length < kInfinity;
   double const inverse = 1.0 / length;
   f.t = ((point.GetX() - a.GetX()) * lx + (point.GetY() - a.GetY()) * ly) * inverse;
@@ -150,7 +152,9 @@ template <bool kEarlyExits>
     SegmentFoot const f = FootOnSegment(a, b, nearest.Point());
     a = b;
     if constexpr (kEarlyExits) {
-      if (!f.isLine || !(f.t >= 0.0 && f.t <= 1.0) || f.squared > nearest.PruneAbove()) continue;
+      // A zero length needs no test of its own: its parameter is 0 times an
+      // infinite inverse, NaN, which the parameter's test refuses.
+      if (!(f.length < kInfinity) || !(f.t >= 0.0 && f.t <= 1.0) || f.squared > nearest.PruneAbove()) continue;
       nearest.Offer(k, f.foot, f.squared);
     } else {
       bool const mayWin = f.isLine & (f.t >= 0.0) & (f.t <= 1.0) & !(f.squared > nearest.PruneAbove());

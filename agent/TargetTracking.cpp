@@ -77,7 +77,9 @@ QORMathPoint2D PositionInTargetFrame(QORBaseUnknown_var const& target, unsigned 
 
 }  // namespace
 
-bool QORRFLPLMLinkAgentObject::TrackTarget(double px, double py, bool holdsViewOffsets, float& x, float& y) {
+// Flattened, as DecodeNotification is: its steps here cost no call.
+[[gnu::flatten]] bool QORRFLPLMLinkAgentObject::TrackTarget(double px, double py, bool holdsViewOffsets, float& x,
+                                                            float& y) {
   LinkAgentText kind = LinkAgentText::TargetOrigin;
   bool endsOnTarget = false;
   if (_ViewMode == 0) {
