@@ -10,6 +10,7 @@
 #include <string>
 
 #include "HtmlWriter.h"
+#include "JsonText.h"
 #include "Player.h"
 #include "Scenario.h"
 #include "ScenarioParser.h"
@@ -71,10 +72,14 @@ replay::Scenario ClickAndMoveScript(std::size_t steps) {
 void Replay(benchmark::State& state, replay::Scenario const& scenario) {
   auto const steps = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
-    replay::Trace const trace = replay::Play(scenario, replay::PlayOptions{});
-    std::string const text = replay::TraceJsonl(trace);
+    // As the tool does it (Replay.cpp): each line text as its step ends.
+    std::string text;
+    replay::Trace const trace = replay::PlayWriting(scenario, replay::PlayOptions{}, [&text](auto const& line) {
+      text += replay::DumpLine(line);
+      text += '\n';
+    });
     std::string const svg = replay::SceneSvg(scenario, trace);
-    std::string const page = replay::ReplayPage(scenario, trace);
+    std::string const page = replay::ReplayPageOfText(scenario, trace, text);
     benchmark::DoNotOptimize(text.data());
     benchmark::DoNotOptimize(svg.data());
     benchmark::DoNotOptimize(page.data());
