@@ -440,6 +440,28 @@ INSTANTIATE_TEST_SUITE_P(
                                   0.0f, 5, 8, 4}),
     [](::testing::TestParamInfo<RouteFamily> const& param) { return std::string(param.param.what); });
 
+// A segment's end as computed, a + (b - a), can lie past b: from x = -0.5
+// to 2^53 - 1 the difference rounds to 2^53, and so does the end. The
+// pointer at 2^53 then has its foot there, at distance 0, outside the box
+// of the route's points by 1. A scan that skipped what lies outside that box
+// by more than the best distance so far (0.5, an earlier segment) would miss
+// it: the AVX scan's group boxes are widened for this.
+TEST_F(RouteSearchAgreementTest, AFootPastItsSegmentsLastPointStillCounts) {
+  double const far = 0x1p53;  // the pointer's X, a float
+  RouteXY xy{far - 16.0, 0.5, far + 16.0, 0.5};
+  for (int k = 3; k < 40; ++k) xy.insert(xy.end(), {static_cast<double>(k), 1e6});
+  xy.insert(xy.end(), {-0.5, 0.0, far - 1.0, 0.0});  // segment 40
+  for (int k = 42; k <= 66; ++k) xy.insert(xy.end(), {static_cast<double>(k), -1e6});
+  PointerPosition const at{static_cast<float>(far), 0.0f};
+  ExpectAllAgree(xy, {at});
+  int ties = 0;
+  int overflowing = 0;
+  bool squaresMislead = false;
+  QORIDifRoute_var const route = MakeDifRoute(xy);
+  EXPECT_EQ(LiteralSearch(Shifted(route), at, ties, overflowing, squaresMislead),
+            (Answer{40, Bits(static_cast<float>(far)), Bits(0.0f)}));
+}
+
 TEST_F(RouteSearchAgreementTest, BoostFindsTheSameSegmentWhereItsNearestPointIsInside) {
   int checked = 0;
   int positions = 0;
