@@ -19,7 +19,9 @@
 
 namespace {
 
+using host_calls::In;
 using host_calls::Narrow;
+using host_calls::Out;
 
 // What the nearest-side search of a box works on: the point and the box size
 // in the box's own frame, and where that frame's origin lies.
@@ -43,7 +45,8 @@ void AnchorAtExtentCentre(AUTIGphObject_var const& graphObject, float& x, float&
   float yMin = 0.0f;
   float yMax = 0.0f;
   // status not looked at: the bounds start at 0
-  static_cast<void>(graphObject->GetExtent(xMin, xMax, yMin, yMax));
+  static_cast<void>(QOR_HOST_CALL(GetExtent, In(graphObject), Out(xMin, xMax, yMin, yMax),
+                                  graphObject->GetExtent(xMin, xMax, yMin, yMax)));
   x = (xMin + xMax) * 0.5f;
   y = (yMin + yMax) * 0.5f;
 }
@@ -54,19 +57,21 @@ void AnchorAtExtentCentre(AUTIGphObject_var const& graphObject, float& x, float&
 bool AnchorWithoutBox(QORBaseUnknown_var const& object, AUTIGphObject_var const& graphObject,
                       AUTIGphNode_var const& node, unsigned char positionFlag, float& x, float& y,
                       std::uint32_t& direction) {
-  if (QORSucceeded(node->GetAnchorPoint(0, 0, x, y))) {
+  HRESULT const own = QOR_HOST_CALL(GetAnchorPoint, In(node, 0, 0), Out(x, y), node->GetAnchorPoint(0, 0, x, y));
+  if (QORSucceeded(own)) {
     // status not looked at: a failing node writes a direction or leaves the
     // one given (DirectionUnresolved), never garbage.
-    static_cast<void>(node->GetAnchorDirection(0, direction));
+    static_cast<void>(
+        QOR_HOST_CALL(GetAnchorDirection, In(node, 0), Out(direction), node->GetAnchorDirection(0, direction)));
     return true;
   }
-  if (QORRFLPLMVisuTools::GetMinimizeStatus(object) == 1) {
+  if (host_calls::MinimizeStatus(object) == 1) {
     AnchorAtExtentCentre(graphObject, x, y);
     return true;
   }
   if (positionFlag != 0) return false;
   // status not looked at: the anchor stays (0, 0) without a default
-  static_cast<void>(node->GetAnchorPoint(0, -1, x, y));
+  static_cast<void>(QOR_HOST_CALL(GetAnchorPoint, In(node, 0, -1), Out(x, y), node->GetAnchorPoint(0, -1, x, y)));
   return true;
 }
 
@@ -77,7 +82,8 @@ BoxQuery ScaledBox(QORBaseUnknown_var const& object, AUTIGphObject_var const& gr
   float scaleX = 1.0f;
   float scaleY = 1.0f;
   // status not looked at: the scale starts at 1
-  static_cast<void>(QORRFLPLMVisuTools::GetScalingInstanceReference(object, scaleX, scaleY));
+  static_cast<void>(QOR_HOST_CALL(GetScalingInstanceReference, In(object), Out(scaleX, scaleY),
+                                  QORRFLPLMVisuTools::GetScalingInstanceReference(object, scaleX, scaleY)));
   BoxQuery query;
   query.x = Narrow(position.GetX());
   query.y = Narrow(position.GetY());
@@ -98,14 +104,15 @@ BoxQuery SymbolPlacedBox(QORBaseUnknown_var const& object, AUTIGphObject_var con
   if (occurrence == nullptr) return query;
   QORBaseUnknown_var symbol;
   // status not looked at: the handle tells
-  static_cast<void>(occurrence->GetSymbol(symbol));
+  static_cast<void>(QOR_HOST_CALL(GetSymbol, In(object), Out(symbol), occurrence->GetSymbol(symbol)));
   QORIDifSymbol_var const difSymbol(symbol);
   if (!difSymbol) return query;
   double maxX = 0.0;
   double maxY = 0.0;
   // status not looked at: the corner starts at (0, 0)
-  static_cast<void>(
-      QORSchematic2DSymbolTools::GetSymbolBoundingBox(difSymbol, query.offsetX, maxX, query.offsetY, maxY));
+  static_cast<void>(QOR_HOST_CALL(
+      GetSymbolBoundingBox, In(difSymbol), Out(query.offsetX, maxX, query.offsetY, maxY),
+      QORSchematic2DSymbolTools::GetSymbolBoundingBox(difSymbol, query.offsetX, maxX, query.offsetY, maxY)));
   query.x = Narrow(position.GetX() - query.offsetX);
   query.y = Narrow(position.GetY() - query.offsetY);
   return query;

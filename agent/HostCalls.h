@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "CaptureRecords.h"
 #include "LinkEndDirection.h"
 #include "QORFrmLayout.h"
 #include "QORHandle.h"
@@ -18,12 +19,19 @@
 #include "QORISch2DPort.h"
 #include "QORISch2DRoute.h"
 #include "QORMath.h"
+#include "QORPolylinePreviewWrapper.h"
 #include "QORRFLPLMBaseSettingsReader.h"
 #include "QORRFLPLMBaseUIServices.h"
 #include "QORRFLPLMVisuTools.h"
 #include "QORSchematic2DGraphTools.h"
 
 namespace host_calls {
+
+// Every host call goes through QOR_HOST_CALL, which records it when a
+// capture records the running operation (CaptureRecords.h).
+using capture_records::In;
+using capture_records::None;
+using capture_records::Out;
 
 // Limits of the grid snap's limits form wide enough never to bite.
 constexpr float kNoLimitLow = -100000.0f;
@@ -36,7 +44,7 @@ inline float Narrow(double value) { return static_cast<float>(value); }
 inline unsigned char SnapGridSetting() {
   unsigned char snap = 0;
   // status not looked at: the setting stays 0 when nothing is written.
-  static_cast<void>(QORRFLPLMBaseSettingsReader::GetSnapGrid(snap));
+  static_cast<void>(QOR_HOST_CALL(GetSnapGrid, None(), Out(snap), QORRFLPLMBaseSettingsReader::GetSnapGrid(snap)));
   return snap;
 }
 
@@ -44,8 +52,10 @@ inline unsigned char SnapGridSetting() {
 // limit that could move it.
 inline void SnapToGridWithoutLimits(float& x, float& y) {
   // status not looked at: the position is written in place either way.
-  static_cast<void>(QORRFLPLMBaseUIServices::GetPositionSnapToGrid(x, y, x, y, kNoLimitLow, kNoLimitHigh, kNoLimitLow,
-                                                                   kNoLimitHigh, 0));
+  static_cast<void>(QOR_HOST_CALL(GetPositionSnapToGridLimits,
+                                  In(x, y, kNoLimitLow, kNoLimitHigh, kNoLimitLow, kNoLimitHigh, 0), Out(x, y),
+                                  QORRFLPLMBaseUIServices::GetPositionSnapToGrid(x, y, x, y, kNoLimitLow, kNoLimitHigh,
+                                                                                 kNoLimitLow, kNoLimitHigh, 0)));
 }
 
 // A point of the active view snapped to the grid whatever the snapping
@@ -54,29 +64,34 @@ inline QORMathPoint2D ForcedViewSnap(QORMathPoint2D const& point) {
   float x = 0.0f;
   float y = 0.0f;
   // status not looked at: x and y hold the position to use.
-  static_cast<void>(QORRFLPLMBaseUIServices::GetPositionSnapToGrid(Narrow(point.GetX()), Narrow(point.GetY()), x, y, 1,
-                                                                   nullptr, nullptr, nullptr, nullptr));
+  float const px = Narrow(point.GetX());
+  float const py = Narrow(point.GetY());
+  static_cast<void>(QOR_HOST_CALL(
+      GetPositionSnapToGridPointers, In(px, py, 1), Out(x, y),
+      QORRFLPLMBaseUIServices::GetPositionSnapToGrid(px, py, x, y, 1, nullptr, nullptr, nullptr, nullptr)));
   return QORMathPoint2D(static_cast<double>(x), static_cast<double>(y));
 }
 
 // The current editor window, borrowed from the current layout; null without
 // a layout or a window.
 inline QORFrmWindow* CurrentWindow() {
-  QORFrmLayout* layout = QORFrmLayout::GetCurrentLayout();
-  return layout != nullptr ? layout->GetCurrentWindow() : nullptr;
+  QORFrmLayout* layout = QOR_HOST_CALL(GetCurrentLayout, None(), None(), QORFrmLayout::GetCurrentLayout());
+  if (layout == nullptr) return nullptr;
+  return QOR_HOST_CALL(GetCurrentWindow, In(layout), None(), layout->GetCurrentWindow());
 }
 
 // The view position into (x, y); what they held when the host writes nothing.
 inline void ReadViewPosition(float& x, float& y) {
   // status not looked at: x and y keep their values when nothing is written.
-  static_cast<void>(QORRFLPLMBaseUIServices::GetViewPosition(QORBaseUnknown_var(), x, y));
+  static_cast<void>(QOR_HOST_CALL(GetViewPosition, In(QORBaseUnknown_var()), Out(x, y),
+                                  QORRFLPLMBaseUIServices::GetViewPosition(QORBaseUnknown_var(), x, y)));
 }
 
 // The diagram port behind a schematic port; null when the host gives none.
 inline QORIDifPort_var DifPortOf(QORISch2DPort_var const& port) {
   QORIDifPort* raw = nullptr;
   // status not looked at: the pointer tells.
-  static_cast<void>(port->GetDifPort(&raw));
+  static_cast<void>(QOR_HOST_CALL(GetDifPort, In(port), Out(raw), port->GetDifPort(&raw)));
   return QORAdopt(raw);
 }
 
@@ -85,7 +100,7 @@ inline QORIDifPort_var DifPortOf(QORISch2DPort_var const& port) {
 // failure from an answer without a route.
 [[nodiscard]] inline HRESULT GetDifRoute(QORISch2DRoute_var const& route, QORIDifRoute_var& difRoute) {
   QORIDifRoute* raw = nullptr;
-  HRESULT const status = route->GetDifRoute(&raw);
+  HRESULT const status = QOR_HOST_CALL(GetDifRoute, In(route), Out(raw), route->GetDifRoute(&raw));
   difRoute = QORAdopt(raw);
   return status;
 }
@@ -95,8 +110,9 @@ inline QORIDifPort_var DifPortOf(QORISch2DPort_var const& port) {
 inline void ReferenceToGlobalOnGrid(QORBaseUnknown_var const& object, float& x, float& y) {
   QORMathPoint global(0.0, 0.0, 0.0);
   // status not looked at: the point tells, and stays (0, 0) without a conversion.
-  static_cast<void>(QORRFLPLMVisuTools::ConvertPointReferenceToGlobal(
-      object, QORMathPoint2D(static_cast<double>(x), static_cast<double>(y)), global));
+  QORMathPoint2D const reference(static_cast<double>(x), static_cast<double>(y));
+  static_cast<void>(QOR_HOST_CALL(ConvertPointReferenceToGlobal, In(object, reference), Out(global),
+                                  QORRFLPLMVisuTools::ConvertPointReferenceToGlobal(object, reference, global)));
   x = Narrow(global.GetX());
   y = Narrow(global.GetY());
   SnapToGridWithoutLimits(x, y);
@@ -105,13 +121,40 @@ inline void ReferenceToGlobalOnGrid(QORBaseUnknown_var const& object, float& x, 
 // Active sheet to active view, in place.
 inline void ToView(QORMathPoint2D& point) {
   // status not looked at: the point goes on as the conversion left it.
-  static_cast<void>(QORSchematic2DGraphTools::ConvertCoordinatesFromActiveSheetToActiveView(&point));
+  static_cast<void>(QOR_HOST_CALL(ConvertCoordinatesFromActiveSheetToActiveView, In(point), Out(point),
+                                  QORSchematic2DGraphTools::ConvertCoordinatesFromActiveSheetToActiveView(&point)));
 }
 
 // Active view to active sheet, in place.
 inline void ToSheet(QORMathPoint2D& point) {
   // status not looked at: the point goes on as the conversion left it.
-  static_cast<void>(QORSchematic2DGraphTools::ConvertCoordinatesFromActiveViewToActiveSheet(&point));
+  static_cast<void>(QOR_HOST_CALL(ConvertCoordinatesFromActiveViewToActiveSheet, In(point), Out(point),
+                                  QORSchematic2DGraphTools::ConvertCoordinatesFromActiveViewToActiveSheet(&point)));
+}
+
+// The host's minimized state of `object`: 1 minimized, 0 not; another
+// value when the host cannot tell.
+inline int MinimizeStatus(QORBaseUnknown_var const& object) {
+  return QOR_HOST_CALL(GetMinimizeStatus, In(object), None(), QORRFLPLMVisuTools::GetMinimizeStatus(object));
+}
+
+// The preview's point at `position` moved to `point`, leaving with
+// `direction`. The preview's answer is not used: the points tell.
+inline void ModifyPoint(QORPolylinePreviewWrapper& preview, int position, QORMathPoint2D const& point, int direction) {
+  QOR_HOST_CALL(ModifyPoint, In(&preview, position, point, direction), None(),
+                preview.ModifyPoint(position, point, direction));
+}
+
+// The preview's last point moved to `point`, entering with `direction`.
+inline void ModifyLastPoint(QORPolylinePreviewWrapper& preview, QORMathPoint2D const& point, int direction) {
+  QOR_HOST_CALL(ModifyLastPoint, In(&preview, point, direction), None(), preview.ModifyLastPoint(point, direction));
+}
+
+// The preview's point at `position` and its direction, and the preview's status.
+[[nodiscard]] inline HRESULT GetPreviewPoint(QORPolylinePreviewWrapper const& preview, int position,
+                                             QORMathPoint2D& point, int& direction) {
+  return QOR_HOST_CALL(GetPoint, In(&preview, position), Out(point, direction),
+                       preview.GetPoint(position, point, direction));
 }
 
 // The origin's direction when the origin lies on an axis segment of a route:

@@ -1,6 +1,7 @@
 // Origin picking: the object under the pointer (PrecheckPath) and the link's
 // origin (SetOrigin, point and path forms). Relies on the host's picked paths,
 // handler selections, FL typing and view services, and the preview.
+#include "CaptureRecords.h"
 #include "HostCalls.h"
 #include "HostErrorUndo.h"
 #include "QORIFLTypeExpositionInstance.h"
@@ -13,6 +14,17 @@
 
 namespace {
 
+using capture_records::Operation;
+using capture_records::OperationRecord;
+using host_calls::In;
+using host_calls::None;
+using host_calls::Out;
+
+QORBaseUnknown_var OccurrenceOf(QORPathElement* path) {
+  return QOR_HOST_CALL(GiveOccurenceFromPLMObject, In(path), None(),
+                       QORRFLPLMBaseViewServices::GiveOccurenceFromPLMObject(path));
+}
+
 // The occurrence `path` designates. With the FLITF mode on, a path that ends
 // on an FL type instance runs through the type shown inside its instance:
 // the occurrence is then the one of the path cut at the type exposition.
@@ -21,10 +33,12 @@ QORBaseUnknown_var OccurrenceOfPath(QORPathElement& path) {
   QORBaseUnknown_var const leaf = path.NextFatherElement();
   QORIFLTypeInstance_var const typeInstance = leaf;
   if (!typeInstance || QORImmRFLPNavigatorTypingServices::IsFLITFModeActivated() == 0) {
-    return QORRFLPLMBaseViewServices::GiveOccurenceFromPLMObject(&path);
+    return OccurrenceOf(&path);
   }
-  QORHandle<QORPathElement> const exposed = QORAdopt(path.GetSubPath(QORIFLTypeExpositionInstance::ClassName()));
-  return QORRFLPLMBaseViewServices::GiveOccurenceFromPLMObject(exposed.GetPointer());
+  char const* const exposition = QORIFLTypeExpositionInstance::ClassName();
+  QORHandle<QORPathElement> const exposed =
+      QORAdopt(QOR_HOST_CALL(GetSubPath, In(&path, exposition), None(), path.GetSubPath(exposition)));
+  return OccurrenceOf(exposed.GetPointer());
 }
 
 // Puts the origin into a preview that already exists. A first-point call
@@ -34,14 +48,14 @@ void PlaceOrigin(QORPolylinePreviewWrapper& preview, QORMathPoint2D const& origi
                  unsigned char firstPoint, unsigned char add) {
   int const count = preview.GetNumberOfPoints();
   if (firstPoint != 0 && count > 0) {
-    preview.ModifyPoint(1, origin, static_cast<int>(originSide));
+    host_calls::ModifyPoint(preview, 1, origin, static_cast<int>(originSide));
     return;
   }
   if (originSide == DirectionUnresolved || originSide == DirectionNone) originSide = DirectionDown;
   if (count > 1) {
-    preview.ModifyLastPoint(origin, DirectionFree);
+    host_calls::ModifyLastPoint(preview, origin, DirectionFree);
   } else if (count == 1) {
-    preview.ModifyLastPoint(origin, static_cast<int>(originSide));
+    host_calls::ModifyLastPoint(preview, origin, static_cast<int>(originSide));
   }
   if (add == 1) preview.AddPoint(origin, static_cast<int>(originSide));
 }
@@ -50,20 +64,30 @@ void PlaceOrigin(QORPolylinePreviewWrapper& preview, QORMathPoint2D const& origi
 
 // Flattened, as DecodeNotification is: it runs before every pointer event.
 [[gnu::flatten]] QORPathElement* QORRFLPLMLinkAgentObject::PrecheckPath(QORPathElement* path) {
+  OperationRecord record(_Capture, this, Operation::PrecheckPath, path);
   // Forgotten first: when the host raises its error before this path's
   // object is known, the earlier one must not stand for it.
   _TargetObject = nullptr;
-  QORPathElement* const picked = QORPathElementAgent::PrecheckPath(path);
+  QORPathElement* const picked = QOR_HOST_CALL(PrecheckPath, In(path), None(), QORPathElementAgent::PrecheckPath(path));
+  record.Result(picked);
   if (picked == nullptr) return nullptr;
   picked->InitToLeafElement();
   // A handler under the pointer stands for the object it designates, even
   // when it designates none: the occurrence rule is not tried then.
   if (QORBaseUnknown_var const leaf = picked->NextFatherElement()) {
-    void* out = nullptr;
-    if (QORSucceeded(leaf->QueryInterface(IID_QORIRFLPLMGphHandlerSelection, &out)) && out != nullptr) {
-      auto const selection = QORAdopt(static_cast<QORIRFLPLMGphHandlerSelection*>(out));
+    QORIRFLPLMGphHandlerSelection* raw = nullptr;
+    HRESULT const found =
+        QOR_HOST_CALL(QueryInterface, In(leaf, QORIRFLPLMGphHandlerSelection::InterfaceName()), Out(raw), [&] {
+          void* out = nullptr;
+          HRESULT const answered = leaf->QueryInterface(IID_QORIRFLPLMGphHandlerSelection, &out);
+          raw = static_cast<QORIRFLPLMGphHandlerSelection*>(out);
+          return answered;
+        }());
+    if (QORSucceeded(found) && raw != nullptr) {
+      auto const selection = QORAdopt(raw);
       QORBaseUnknown* object = nullptr;
-      HRESULT const status = selection->GetSelectedObject(&object);
+      HRESULT const status =
+          QOR_HOST_CALL(GetSelectedObject, In(selection), Out(object), selection->GetSelectedObject(&object));
       QORBaseUnknown_var const selected = QORAdopt(object);
       if (QORSucceeded(status)) _TargetObject = selected;
       return picked;
@@ -74,11 +98,15 @@ void PlaceOrigin(QORPolylinePreviewWrapper& preview, QORMathPoint2D const& origi
 }
 
 QORPathElement* QORRFLPLMLinkAgentObject::CheckPath(QORPathElement* path, int value) {
-  return QORPathElementAgent::CheckPath(path, value);
+  OperationRecord record(_Capture, this, Operation::CheckPath, path, value);
+  QORPathElement* const checked = QORPathElementAgent::CheckPath(path, value);
+  record.Result(checked);
+  return checked;
 }
 
 void QORRFLPLMLinkAgentObject::SetOrigin(float x, float y, unsigned char viewMode, unsigned char firstPoint,
                                          QORBaseUnknown_var object, unsigned char add) {
+  OperationRecord const record(_Capture, this, Operation::SetOriginAtPoint, x, y, viewMode, firstPoint, object, add);
   OriginUndo undo(*this);
   _ViewMode = viewMode;
   _OriginPoint = QORMathPoint2D(static_cast<double>(x), static_cast<double>(y));
@@ -101,6 +129,7 @@ void QORRFLPLMLinkAgentObject::SetOrigin(float x, float y, unsigned char viewMod
 
 void QORRFLPLMLinkAgentObject::SetOrigin(QORPathElement* path, unsigned char positionFlag,
                                          QORMathPoint2D const& position, unsigned char viewMode) {
+  OperationRecord const record(_Capture, this, Operation::SetOriginOnPath, path, positionFlag, position, viewMode);
   if (path == nullptr || _Preview == nullptr) return;
   OriginUndo undo(*this);
   _ViewMode = viewMode;

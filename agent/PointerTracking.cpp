@@ -7,6 +7,7 @@
 #include <limits>
 #include <utility>
 
+#include "CaptureRecords.h"
 #include "DecisionRecords.h"
 #include "HostCalls.h"
 #include "HostErrorUndo.h"
@@ -29,8 +30,13 @@
 
 namespace {
 
+using capture_records::Operation;
+using capture_records::OperationRecord;
 using decision_records::Report;
 using decision_records::ReportBuilt;
+using host_calls::In;
+using host_calls::None;
+using host_calls::Out;
 
 constexpr double kAngledSnapTolerance = 0.05;
 // The first setting whose truncation an int cannot hold.
@@ -45,7 +51,8 @@ bool SnapGridIsOn() { return host_calls::SnapGridSetting() != 0; }
 // The event object of class `className` that the notification carries, with
 // the reference SendObject gives.
 QORBaseUnknown_var SentEvent(QORCommand* command, char const* className, QORNotification* notification) {
-  return QORAdopt(command->SendObject(className, notification));
+  return QORAdopt(QOR_HOST_CALL(SendObject, In(command, notification, className), None(),
+                                command->SendObject(className, notification)));
 }
 
 // True when an indication was read: only then does the position hold the
@@ -73,7 +80,9 @@ bool ReadIntersection(QORCommand* command, QORNotification* notification, double
 QORViewObject* FindViewObject(QORFrmWindow* window) {
   if (QORISch2DEditorWindow_var schematic(window); schematic) {
     QORViewObject* viewObject = nullptr;
-    if (QORSucceeded(schematic->GetViewObject(&viewObject)) && viewObject != nullptr) return viewObject;
+    HRESULT const status =
+        QOR_HOST_CALL(GetViewObject, In(schematic), Out(viewObject), schematic->GetViewObject(&viewObject));
+    if (QORSucceeded(status) && viewObject != nullptr) return viewObject;
   }
   if (QORIFLEditorWindow_var editor(window); editor) return editor->GetViewObject();
   return nullptr;
@@ -137,15 +146,23 @@ bool ReadAngledSetting(QORBaseUnknown_var const& represented, double& setting) {
     QORIDifRoute_var difRoute;
     if (QORFailed(host_calls::GetDifRoute(route, difRoute))) return true;
     if (!difRoute) return false;
-    setting = QORSchematicSettingsReader::CheckSchRouteAngledModeEditionSetting(difRoute.GetPointer());
+    setting = QOR_HOST_CALL(CheckSchRouteAngledModeEditionSetting, In(difRoute), None(),
+                            QORSchematicSettingsReader::CheckSchRouteAngledModeEditionSetting(difRoute.GetPointer()));
     return true;
   }
-  void* out = nullptr;
-  HRESULT const status = represented->QueryInterface(IID_QORISchRepresentedRoutable, &out);
-  QORISchRepresentedRoutable_var routable = QORAdopt(static_cast<QORISchRepresentedRoutable*>(out));
+  QORISchRepresentedRoutable* raw = nullptr;
+  HRESULT const status =
+      QOR_HOST_CALL(QueryInterface, In(represented, QORISchRepresentedRoutable::InterfaceName()), Out(raw), [&] {
+        void* out = nullptr;
+        HRESULT const answered = represented->QueryInterface(IID_QORISchRepresentedRoutable, &out);
+        raw = static_cast<QORISchRepresentedRoutable*>(out);
+        return answered;
+      }());
+  QORISchRepresentedRoutable_var routable = QORAdopt(raw);
   if (QORFailed(status)) return true;
   if (!routable) return false;
-  setting = QORSchematicSettingsReader::CheckSchRouteAngledModeCreationSetting(routable.GetPointer());
+  setting = QOR_HOST_CALL(CheckSchRouteAngledModeCreationSetting, In(routable), None(),
+                          QORSchematicSettingsReader::CheckSchRouteAngledModeCreationSetting(routable.GetPointer()));
   return true;
 }
 
@@ -163,6 +180,7 @@ bool FreeOriginSide(QORMathPoint2D const& origin, float x, float y, std::uint32_
 // saves each its call and its saved registers on every pointer event.
 [[gnu::flatten]] void* QORRFLPLMLinkAgentObject::DecodeNotification(QORCommand* command,
                                                                     QORNotification* notification) {
+  OperationRecord const record(_Capture, this, Operation::DecodeNotification, command, notification);
   {
     // Forgets the object under the pointer on the way out, and puts the
     // event's state back when the host raises its error through it.
@@ -222,7 +240,8 @@ bool QORRFLPLMLinkAgentObject::AcquirePosition(QORCommand* command, QORNotificat
   ReportBuilt(_DecisionSink, decision_records::Acquire, [&] {
     return decision_records::Acquisition{LinkAgentText::AcquireIntersection, use3D, _ViewMode, read, false, px, py};
   });
-  if (QORRFLPLMBaseSettingsReader::IsStraightCnxAsDefaultType() != 0) {
+  if (QOR_HOST_CALL(IsStraightCnxAsDefaultType, None(), None(),
+                    QORRFLPLMBaseSettingsReader::IsStraightCnxAsDefaultType()) != 0) {
     if (_Preview != nullptr) _Preview->SetStraightRouteMode(1);
     _StraightMode = 1;
   }
@@ -268,7 +287,7 @@ void QORRFLPLMLinkAgentObject::ChooseOrthogonalSides(float x, float y) {
                                              _OriginSide,
                                              _TargetSide};
   });
-  _Preview->ModifyPoint(1, _OriginPoint, static_cast<int>(_OriginSide));
+  host_calls::ModifyPoint(*_Preview, 1, _OriginPoint, static_cast<int>(_OriginSide));
 }
 
 bool QORRFLPLMLinkAgentObject::ApplyPortRule(float x, float y, std::uint32_t& originSide) {
@@ -278,16 +297,21 @@ bool QORRFLPLMLinkAgentObject::ApplyPortRule(float x, float y, std::uint32_t& or
   if (!difPort) return false;
   QORListValQORBaseUnknown_var connections;
   // status not looked at: the list tells.
-  static_cast<void>(difPort->GetConnections(connections));
+  static_cast<void>(QOR_HOST_CALL(GetConnections, In(difPort), Out(connections), difPort->GetConnections(connections)));
   if (connections.Size() <= 0) return false;
-  if (QORSchSymbolModelServices::IsRouteExtremityOrientationToBeManaged(difPort, connections) != 1) return false;
+  int const managed =
+      QOR_HOST_CALL(IsRouteExtremityOrientationToBeManaged, In(difPort, connections), None(),
+                    QORSchSymbolModelServices::IsRouteExtremityOrientationToBeManaged(difPort, connections));
+  if (managed != 1) return false;
   QORMathPoint2D point(static_cast<double>(x), static_cast<double>(y));
   ToView(point);
   double orientationX = 0.0;
   double orientationY = 0.0;
   // status not looked at: a call that writes nothing leaves (0, 0), which reads as DirectionRight.
-  static_cast<void>(QORSchSymbolModelServices::GetOrientationAtRouteExtremityJunction(
-      connections, difPort, QORIDifPort_var(), point, orientationX, orientationY));
+  static_cast<void>(QOR_HOST_CALL(GetOrientationAtRouteExtremityJunction,
+                                  In(connections, difPort, QORIDifPort_var(), point), Out(orientationX, orientationY),
+                                  QORSchSymbolModelServices::GetOrientationAtRouteExtremityJunction(
+                                      connections, difPort, QORIDifPort_var(), point, orientationX, orientationY)));
   bool const found = GetDirectionFromOrientation(orientationX, orientationY, originSide);
   Report(_DecisionSink, decision_records::PortDirection, LinkAgentText::PortDirectionRouteAtPort, orientationX,
          orientationY, originSide);
@@ -359,7 +383,7 @@ void QORRFLPLMLinkAgentObject::UpdatePreview() {
       return;
     }
   }
-  _Preview->ModifyLastPoint(point, static_cast<int>(_TargetSide));
+  host_calls::ModifyLastPoint(*_Preview, point, static_cast<int>(_TargetSide));
 }
 
 void QORRFLPLMLinkAgentObject::DetectAngledMode() {
@@ -385,12 +409,13 @@ void QORRFLPLMLinkAgentObject::ProjectMovingEndOnAngle(int previousPosition, QOR
   QORMathPoint2D previous(0.0, 0.0);
   int direction = DirectionDown;
   // status not looked at, nor the direction: the point stays (0, 0) when nothing is written.
-  static_cast<void>(_Preview->GetPoint(previousPosition, previous, direction));
+  static_cast<void>(host_calls::GetPreviewPoint(*_Preview, previousPosition, previous, direction));
   // status not looked at: the point stays where it was when nothing is written.
-  static_cast<void>(QORSchematic2DGraphTools::ProjectPointOnAngle(previous, _RouteAngle, point));
+  static_cast<void>(QOR_HOST_CALL(ProjectPointOnAngle, In(previous, _RouteAngle, point), Out(point),
+                                  QORSchematic2DGraphTools::ProjectPointOnAngle(previous, _RouteAngle, point)));
   if (!SnapGridIsOn()) {
     Report(_DecisionSink, decision_records::AngledProjection, _RouteAngle, previous, _CurrentPoint, point, false);
-    _Preview->ModifyLastPoint(point, static_cast<int>(_TargetSide));
+    host_calls::ModifyLastPoint(*_Preview, point, static_cast<int>(_TargetSide));
     return;
   }
   QORMathPoint2D previousInView = previous;
@@ -398,11 +423,14 @@ void QORRFLPLMLinkAgentObject::ProjectMovingEndOnAngle(int previousPosition, QOR
   ToView(previousInView);
   ToView(pointInView);
   QORMathLine2D line;
-  if (QORFailed(line.Set(previousInView, pointInView))) return;
+  HRESULT const lineSet =
+      QOR_HOST_CALL(LineSet, In(previousInView, pointInView), None(), line.Set(previousInView, pointInView));
+  if (QORFailed(lineSet)) return;
   // status not looked at: the point stays on the projection when nothing is written.
-  static_cast<void>(QORSchematic2DGraphTools::GetNearestGridPointsOnLine(line, pointInView));
+  static_cast<void>(QOR_HOST_CALL(GetNearestGridPointsOnLine, In(line, pointInView), Out(pointInView),
+                                  QORSchematic2DGraphTools::GetNearestGridPointsOnLine(line, pointInView)));
   ToSheet(pointInView);
   _RubberBandEnd = pointInView;
   Report(_DecisionSink, decision_records::AngledProjection, _RouteAngle, previous, _CurrentPoint, pointInView, true);
-  _Preview->ModifyLastPoint(pointInView, static_cast<int>(_TargetSide));
+  host_calls::ModifyLastPoint(*_Preview, pointInView, static_cast<int>(_TargetSide));
 }

@@ -4,12 +4,16 @@
 // FL editor window's auto-routing preview and the preview polyline.
 #include "QORRFLPLMLinkAgentObject.h"
 
+#include <exception>
 #include <new>
 #include <type_traits>
 
+#include "CaptureRecords.h"
 #include "HostCalls.h"
+#include "QORAutoRoutePreview.h"
 #include "QOREditorWindows.h"
 #include "QORFrmLayout.h"
+#include "QORLinkAgentCapture.h"
 #include "QORMetaClass.h"
 #include "QORPolylinePreviewWrapper.h"
 #include "QORRFLPLMBaseSettingsReader.h"
@@ -22,12 +26,17 @@ namespace {
 constexpr int kSchematicPreview = 2;
 constexpr int kDiagramPreview = 1;
 
+using capture_records::Operation;
+using capture_records::OperationRecord;
+using host_calls::CurrentWindow;
+using host_calls::In;
+using host_calls::None;
+using host_calls::Out;
+
 // Null when the host refuses the allocation.
 QORPolylinePreviewWrapper* NewPreview(QORBaseUnknown* owner, int type) {
-  return new (std::nothrow) QORPolylinePreviewWrapper(owner, type);
+  return QOR_HOST_CALL(PreviewNew, In(type), None(), new (std::nothrow) QORPolylinePreviewWrapper(owner, type));
 }
-
-using host_calls::CurrentWindow;
 
 // Hides the preview and gives up the agent's reference on it.
 void DiscardPreview(QORPolylinePreviewWrapper*& preview) noexcept {
@@ -53,6 +62,24 @@ class PreviewUntilConstructed {
   bool _constructed = false;
 };
 
+// A constructor that the host's error leaves runs no destructor: the capture
+// it was attached to lets go of it here.
+class CaptureUntilConstructed {
+ public:
+  CaptureUntilConstructed(QORRFLPLMLinkAgentObject& agent, QORLinkAgentCapture* const& capture) noexcept
+      : _agent(agent), _capture(capture) {}
+  CaptureUntilConstructed(CaptureUntilConstructed const&) = delete;
+  CaptureUntilConstructed& operator=(CaptureUntilConstructed const&) = delete;
+  ~CaptureUntilConstructed() {
+    if (std::uncaught_exceptions() > _uncaught && _capture != nullptr) _capture->Detach(_agent);
+  }
+
+ private:
+  QORRFLPLMLinkAgentObject& _agent;
+  QORLinkAgentCapture* const& _capture;
+  int const _uncaught = std::uncaught_exceptions();
+};
+
 }  // namespace
 
 // Every field starts at its row's initial value; a row whose type is not the
@@ -71,6 +98,9 @@ QORRFLPLMLinkAgentObject::QORRFLPLMLinkAgentObject(QORString const& /*unused*/, 
 #include "LinkAgentState.def"
 
   PreviewUntilConstructed preview(_Preview);
+  if (QORLinkAgentCapture* capture = capture_records::CaptureForNewAgents(); capture != nullptr) capture->Attach(*this);
+  CaptureUntilConstructed const attached(*this, _Capture);
+  OperationRecord const record(_Capture, this, Operation::Construct);
   QORFrmWindow* window = CurrentWindow();
   if (window != nullptr && window->IsAKindOf(QORSchematic2DWindowClassName) == 1) {
     _Preview = NewPreview(this, kSchematicPreview);
@@ -81,10 +111,13 @@ QORRFLPLMLinkAgentObject::QORRFLPLMLinkAgentObject(QORString const& /*unused*/, 
   host_calls::ReadViewPosition(_ViewOffsetX, _ViewOffsetY);
 
   unsigned char autoRoute = 0;
-  if (QORSucceeded(QORRFLPLMBaseSettingsReader::UseAutoRoutingForNewConnection(autoRoute)) && autoRoute == 1) {
+  HRESULT const autoRouteRead = QOR_HOST_CALL(UseAutoRoutingForNewConnection, None(), Out(autoRoute),
+                                              QORRFLPLMBaseSettingsReader::UseAutoRoutingForNewConnection(autoRoute));
+  if (QORSucceeded(autoRouteRead) && autoRoute == 1) {
     if (QORIFLEditorWindow_var editor(CurrentWindow()); editor) {
       // status not looked at: the slot tells whether a preview was given.
-      static_cast<void>(editor->RegisterAutoRoutingPreview(&_AutoRoutePreview, 1));
+      static_cast<void>(QOR_HOST_CALL(RegisterAutoRoutingPreview, In(editor, 1), Out(_AutoRoutePreview),
+                                      editor->RegisterAutoRoutingPreview(&_AutoRoutePreview, 1)));
       // The registration is this window's, whichever window is current when
       // the agent goes: it is undone here, and the reference keeps the
       // window alive until then.
@@ -95,11 +128,19 @@ QORRFLPLMLinkAgentObject::QORRFLPLMLinkAgentObject(QORString const& /*unused*/, 
 }
 
 QORRFLPLMLinkAgentObject::~QORRFLPLMLinkAgentObject() {
+  ReleaseHostObjects();
+  // After the destruction's record: the capture keeps it.
+  if (_Capture != nullptr) _Capture->Detach(*this);
+}
+
+void QORRFLPLMLinkAgentObject::ReleaseHostObjects() {
+  OperationRecord const record(_Capture, this, Operation::Destroy);
   if (_Preview != nullptr) DiscardPreview(_Preview);
   if (_AutoRoutePreview != nullptr && _AutoRouteWindow) {
     // status not looked at: the window owns its preview either way. The
     // unregistration never raises, so nothing leaves this destructor.
-    static_cast<void>(_AutoRouteWindow->UnregisterAutoRoutingPreview());
+    static_cast<void>(QOR_HOST_CALL(UnregisterAutoRoutingPreview, In(_AutoRouteWindow), None(),
+                                    _AutoRouteWindow->UnregisterAutoRoutingPreview()));
   }
   _AutoRoutePreview = nullptr;
   _AutoRouteWindow = nullptr;
@@ -129,6 +170,8 @@ QORBaseUnknown* QORRFLPLMLinkAgentObject::CreateItself() { return nullptr; }
 void QORRFLPLMLinkAgentObject::SetStraightRouteMode(unsigned char straight, unsigned char angled, int angle,
                                                     unsigned char heightSnap, LinkAgentSnappingMode snappingMode,
                                                     double upperTolerance, double lowerTolerance) {
+  OperationRecord const record(_Capture, this, Operation::SetStraightRouteMode, straight, angled, angle, heightSnap,
+                               snappingMode, upperTolerance, lowerTolerance);
   if (_Preview != nullptr) _Preview->SetStraightRouteMode(straight);
   _HorizontalSnap = heightSnap;
   _AngledMode = angled;
@@ -140,6 +183,13 @@ void QORRFLPLMLinkAgentObject::SetStraightRouteMode(unsigned char straight, unsi
 }
 
 HRESULT QORRFLPLMLinkAgentObject::ResetAgent() {
+  OperationRecord record(_Capture, this, Operation::ResetAgent);
+  HRESULT const status = RenewPreview();
+  record.Result(status);
+  return status;
+}
+
+HRESULT QORRFLPLMLinkAgentObject::RenewPreview() {
   if (_Preview == nullptr) return S_OK;
   _Preview->SetVisibility(0);
   int const type = _Preview->MyType();
@@ -153,18 +203,31 @@ HRESULT QORRFLPLMLinkAgentObject::ResetAgent() {
 }
 
 HRESULT QORRFLPLMLinkAgentObject::UpdateRepresentedRoute(QORBaseUnknown* route) {
+  OperationRecord const record(_Capture, this, Operation::UpdateRepresentedRoute, route);
   _RepresentedRoute = route;
   return S_OK;
 }
 
-QORMathPoint2D QORRFLPLMLinkAgentObject::GetLastPointOfRubberBand() { return _RubberBandEnd; }
+QORMathPoint2D QORRFLPLMLinkAgentObject::GetLastPointOfRubberBand() {
+  OperationRecord record(_Capture, this, Operation::GetLastPointOfRubberBand);
+  record.Result(_RubberBandEnd);
+  return _RubberBandEnd;
+}
 
 void QORRFLPLMLinkAgentObject::ModifyLastPointOfRubberBand(QORMathPoint2D const& point) {
+  OperationRecord const record(_Capture, this, Operation::ModifyLastPointOfRubberBand, point);
   if (_Preview == nullptr) return;
-  _Preview->ModifyLastPoint(point, static_cast<int>(_TargetSide));
+  int const direction = static_cast<int>(_TargetSide);
+  QOR_HOST_CALL(ModifyLastPoint, In(_Preview, point, direction), None(), _Preview->ModifyLastPoint(point, direction));
 }
 
 void QORRFLPLMLinkAgentObject::GetPointsForOrthoMode(QORListValQORMathPoint2D& points) {
+  OperationRecord record(_Capture, this, Operation::GetPointsForOrthoMode, points);
+  AppendPointsForOrthoMode(points);
+  record.Result(points);
+}
+
+void QORRFLPLMLinkAgentObject::AppendPointsForOrthoMode(QORListValQORMathPoint2D& points) {
   if (_Preview == nullptr) return;
   QORListValQORMathPoint2D orthoPoints;
   _Preview->GetPointsForOrthoMode(orthoPoints);

@@ -28,7 +28,9 @@ constexpr unsigned char kAnyOutlinePoint = 1;
 
 using decision_records::Report;
 using decision_records::ReportBuilt;
+using host_calls::In;
 using host_calls::Narrow;
+using host_calls::Out;
 using host_calls::SnapGridSetting;
 
 QORMathPoint2D SheetToView(float x, float y) {
@@ -50,13 +52,15 @@ HRESULT AnchorOnPort(QORISch2DPort_var const& port, float& x, float& y, std::uin
   double px = 0.0;
   double py = 0.0;
   // status not looked at: the doubles start at 0
-  static_cast<void>(QORSchematic2DGraphTools::GetPortPositionInCtx(difPort, px, py, 0));
+  static_cast<void>(QOR_HOST_CALL(GetPortPositionInCtx, In(difPort, 0), Out(px, py),
+                                  QORSchematic2DGraphTools::GetPortPositionInCtx(difPort, px, py, 0)));
   x = Narrow(px);
   y = Narrow(py);
   double ox = 0.0;
   double oy = 0.0;
   // status not looked at: the doubles start at 0
-  static_cast<void>(QORSchematic2DGraphTools::GetPortOrientationInCtx(difPort, ox, oy, 0));
+  static_cast<void>(QOR_HOST_CALL(GetPortOrientationInCtx, In(difPort, 0), Out(ox, oy),
+                                  QORSchematic2DGraphTools::GetPortOrientationInCtx(difPort, ox, oy, 0)));
   GetDirectionFromOrientation(ox, oy, direction);
   Report(sink, decision_records::PortDirection, LinkAgentText::PortDirectionPort, ox, oy, direction);
   return S_OK;
@@ -72,8 +76,9 @@ void SnapToConnectionPoint(QORIDifSymbol_var const& symbol, unsigned char snap, 
   double cx = snapped.GetX();
   double cy = snapped.GetY();
   // status not looked at: the point stays where the snap put it
-  static_cast<void>(
-      QORSchSymbolViewServices::CheckAndUpdateConnectionPointPosition(symbol, cx, cy, kAnyOutlinePoint, snap));
+  static_cast<void>(QOR_HOST_CALL(
+      CheckAndUpdateConnectionPointPosition, In(symbol, cx, cy, kAnyOutlinePoint, snap), Out(cx, cy),
+      QORSchSymbolViewServices::CheckAndUpdateConnectionPointPosition(symbol, cx, cy, kAnyOutlinePoint, snap)));
   ViewToSheet(QORMathPoint2D(cx, cy), x, y);
   Report(sink, decision_records::GridSnap, LinkAgentText::GridSnapConnectionPoint, true, rawX, rawY, x, y);
 }
@@ -84,7 +89,7 @@ HRESULT AnchorOnComponent(QORISch2DComponent_var const& component, QORMathPoint2
   y = Narrow(position.GetY());
   QORIDifSymbol* raw = nullptr;
   // status not looked at: the pointer tells
-  static_cast<void>(component->GetDifSymbol(&raw));
+  static_cast<void>(QOR_HOST_CALL(GetDifSymbol, In(component), Out(raw), component->GetDifSymbol(&raw)));
   QORIDifSymbol_var const symbol = QORAdopt(raw);
   if (symbol) {
     if (unsigned char const snap = SnapGridSetting(); snap != 0) SnapToConnectionPoint(symbol, snap, x, y, sink);
@@ -94,8 +99,10 @@ HRESULT AnchorOnComponent(QORISch2DComponent_var const& component, QORMathPoint2
   if (symbol) {
     QORMathPoint2D const view = SheetToView(x, y);
     // status not looked at: the orientation keeps its default
-    static_cast<void>(QORSchematic2DGraphTools::GetDefaultOrientationInSymbol(symbol, Narrow(view.GetX()),
-                                                                              Narrow(view.GetY()), ox, oy));
+    float const vx = Narrow(view.GetX());
+    float const vy = Narrow(view.GetY());
+    static_cast<void>(QOR_HOST_CALL(GetDefaultOrientationInSymbol, In(symbol, vx, vy), Out(ox, oy),
+                                    QORSchematic2DGraphTools::GetDefaultOrientationInSymbol(symbol, vx, vy, ox, oy)));
   }
   GetDirectionFromOrientation(ox, oy, direction);
   Report(sink, decision_records::PortDirection, LinkAgentText::PortDirectionSymbol, ox, oy, direction);
@@ -109,7 +116,8 @@ void SnapOntoRoute(QORIDifRoute_var const& route, float& x, float& y, LinkAgentD
   float const rawY = y;
   QORMathPoint2D point = SheetToView(x, y);
   // status not looked at: the point is replaced in place or left
-  static_cast<void>(QORSchematic2DGraphTools::GetSnappedProjectedPointOnDifRoute(route, point));
+  static_cast<void>(QOR_HOST_CALL(GetSnappedProjectedPointOnDifRoute, In(route, point), Out(point),
+                                  QORSchematic2DGraphTools::GetSnappedProjectedPointOnDifRoute(route, point)));
   x = Narrow(point.GetX());
   y = Narrow(point.GetY());
   ViewToSheet(QORMathPoint2D(static_cast<double>(x), static_cast<double>(y)), x, y);
@@ -164,9 +172,12 @@ void ProjectForAngledRoute(QORPolylinePreviewWrapper const& preview, QORRawColld
   QORMathPoint2D previous;
   int previousDirection = DirectionDown;
   // status not looked at: the caller made sure the position exists
-  static_cast<void>(preview.GetPoint(preview.GetNumberOfPoints() - 1, previous, previousDirection));
+  static_cast<void>(host_calls::GetPreviewPoint(preview, preview.GetNumberOfPoints() - 1, previous, previousDirection));
   QORMathPoint2D anchor(static_cast<double>(x), static_cast<double>(y));
-  if (QORSchematic2DGraphTools::GetProjectedPointForAngledRoute(previous, coordinates, angle, anchor) != 0) return;
+  int const projected =
+      QOR_HOST_CALL(GetProjectedPointForAngledRoute, In(previous, coordinates, angle, anchor), Out(anchor),
+                    QORSchematic2DGraphTools::GetProjectedPointForAngledRoute(previous, coordinates, angle, anchor));
+  if (projected != 0) return;
   x = Narrow(anchor.GetX());
   y = Narrow(anchor.GetY());
 }
@@ -180,7 +191,8 @@ void ProjectForAngledRoute(QORPolylinePreviewWrapper const& preview, QORRawColld
   coordinates.RemoveAll();
   if (QORIDifRouteDescription_var const description(route); description) {
     // status not looked at: the list tells
-    static_cast<void>(description->GetCoordinates(coordinates));
+    static_cast<void>(
+        QOR_HOST_CALL(GetCoordinates, In(description), Out(coordinates), description->GetCoordinates(coordinates)));
   }
   float vx = 0.0f;  // the view position, (0, 0) when the host writes nothing
   float vy = 0.0f;
@@ -214,8 +226,10 @@ HRESULT QORRFLPLMLinkAgentObject::GetSchematicCoordinates(QORBaseUnknown_var obj
   QORRawColldouble& coordinates = _RouteCoordinates;
   coordinates.RemoveAll();
   // status not looked at: an empty list gives no segment
-  static_cast<void>(QORSchematic2DGraphTools::GetRouteDescription(QORIDifRoute_var(description), coordinates,
-                                                                  QORBaseUnknown_var(), 0));
+  QORIDifRoute_var const described(description);
+  static_cast<void>(
+      QOR_HOST_CALL(GetRouteDescription, In(described, QORBaseUnknown_var(), 0), Out(coordinates),
+                    QORSchematic2DGraphTools::GetRouteDescription(described, coordinates, QORBaseUnknown_var(), 0)));
   if (kind == 1 || kind == 3) {
     double const eps = QORGetDefaultTolerance().GetLengthTolerance();
     float const beforeX = x;

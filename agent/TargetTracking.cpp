@@ -15,6 +15,8 @@ namespace {
 
 using decision_records::Report;
 using decision_records::ReportBuilt;
+using host_calls::In;
+using host_calls::Out;
 
 // The origin's direction in a schematic, from where the target's anchor
 // (x, y) lies: opposite to the target's side for a free origin, across the
@@ -52,7 +54,7 @@ DiagramAnchoring ClassifyDiagramTarget(QORBaseUnknown_var const& target) {
   if (graphObject->IsABox() != 0) return DiagramAnchoring::PositionChooses;
   bool const isInstance = target->IsAKindOf(QORRFLPLMInstanceOccurrence::ClassName()) == 1;
   if (!isInstance && target->IsAKindOf(QORRFLPLMPortOccurrence::ClassName()) != 1) return DiagramAnchoring::None;
-  if (isInstance && QORRFLPLMVisuTools::GetMinimizeStatus(target) == 0) return DiagramAnchoring::PositionChooses;
+  if (isInstance && host_calls::MinimizeStatus(target) == 0) return DiagramAnchoring::PositionChooses;
   return DiagramAnchoring::Fixed;
 }
 
@@ -64,7 +66,9 @@ QORMathPoint2D PositionInTargetFrame(QORBaseUnknown_var const& target, unsigned 
   QORMathPoint2D position(px, py);
   if (viewMode == 1) {
     // status not looked at: where nothing is written the position stays.
-    static_cast<void>(QORRFLPLMVisuTools::ConvertPointGlobalToReference(target, QORMathPoint(px, py, 0.0), position));
+    QORMathPoint const global(px, py, 0.0);
+    static_cast<void>(QOR_HOST_CALL(ConvertPointGlobalToReference, In(target, global), Out(position),
+                                    QORRFLPLMVisuTools::ConvertPointGlobalToReference(target, global, position)));
     return position;
   }
   // A position read from a 2D indication holds the offsets already (they
@@ -109,7 +113,7 @@ QORMathPoint2D PositionInTargetFrame(QORBaseUnknown_var const& target, unsigned 
                                                    _OriginSide,
                                                    _TargetSide};
         });
-        _Preview->ModifyPoint(1, _OriginPoint, static_cast<int>(_OriginSide));
+        host_calls::ModifyPoint(*_Preview, 1, _OriginPoint, static_cast<int>(_OriginSide));
       }
     }
   } else if (_TargetObject != _OriginObject.GetPointer()) {
@@ -133,9 +137,14 @@ QORMathPoint2D PositionInTargetFrame(QORBaseUnknown_var const& target, unsigned 
     Report(_DecisionSink, decision_records::AutoRouteFeed, host_calls::Narrow(_OriginPoint.GetX()),
            host_calls::Narrow(_OriginPoint.GetY()), _OriginSide, x, y, _TargetSide);
     // status not looked at: the auto-routing preview only shows the two ends.
-    static_cast<void>(_AutoRoutePreview->UpdatePreview(_OriginObject, host_calls::Narrow(_OriginPoint.GetX()),
-                                                       host_calls::Narrow(_OriginPoint.GetY()), _OriginSide,
-                                                       _TargetObject, x, y, _TargetSide));
+    float const originX = host_calls::Narrow(_OriginPoint.GetX());
+    float const originY = host_calls::Narrow(_OriginPoint.GetY());
+    static_cast<void>(QOR_HOST_CALL(
+        UpdatePreview,
+        In(_AutoRoutePreview, _OriginObject, originX, originY, _OriginSide, _TargetObject, x, y, _TargetSide),
+        host_calls::None(),
+        _AutoRoutePreview->UpdatePreview(_OriginObject, originX, originY, _OriginSide, _TargetObject, x, y,
+                                         _TargetSide)));
   }
   return endsOnTarget;
 }

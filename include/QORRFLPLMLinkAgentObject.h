@@ -27,6 +27,7 @@
 #include "TolvarinExport.h"
 
 class LinkAgentDecisionSink;
+class QORLinkAgentCapture;
 class QORAutoRoutePreview;
 class QORMetaClass;
 class QORPolylinePreviewWrapper;
@@ -229,6 +230,7 @@ class TOLVARIN_API QORRFLPLMLinkAgentObject : public QORPathElementAgent {
 
  private:
   friend class QORRFLPLMLinkAgentProbe;
+  friend class QORLinkAgentCapture;
 
   /// The side of the box (0, 0)-(width, height) nearest to (x, y), by the
   /// box's diagonals, and the anchor on it, snapped to the grid. Exported.
@@ -312,6 +314,16 @@ class TOLVARIN_API QORRFLPLMLinkAgentObject : public QORPathElementAgent {
   class EventUndo;
   class OriginUndo;
 
+  // The bodies of public operations whose record (QORLinkAgentCapture) keeps
+  // what they give back.
+
+  /// The destructor's work: the preview, the registration, the handles.
+  TOLVARIN_LOCAL void ReleaseHostObjects();
+  /// ResetAgent's work.
+  TOLVARIN_LOCAL HRESULT RenewPreview();
+  /// GetPointsForOrthoMode's work.
+  TOLVARIN_LOCAL void AppendPointsForOrthoMode(QORListValQORMathPoint2D& points);
+
   // The state of the link being drawn. Each field is a row of
   // LinkAgentState.def, in this order, which gives its initial value and how
   // it reads; tests and the replay tool read it through
@@ -350,6 +362,9 @@ class TOLVARIN_API QORRFLPLMLinkAgentObject : public QORPathElementAgent {
   /// Where the rules report their decisions (set through the probe); not
   /// owned; null, the default, records nothing.
   LinkAgentDecisionSink* _DecisionSink = nullptr;
+  /// The capture recording the agent (QORLinkAgentCapture); not owned; null,
+  /// the default, records nothing.
+  QORLinkAgentCapture* _Capture = nullptr;
 
   static QORMetaClass* meta_object;  ///< the class's meta-class, null until first registered
 };

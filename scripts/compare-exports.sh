@@ -24,7 +24,7 @@ trap 'rm -rf "$work"' EXIT
 
 # "<address> <type> <name>" -> "<name>", for the library's own names only:
 # the standard library's and the toolchain's are the export tests' concern.
-own() { grep -E 'QORRFLPLMLinkAgentObject|QORRFLDifViewServices|QORRFLMetadataFrameServices|BRUNNICK_WYV2_INTERNAL_Tolvarin' || true; }
+own() { grep -E 'QORRFLPLMLinkAgentObject|QORRFLDifViewServices|QORRFLMetadataFrameServices|QORLinkAgentCapture|BRUNNICK_WYV2_INTERNAL_Tolvarin' || true; }
 nm -D --defined-only -C "$so" | cut -d' ' -f3- | own | sort -u > "$work/linux"
 nm --defined-only -C "$so" | awk '$2 ~ /^[a-z]$/' | cut -d' ' -f3- | own | sort -u > "$work/linux-local"
 x86_64-w64-mingw32-objdump -p "$dll" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/s/^\s*\[ *[0-9]*\] //p' |

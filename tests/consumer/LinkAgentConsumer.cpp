@@ -19,6 +19,7 @@
 #include "QORDialog.h"
 #include "QOREvents.h"
 #include "QORHandle.h"
+#include "QORLinkAgentCapture.h"
 #include "QORPolylinePreviewWrapper.h"
 #include "QORRFLPLMLinkAgentObject.h"
 #include "QORRFLPLMLinkAgentProbe.h"
@@ -269,6 +270,40 @@ void DrawLinkInFLEditorWindow() {
 
 }  // namespace
 
+// A flight recorder on an agent, and the capture a host writes when a user
+// reports a link drawn wrong.
+void RecordAndWriteACapture() {
+  QORSimHost::State().currentWindow = QORAdopt<QORFrmWindow>(new QORSimSchematicWindow);
+  // [capture]
+  // The last 200 calls, recorded from the agent's construction on: the agent
+  // is made while a Recording of the capture lives.
+  QORLinkAgentCapture recorder(200);
+  QORRFLPLMLinkAgentObject* agent = nullptr;
+  {
+    QORLinkAgentCapture::Recording const recording(recorder);
+    agent = new QORRFLPLMLinkAgentObject("", "CreateLink", "Link", 0);
+  }
+  // [capture]
+  agent->SetOrigin(10.0f, 20.0f, 0, 0, QORBaseUnknown_var(), 1);
+  QORHandle<QORCommand> command = QORAdopt(new QORCommand);
+  PointerEvent(*agent, *command, nullptr, 45.0, 18.5);
+  char const* const path = "link_agent_consumer.capture.jsonl";
+  // [capture-write]
+  // The user reports the link: write what the agent saw of the host.
+  HRESULT const written = recorder.WriteJsonLines(path);
+  // [capture-write]
+  Check(written == S_OK, "the capture is written");
+  Check(recorder.KeptEvents() == 4, "construction, origin, the picked path and the event are kept");
+  std::FILE* file = std::fopen(path, "rb");
+  char header[64] = {};
+  Check(file != nullptr && std::fread(header, 1, sizeof header - 1, file) > 0, "the capture can be read");
+  if (file != nullptr) std::fclose(file);
+  Check(std::strncmp(header, "{\"format\":\"tolvarin-capture\",\"version\":1,", 41) == 0,
+        "the capture opens with its header");
+  std::remove(path);
+  agent->Release();
+}
+
 int main() {
   Check(BRUNNICK_WYV2_INTERNAL_Tolvarin() == 1, "the library's marker function");
 
@@ -283,6 +318,10 @@ int main() {
   DrawLinkInFLEditorWindow();
   QORSimHost::Reset();
   Check(QORSimLedger::LiveObjects() == liveAtStart, "every host object of the diagram link is released");
+
+  RecordAndWriteACapture();
+  QORSimHost::Reset();
+  Check(QORSimLedger::LiveObjects() == liveAtStart, "every host object of the recorded link is released");
 
   if (failures != 0) return 1;
   std::printf("link_agent_consumer: all checks passed\n");

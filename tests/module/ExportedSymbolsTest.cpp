@@ -26,6 +26,7 @@ char const* const kExportedClasses[] = {
     "QORRFLPLMLinkAgentObject",
     "QORRFLDifViewServices",
     "QORRFLMetadataFrameServices",
+    "QORLinkAgentCapture",
 };
 
 char const* const kExportedFunctions[] = {

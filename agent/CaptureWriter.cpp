@@ -1,0 +1,243 @@
+// The capture's JSON Lines writer: a header line, then one line per kept
+// public call with the host calls inside it (docs/capture-format.md).
+// Relies on nothing of the host.
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CaptureFormat.h"
+#include "QORLinkAgentCapture.h"
+
+namespace capture_records {
+namespace {
+
+constexpr int kFormatVersion = 1;
+
+constexpr char const* kServiceNames[] = {
+#define QOR_HOST_SERVICE(id, name, kind, after, raises, caller, inputs, outputs) name,
+#include "QORHostServices.def"
+};
+
+char const* OperationName(Operation operation) {
+  switch (operation) {
+    case Operation::Construct: return "Construct";
+    case Operation::SetOriginAtPoint: return "SetOriginAtPoint";
+    case Operation::SetOriginOnPath: return "SetOriginOnPath";
+    case Operation::SetStraightRouteMode: return "SetStraightRouteMode";
+    case Operation::ResetAgent: return "ResetAgent";
+    case Operation::UpdateRepresentedRoute: return "UpdateRepresentedRoute";
+    case Operation::PrecheckPath: return "PrecheckPath";
+    case Operation::CheckPath: return "CheckPath";
+    case Operation::DecodeNotification: return "DecodeNotification";
+    case Operation::GetLastPointOfRubberBand: return "GetLastPointOfRubberBand";
+    case Operation::ModifyLastPointOfRubberBand: return "ModifyLastPointOfRubberBand";
+    case Operation::GetPointsForOrthoMode: return "GetPointsForOrthoMode";
+    case Operation::Destroy: return "Destroy";
+  }
+  return "?";
+}
+
+// A text that reads back as the same double, whatever the host's locale;
+// JSON has no NaN or infinity, which are written as strings.
+void AppendNumber(std::string& out, double value) {
+  if (std::isnan(value)) {
+    out += "\"NaN\"";
+    return;
+  }
+  if (std::isinf(value)) {
+    out += value > 0 ? "\"Infinity\"" : "\"-Infinity\"";
+    return;
+  }
+  // The fewest digits that read back as the value, in this C library's own
+  // conversions (floating-point to_chars is not everywhere yet).
+  char buffer[40];
+  if (std::fabs(value) < 1e15 && std::equal_to<double>{}(std::trunc(value), value)) {
+    std::snprintf(buffer, sizeof buffer, "%.0f", value);  // a whole number, as such
+    out += buffer;
+    return;
+  }
+  for (int precision = 1; precision <= 17; ++precision) {
+    std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
+    if (std::equal_to<double>{}(std::strtod(buffer, nullptr), value)) break;
+  }
+  // The host's locale may write the decimal point as another character.
+  char const point = *std::localeconv()->decimal_point;
+  for (char* c = buffer; *c != '\0'; ++c) {
+    if (*c == point) *c = '.';
+  }
+  out += buffer;
+}
+
+void AppendText(std::string& out, std::string const& text) {
+  out += '"';
+  for (char const c : text) {
+    auto const byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20 || byte >= 0x7F) {
+      // Class names are ASCII; anything else is kept as its byte's code.
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(byte));
+      out += buffer;
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+// A value goes after a comma unless it opens its array.
+void Separate(std::string& array) {
+  if (!array.empty() && array.back() != '[') array += ',';
+}
+
+// Writes one event's records as the fields of its line: the arguments, the
+// host calls (each with its inputs and outputs), the result.
+class EventWriter {
+ public:
+  explicit EventWriter(std::string& out) : _out(out) {}
+
+  void Write(CapturedEvent const& event) {
+    for (Record const& record : event.records) Take(record);
+    CloseCall(false);
+    _out += "{\"event\":" + std::to_string(event.sequence) + ",\"agent\":" + std::to_string(event.agent) +
+            ",\"operation\":\"" + OperationName(event.operation) + "\",\"arguments\":[" + _arguments + "],\"calls\":[" +
+            _calls + "],\"result\":[" + _result + "]";
+    if (_raised) _out += ",\"raised\":true";
+    if (event.incomplete) _out += ",\"incomplete\":true";
+    _out += "}\n";
+  }
+
+ private:
+  void Take(Record const& record) {
+    switch (record.tag) {
+      case RecordTag::Call: OpenCall(static_cast<HostService>(record.code)); return;
+      case RecordTag::End:
+        _status = static_cast<std::int32_t>(record.code);
+        CloseCall(false);
+        return;
+      case RecordTag::Raised:
+        if (_inCall) {
+          CloseCall(true);
+        } else {
+          _raised = true;
+        }
+        return;
+      default: break;
+    }
+    std::string& array = ArrayOf(record.part);
+    switch (record.tag) {
+      case RecordTag::Number:
+        Separate(array);
+        AppendNumber(array, record.number);
+        break;
+      case RecordTag::Object:
+        Separate(array);
+        array += record.code == 0 ? std::string("null") : "{\"object\":" + std::to_string(record.code) + "}";
+        break;
+      case RecordTag::List:
+        Separate(array);
+        array += '[';
+        break;
+      case RecordTag::ListEnd: array += record.code != 0 ? std::string(",\"cut\"]") : std::string("]"); break;
+      case RecordTag::Text: TakeText(array, record); break;
+      default: break;
+    }
+  }
+
+  std::string& ArrayOf(Part part) {
+    switch (part) {
+      case Part::Argument: return _arguments;
+      case Part::Result: return _result;
+      case Part::In: return _in;
+      case Part::Out: return _outputs;
+    }
+    return _arguments;
+  }
+
+  void TakeText(std::string& array, Record const& record) {
+    if (record.code == kNullText) {
+      Separate(array);
+      array += "null";
+      return;
+    }
+    char chunk[sizeof(double)];
+    std::memcpy(chunk, &record.number, sizeof chunk);
+    _text.append(chunk, record.code);
+    if (record.code == sizeof(double)) return;  // more follows
+    Separate(array);
+    AppendText(array, _text);
+    _text.clear();
+  }
+
+  void OpenCall(HostService service) {
+    CloseCall(false);
+    _service = service;
+    _inCall = true;
+    _status = 0;
+  }
+
+  void CloseCall(bool raised) {
+    if (!_inCall) return;
+    Separate(_calls);
+    _calls += "{\"service\":\"";
+    _calls += kServiceNames[static_cast<std::size_t>(_service)];
+    _calls += "\",\"in\":[" + _in + "],\"out\":[" + _outputs + "]";
+    if (raised) {
+      _calls += ",\"raised\":true";
+    } else if (KindOf(_service) == ServiceKind::Status) {
+      _calls += ",\"status\":" + std::to_string(_status);
+    }
+    _calls += '}';
+    _in.clear();
+    _outputs.clear();
+    _inCall = false;
+  }
+
+  std::string& _out;
+  std::string _arguments;
+  std::string _calls;
+  std::string _result;
+  std::string _in;
+  std::string _outputs;
+  std::string _text;
+  bool _inCall = false;
+  bool _raised = false;
+  HostService _service = HostService::GetSnapGrid;
+  std::int32_t _status = 0;
+};
+
+}  // namespace
+
+std::string JsonLines(QORLinkAgentCapture const& capture) {
+  std::string out = "{\"format\":\"tolvarin-capture\",\"version\":" + std::to_string(kFormatVersion) +
+                    ",\"kept\":" + std::to_string(capture.KeptEvents()) +
+                    ",\"recorded\":" + std::to_string(capture.RecordedEvents()) + "}\n";
+  ForEachKeptEvent(
+      capture,
+      [](CapturedEvent const& event, void* text) { EventWriter(*static_cast<std::string*>(text)).Write(event); }, &out);
+  return out;
+}
+
+}  // namespace capture_records
+
+HRESULT QORLinkAgentCapture::WriteJsonLines(char const* path) const {
+  if (path == nullptr) return E_INVALIDARG;
+  std::string text;
+  try {
+    text = capture_records::JsonLines(*this);
+  } catch (...) {
+    return E_FAIL;  // no room for the text: nothing is written
+  }
+  std::FILE* file = std::fopen(path, "wb");
+  if (file == nullptr) return E_FAIL;
+  bool const written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  bool const closed = std::fclose(file) == 0;
+  return written && closed ? S_OK : E_FAIL;
+}
