@@ -117,22 +117,26 @@ class QOR_HOST_API QORPolylinePreviewWrapper : public virtual QORBaseUnknown {
     // The items [first, last) replaced by `count` new ones.
     void Record(std::size_t first, std::size_t last, std::size_t count) noexcept;
   };
-  // The orthogonal-mode path, kept up to date as the points change, so that
-  // a change costs what it touches: items live in `items` from `begin` on
+  // The orthogonal-mode path, brought up to date when it is read, so that a
+  // change costs what it touches: items live in `items` from `begin` on
   // (room before them lets the path's first run grow without moving the
   // rest); after point i the path ran to `ends[i]` (an index into `items`)
-  // and its last item was then `lasts[i]`. Not `valid` after an allocation
-  // failed: the next read builds it whole.
+  // and its last item was then `lasts[i]`. Points past `ends.size()` were
+  // added since, the `dirty` ones changed (all of them when more than fit).
+  // Not `valid` after an allocation failed: the next read builds it whole.
   struct OrthoPath {
     std::vector<QORMathPoint2D> items;
     std::size_t begin = 0;
     std::vector<std::size_t> ends;
     std::vector<QORMathPoint2D> lasts;
     std::vector<QORMathPoint2D> scratch;
+    std::size_t dirty[4] = {};
+    std::size_t dirtyCount = 0;
+    bool dirtyAll = false;
     bool valid = true;
   };
   void Replace(std::size_t index, QORMathPoint2D const& point, int direction) noexcept;
-  void Changed(std::size_t from, std::size_t known) noexcept;
+  void Update() const;
   void Follow(std::size_t from, std::size_t known) const;
   void Splice(std::size_t first, std::size_t last, std::size_t from, std::size_t resumed) const;
   void Rebuilt() const;

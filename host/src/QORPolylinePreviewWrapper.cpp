@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "QORMetaClass.h"
@@ -142,7 +143,6 @@ void QORPolylinePreviewWrapper::AddPoint(QORMathPoint2D const& point, int direct
   _points.push_back(Point{point, direction});
   _pointChanges.Record(count, count, 1);
   ++_changes;
-  Changed(count, count);
 }
 
 void QORPolylinePreviewWrapper::Replace(std::size_t index, QORMathPoint2D const& point, int direction) noexcept {
@@ -151,7 +151,18 @@ void QORPolylinePreviewWrapper::Replace(std::size_t index, QORMathPoint2D const&
   held = Point{point, direction};
   _pointChanges.Record(index, index + 1, 1);
   ++_changes;
-  Changed(index, _points.size());
+  // The path follows when it is read; a point added since it was built is
+  // built then anyway.
+  OrthoPath& o = _ortho;
+  if (index >= o.ends.size() || o.dirtyAll) return;
+  for (std::size_t i = 0; i < o.dirtyCount; ++i) {
+    if (o.dirty[i] == index) return;
+  }
+  if (o.dirtyCount == std::size(o.dirty)) {
+    o.dirtyAll = true;
+    return;
+  }
+  o.dirty[o.dirtyCount++] = index;
 }
 
 int QORPolylinePreviewWrapper::ModifyPoint(int position, QORMathPoint2D const& point, int direction) noexcept {
@@ -173,7 +184,7 @@ int QORPolylinePreviewWrapper::ModifyLastPoint(QORMathPoint2D const& point, int 
 }
 
 void QORPolylinePreviewWrapper::GetPointsForOrthoMode(QORListValQORMathPoint2D& points) const {
-  if (!_ortho.valid) Rebuilt();
+  Update();
   for (std::size_t i = _ortho.begin; i < _ortho.items.size(); ++i) points.Append(_ortho.items[i]);
 }
 
@@ -195,25 +206,39 @@ void QORPolylinePreviewWrapper::ListChanges::Record(std::size_t first, std::size
   if (kept == 0) *this = ListChanges{};
 }
 
-void QORPolylinePreviewWrapper::Changed(std::size_t from, std::size_t known) noexcept {
-  if (!_ortho.valid) return;
-  try {
-    Follow(from, known);
-  } catch (...) {
-    // Built whole at the next read; until then nothing of it counts as kept.
-    _ortho.valid = false;
-    _orthoChanges = ListChanges{};
+// The points added since the path was built first (from the path as it
+// stood, whatever changed before them), then each changed point from the
+// last to the first: each pass rebuilds from a point whose followers are
+// already what they are now, so where it meets the path as it stands the
+// rest is right.
+void QORPolylinePreviewWrapper::Update() const {
+  OrthoPath& o = _ortho;
+  if (!o.valid || o.dirtyAll) {
+    Rebuilt();
+    return;
   }
+  std::size_t const built = o.ends.size();
+  if (built == _points.size() && o.dirtyCount == 0) return;
+  o.valid = false;  // until done: a failure midway leaves it to be built whole
+  if (built < _points.size()) Follow(built, built);
+  std::sort(o.dirty, o.dirty + o.dirtyCount);
+  for (std::size_t i = o.dirtyCount; i-- > 0;) Follow(o.dirty[i], _points.size());
+  o.dirtyCount = 0;
+  o.valid = true;
 }
 
 void QORPolylinePreviewWrapper::Rebuilt() const {
-  _ortho.items.clear();
-  _ortho.begin = 0;
-  _ortho.ends.clear();
-  _ortho.lasts.clear();
+  OrthoPath& o = _ortho;
+  o.valid = false;
+  o.items.clear();
+  o.begin = 0;
+  o.ends.clear();
+  o.lasts.clear();
+  o.dirtyCount = 0;
+  o.dirtyAll = false;
   _orthoChanges = ListChanges{};
-  _ortho.valid = true;
   if (!_points.empty()) Follow(0, 0);
+  o.valid = true;
 }
 
 // Builds the path again from point `from` on, from where it stood after the

@@ -218,9 +218,10 @@ void ExpectChangesRebuild(std::vector<T> const& marked, QORPolylinePreviewChange
 
 // Edits as the agent makes them (appends, the origin and the moving end
 // moved) and anywhere else, over a small grid so that equal points, runs
-// and corners that fall on points come often: after each edit the path is
-// the one built whole, and every few edits what the changes tell rebuilds
-// both lists from those marked.
+// and corners that fall on points come often, one to seven of them between
+// two reads (the path follows when it is read): at each read the path is the
+// one built whole, and every few reads what the changes tell rebuilds both
+// lists from those marked.
 TEST_F(PreviewTest, ThePathKeptUpToDateIsThePathBuiltWhole) {
   auto preview = MakePreview();
   std::mt19937 random(20270104);
@@ -229,30 +230,32 @@ TEST_F(PreviewTest, ThePathKeptUpToDateIsThePathBuiltWhole) {
   std::vector<std::pair<QORMathPoint2D, int>> markedPoints;
   std::vector<QORMathPoint2D> markedPath;
   QORPolylinePreviewChanges const changes(*preview);
-  for (int edit = 0; edit < 3000; ++edit) {
-    SCOPED_TRACE(edit);
-    QORMathPoint2D const at(static_cast<double>(random() % 4) - 1.0, static_cast<double>(random() % 4) * 0.5);
-    int const direction = directions[random() % 7];
-    unsigned const kind = points.empty() ? 0 : random() % 4;
-    if (kind == 0) {
-      preview->AddPoint(at, direction);
-      points.emplace_back(at, direction);
-    } else if (kind == 1) {
-      EXPECT_EQ(preview->ModifyPoint(1, at, direction), 0);
-      points.front() = {at, direction};
-    } else if (kind == 2) {
-      EXPECT_EQ(preview->ModifyLastPoint(at, direction), 0);
-      points.back() = {at, direction};
-    } else {
-      std::size_t const index = random() % points.size();
-      EXPECT_EQ(preview->ModifyPoint(static_cast<int>(index) + 1, at, direction), 0);
-      points[index] = {at, direction};
+  for (int read = 0; read < 2000; ++read) {
+    SCOPED_TRACE(read);
+    for (auto edits = 1 + random() % 7; edits > 0; --edits) {
+      QORMathPoint2D const at(static_cast<double>(random() % 4) - 1.0, static_cast<double>(random() % 4) * 0.5);
+      int const direction = directions[random() % 7];
+      unsigned const kind = points.empty() ? 0 : random() % 4;
+      if (kind == 0) {
+        preview->AddPoint(at, direction);
+        points.emplace_back(at, direction);
+      } else if (kind == 1) {
+        EXPECT_EQ(preview->ModifyPoint(1, at, direction), 0);
+        points.front() = {at, direction};
+      } else if (kind == 2) {
+        EXPECT_EQ(preview->ModifyLastPoint(at, direction), 0);
+        points.back() = {at, direction};
+      } else {
+        std::size_t const index = random() % points.size();
+        EXPECT_EQ(preview->ModifyPoint(static_cast<int>(index) + 1, at, direction), 0);
+        points[index] = {at, direction};
+      }
     }
     std::vector<QORMathPoint2D> const path = PathNow(*preview);
     std::vector<QORMathPoint2D> const expected = PathOf(points);
     ASSERT_EQ(path.size(), expected.size());
     for (std::size_t i = 0; i < path.size(); ++i) ASSERT_TRUE(SameBits(path[i], expected[i])) << "item " << i;
-    if (edit % 5 != 4) continue;
+    if (read % 5 != 4) continue;
     ExpectChangesRebuild(
         markedPoints, changes.Points(),
         [&](std::size_t i) {

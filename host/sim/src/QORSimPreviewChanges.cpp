@@ -6,7 +6,7 @@ QORPolylinePreviewChanges::List QORPolylinePreviewChanges::Points() const noexce
 }
 
 QORPolylinePreviewChanges::List QORPolylinePreviewChanges::OrthoMode() const {
-  if (!_preview._ortho.valid) _preview.Rebuilt();
+  _preview.Update();
   QORPolylinePreviewWrapper::ListChanges const& changes = _preview._orthoChanges;
   return List{changes.head, changes.keptFrom, changes.kept, _preview._ortho.items.size() - _preview._ortho.begin};
 }
@@ -18,12 +18,12 @@ QORMathPoint2D QORPolylinePreviewChanges::PointAt(std::size_t index, int& direct
 }
 
 QORMathPoint2D QORPolylinePreviewChanges::OrthoModeAt(std::size_t index) const {
-  if (!_preview._ortho.valid) _preview.Rebuilt();
+  _preview.Update();
   return _preview._ortho.items[_preview._ortho.begin + index];
 }
 
 void QORPolylinePreviewChanges::Mark() const {
-  if (!_preview._ortho.valid) _preview.Rebuilt();
+  _preview.Update();
   _preview._pointChanges = QORPolylinePreviewWrapper::ListChanges{0, 0, _preview._points.size()};
   _preview._orthoChanges =
       QORPolylinePreviewWrapper::ListChanges{0, 0, _preview._ortho.items.size() - _preview._ortho.begin};
