@@ -287,6 +287,11 @@ struct GroupBounds {
   return {_mm_cvtsd_f64(gap2) + _mm_cvtsd_f64(_mm_unpackhi_pd(gap2, gap2)), widened * widened};
 }
 
+// Points 2i and 2i + 1 from `first`, shifted by the offset.
+[[gnu::target("avx")]] inline __m256d TwoPointsAt(double const* first, int i, __m256d offset) noexcept {
+  return _mm256_add_pd(_mm256_loadu_pd(first + 4 * static_cast<std::ptrdiff_t>(i)), offset);
+}
+
 // Four segments at a time, by groups (see above); the last three or fewer
 // scalar. In-lane unpacking puts the block's segments 0, 2, 1, 3 into lanes
 // 0 to 3.
@@ -307,22 +312,49 @@ struct GroupBounds {
     int const blocks = remaining < kGroupBlocks ? remaining : kGroupBlocks;
     // The group's segments k to k + 4 * blocks - 1 join points k to k + 4 * blocks.
     double const* const first = PointAt(xy, k - 1);
-    __m256d lo = _mm256_add_pd(_mm256_loadu_pd(first), offset);
-    __m256d hi = lo;
-    for (int i = 1; i < 2 * blocks; ++i) {
-      __m256d const two = _mm256_add_pd(_mm256_loadu_pd(first + 4 * static_cast<std::ptrdiff_t>(i)), offset);
-      // A NaN here is dropped (its segments never qualify); one already in
-      // lo or hi stays there, and keeps the whole group below.
-      lo = _mm256_min_pd(two, lo);
-      hi = _mm256_max_pd(two, hi);
+    // Four minima and four maxima side by side, so that no comparison waits
+    // for the one before. A NaN loaded is dropped (its segments never
+    // qualify); one already held stays there, and keeps the whole group.
+    __m256d lo0 = _mm256_add_pd(_mm256_loadu_pd(first), offset);
+    __m256d lo1 = lo0;
+    __m256d lo2 = lo0;
+    __m256d lo3 = lo0;
+    __m256d hi0 = lo0;
+    __m256d hi1 = lo0;
+    __m256d hi2 = lo0;
+    __m256d hi3 = lo0;
+    int i = 1;
+    for (; i + 3 < 2 * blocks; i += 4) {
+      __m256d const v0 = TwoPointsAt(first, i, offset);
+      __m256d const v1 = TwoPointsAt(first, i + 1, offset);
+      __m256d const v2 = TwoPointsAt(first, i + 2, offset);
+      __m256d const v3 = TwoPointsAt(first, i + 3, offset);
+      lo0 = _mm256_min_pd(v0, lo0);
+      lo1 = _mm256_min_pd(v1, lo1);
+      lo2 = _mm256_min_pd(v2, lo2);
+      lo3 = _mm256_min_pd(v3, lo3);
+      hi0 = _mm256_max_pd(v0, hi0);
+      hi1 = _mm256_max_pd(v1, hi1);
+      hi2 = _mm256_max_pd(v2, hi2);
+      hi3 = _mm256_max_pd(v3, hi3);
     }
+    for (; i < 2 * blocks; ++i) {
+      __m256d const v = TwoPointsAt(first, i, offset);
+      lo0 = _mm256_min_pd(v, lo0);
+      hi0 = _mm256_max_pd(v, hi0);
+    }
+    // A NaN held in a lane hides that lane's points: no bound.
+    __m256d const unordered =
+        _mm256_or_pd(_mm256_or_pd(_mm256_cmp_pd(lo0, lo1, _CMP_UNORD_Q), _mm256_cmp_pd(lo2, lo3, _CMP_UNORD_Q)),
+                     _mm256_or_pd(_mm256_cmp_pd(hi0, hi1, _CMP_UNORD_Q), _mm256_cmp_pd(hi2, hi3, _CMP_UNORD_Q)));
+    bool const unsure = _mm256_movemask_pd(unordered) != 0;
+    __m256d const lo = _mm256_min_pd(_mm256_min_pd(lo0, lo1), _mm256_min_pd(lo2, lo3));
+    __m256d const hi = _mm256_max_pd(_mm256_max_pd(hi0, hi1), _mm256_max_pd(hi2, hi3));
     __m128d const last =
         _mm_add_pd(_mm_loadu_pd(first + 8 * static_cast<std::ptrdiff_t>(blocks)), _mm256_castpd256_pd128(offset));
-    __m128d const lo2 = _mm_min_pd(_mm_min_pd(_mm256_castpd256_pd128(lo), _mm256_extractf128_pd(lo, 1)), last);
-    __m128d const hi2 = _mm_max_pd(_mm_max_pd(_mm256_castpd256_pd128(hi), _mm256_extractf128_pd(hi, 1)), last);
-    // A NaN left in a lane of lo or hi hides that lane's points: no bound.
-    bool const unsure = _mm256_movemask_pd(_mm256_cmp_pd(lo, hi, _CMP_UNORD_Q)) != 0;
-    GroupBounds const bounds = unsure ? GroupBounds{0.0, kNaN} : BoundsOfGroup(lo2, hi2, p, nearest.PruneAbove());
+    __m128d const boxLo = _mm_min_pd(_mm_min_pd(_mm256_castpd256_pd128(lo), _mm256_extractf128_pd(lo, 1)), last);
+    __m128d const boxHi = _mm_max_pd(_mm_max_pd(_mm256_castpd256_pd128(hi), _mm256_extractf128_pd(hi, 1)), last);
+    GroupBounds const bounds = unsure ? GroupBounds{0.0, kNaN} : BoundsOfGroup(boxLo, boxHi, p, nearest.PruneAbove());
     if (bounds.gapSquared > nearest.PruneAbove()) {
       k += 4 * blocks;
       continue;
