@@ -290,8 +290,8 @@ std::optional<Part> FirstPartOfLines(TraceReader const& a, TraceReader const& b,
 }  // namespace
 
 std::optional<TraceDifference> FirstDifference(TraceLines& first, TraceLines& second, std::size_t* lines,
-                                               std::size_t maxRestoredPoints) {
-  TraceReader readers[2] = {TraceReader(first, maxRestoredPoints), TraceReader(second, maxRestoredPoints)};
+                                               std::size_t maxHeldPoints) {
+  TraceReader readers[2] = {TraceReader(first, maxHeldPoints), TraceReader(second, maxHeldPoints)};
   auto const next = [&readers](std::size_t which) {
     try {
       return readers[which].Next();
@@ -326,10 +326,10 @@ std::optional<TraceDifference> FirstDifference(TraceLines& first, TraceLines& se
 }
 
 std::optional<TraceDifference> FirstDifference(std::string_view first, std::string_view second,
-                                               std::size_t maxRestoredPoints) {
+                                               std::size_t maxHeldPoints) {
   TextTraceLines a(first);
   TextTraceLines b(second);
-  return FirstDifference(a, b, nullptr, maxRestoredPoints);
+  return FirstDifference(a, b, nullptr, maxHeldPoints);
 }
 
 std::string DescribeDifference(TraceDifference const& difference, std::string const& firstName,

@@ -49,7 +49,7 @@ class TraceInputError : public std::runtime_error {
 // script of 100,000 steps that each add a point holds about 400,000).
 inline constexpr std::size_t kMaxTraceLineBytes = std::size_t{16} << 20;
 inline constexpr std::size_t kMaxTraceBytes = std::size_t{1} << 30;
-inline constexpr std::size_t kMaxRestoredPoints = 4'000'000;
+inline constexpr std::size_t kMaxHeldPoints = 4'000'000;
 
 // The lines of one trace, one at a time. Next gives false at the end and
 // throws TraceInputError for a line past the bounds or a read that failed.
@@ -78,7 +78,7 @@ class TextTraceLines : public TraceLines {
 // TraceInputError.
 class TraceReader {
  public:
-  explicit TraceReader(TraceLines& lines, std::size_t maxHeldPoints = kMaxRestoredPoints)
+  explicit TraceReader(TraceLines& lines, std::size_t maxHeldPoints = kMaxHeldPoints)
       : _lines(lines), _maxHeld(maxHeldPoints) {}
   // False at the end.
   bool Next();
@@ -119,9 +119,9 @@ struct TraceDifference {
 // their ends, so that a trace that is no trace is refused all the same. A
 // TraceInputError says which trace it is about.
 std::optional<TraceDifference> FirstDifference(TraceLines& first, TraceLines& second, std::size_t* lines = nullptr,
-                                               std::size_t maxRestoredPoints = kMaxRestoredPoints);
+                                               std::size_t maxHeldPoints = kMaxHeldPoints);
 std::optional<TraceDifference> FirstDifference(std::string_view first, std::string_view second,
-                                               std::size_t maxRestoredPoints = kMaxRestoredPoints);
+                                               std::size_t maxHeldPoints = kMaxHeldPoints);
 
 // One line: "step 4 (pointer), field /agent/_CurrentPoint/0: 210.0 in A, 212.0 in B".
 std::string DescribeDifference(TraceDifference const& difference, std::string const& firstName,
