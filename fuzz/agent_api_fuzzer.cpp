@@ -635,13 +635,17 @@ class Session {
     if (QORSimFaults::MayRaise(service.c_str())) QORSimFaults::RaiseCall(service.c_str(), nth, mode);
   }
 
-  template <class Call>
-  void Guard(char const* what, Call&& call) {
+  // Runs a service call. The host's own error passes through the services
+  // as it was raised, and `afterRaise` checks what the call left.
+  template <class Call, class AfterRaise>
+  void Guard(char const* what, Call&& call, AfterRaise&& afterRaise) {
     try {
       call();
     } catch (QORHostError const& error) {
-      // The host's own error passes through the services as it was raised.
-      if (std::string(error.what()).rfind("host error raised by ", 0) == 0) return;
+      if (std::string(error.what()).rfind("host error raised by ", 0) == 0) {
+        afterRaise();
+        return;
+      }
       _violations.push_back(std::string(what) + " raised the host's error: " + error.what());
     } catch (...) {
       _violations.push_back(std::string(what) + " raised an exception");
@@ -652,53 +656,77 @@ class Session {
     QORBaseUnknown_var const view = Pick();
     QORBaseUnknown_var const before = Pick();
     bool const owner = _in.ConsumeBool();
-    Guard("a view service", [&] {
-      QORBaseUnknown_var out = before;
-      HRESULT const status =
-          owner ? QORRFLDifViewServices::GetViewOwner(view, out) : QORRFLDifViewServices::GetViewContext(view, out);
-      if (status != S_OK && status != E_FAIL) _violations.emplace_back("a view service returned another status");
-      if (status == E_FAIL && out != before) _violations.emplace_back("a failing view service wrote its output");
-    });
+    QORBaseUnknown_var out = before;
+    Guard(
+        "a view service",
+        [&] {
+          HRESULT const status =
+              owner ? QORRFLDifViewServices::GetViewOwner(view, out) : QORRFLDifViewServices::GetViewContext(view, out);
+          if (status != S_OK && status != E_FAIL) _violations.emplace_back("a view service returned another status");
+          if (status == E_FAIL && out != before) _violations.emplace_back("a failing view service wrote its output");
+        },
+        [&] {
+          if (out != before) _violations.emplace_back("a view service wrote its output before the host's error");
+        });
   }
 
   void CallMetadataServices() {
     QORBaseUnknown_var const model = Pick();
     switch (_in.ConsumeIntegralInRange<int>(0, 2)) {
-      case 0:
-        Guard("GetVrmParameters", [&] {
-          QORListValQORIVrmParm_var first;
-          QORListValQORIVrmParm_var second;
-          QORIVrmParm_var const held(Pick());
-          if (held) second.Append(held);
-          QORRFLMetadataFrameServices::GetVrmParameters(model.GetPointer(), first, second);
-          if (held && (second.Size() < 1 || second[1] != held)) {
-            _violations.emplace_back("GetVrmParameters did not keep what the list held");
-          }
-        });
+      case 0: {
+        QORListValQORIVrmParm_var first;
+        QORListValQORIVrmParm_var second;
+        QORIVrmParm_var const held(Pick());
+        if (held) second.Append(held);
+        Guard(
+            "GetVrmParameters",
+            [&] {
+              QORRFLMetadataFrameServices::GetVrmParameters(model.GetPointer(), first, second);
+              if (held && (second.Size() < 1 || second[1] != held)) {
+                _violations.emplace_back("GetVrmParameters did not keep what the list held");
+              }
+            },
+            [&] {
+              if (first.Size() != 0 || second.Size() != (held ? 1 : 0)) {
+                _violations.emplace_back("GetVrmParameters filled the lists before the host's error");
+              }
+            });
         break;
+      }
       case 1: {
         char const* const name = Name();
-        Guard("GetVrmValueAsString", [&] {
-          QORUnicodeString text("before");
-          HRESULT const status = QORRFLMetadataFrameServices::GetVrmValueAsString(model.GetPointer(), name, text);
-          if (status != S_OK && status != E_FAIL && status != E_INVALIDARG) {
-            _violations.emplace_back("GetVrmValueAsString returned another status");
-          }
-          if (status != S_OK && text != QORUnicodeString("before")) {
-            _violations.emplace_back("a failing GetVrmValueAsString wrote the text");
-          }
-        });
+        QORUnicodeString text("before");
+        Guard(
+            "GetVrmValueAsString",
+            [&] {
+              HRESULT const status = QORRFLMetadataFrameServices::GetVrmValueAsString(model.GetPointer(), name, text);
+              if (status != S_OK && status != E_FAIL && status != E_INVALIDARG) {
+                _violations.emplace_back("GetVrmValueAsString returned another status");
+              }
+              if (status != S_OK && text != QORUnicodeString("before")) {
+                _violations.emplace_back("a failing GetVrmValueAsString wrote the text");
+              }
+            },
+            [&] {
+              if (text != QORUnicodeString("before")) {
+                _violations.emplace_back("GetVrmValueAsString wrote the text before the host's error");
+              }
+            });
         break;
       }
       default: {
         QORBaseUnknown_var const object = Pick();
         auto* const frame = dynamic_cast<QORPLMMetaDataFrameModel*>(model.GetPointer());
-        Guard("SetModifiedAttributes", [&] {
-          HRESULT const status = QORRFLMetadataFrameServices::SetModifiedAttributes(object, frame);
-          if (status != S_OK && status != E_INVALIDARG) {
-            _violations.emplace_back("SetModifiedAttributes returned another status");
-          }
-        });
+        // What reached the host before its error stays written there.
+        Guard(
+            "SetModifiedAttributes",
+            [&] {
+              HRESULT const status = QORRFLMetadataFrameServices::SetModifiedAttributes(object, frame);
+              if (status != S_OK && status != E_INVALIDARG) {
+                _violations.emplace_back("SetModifiedAttributes returned another status");
+              }
+            },
+            [] {});
         break;
       }
     }

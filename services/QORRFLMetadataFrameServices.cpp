@@ -48,17 +48,23 @@ void QORRFLMetadataFrameServices::GetVrmParameters(QORBaseUnknown const* model, 
   QORPLMMetaDataFrameModel const* frame = AsFrameModel(model);
   if (frame == nullptr) return;
   QORListValQORString const names = NamesToWrite(*frame);
+  // Sorted apart and appended once all are found: a lookup through which the
+  // host raises its error leaves the caller's lists as they were.
+  QORListValQORIVrmParm_var first;
+  QORListValQORIVrmParm_var second;
   int const count = names.Size();
   for (int position = 1; position <= count; ++position) {
     QORString const& name = names[position];
     QORIVrmParm_var parameter;
     if (QORFailed(frame->GetParameter(name, parameter)) || !parameter) continue;
     if (IsAlwaysWritten(name) || parameter->IsDiscriminant().Value() != 0) {
-      secondList.Append(parameter);
+      second.Append(parameter);
     } else {
-      firstList.Append(parameter);
+      first.Append(parameter);
     }
   }
+  for (QORIVrmParm_var const& parameter : first) firstList.Append(parameter);
+  for (QORIVrmParm_var const& parameter : second) secondList.Append(parameter);
 }
 
 HRESULT QORRFLMetadataFrameServices::GetVrmValueAsString(QORBaseUnknown const* model, QORString const& name,

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "QORHostError.h"
 #include "QORRFLMetadataFrameServices.h"
 #include "QORTestFixture.h"
 #include "qorsim/QORSimFaults.h"
@@ -167,6 +168,42 @@ TEST_F(MetadataFrameServicesTest, ListsAreAppendedToWhateverTheListStatuses) {
     QORRFLMetadataFrameServices::GetVrmParameters(frame.GetPointer(), first, second);
     EXPECT_EQ(NamesIn(first), c.first);
     EXPECT_EQ(NamesIn(second), c.second);
+  }
+}
+
+// The host's error raised at any lookup, or at either list of names: it
+// reaches the caller, and the caller's lists keep what they held, and only
+// that.
+TEST_F(MetadataFrameServicesTest, ARaisedErrorLeavesTheCallersListsAsTheyWere) {
+  struct Case {
+    char const* service;
+    long nth;
+  } const cases[] = {
+      {"GetListOfModifiedAttributes", 1},
+      {"GetListOfAttributes", 1},
+      {"GetParameter", 1},
+      {"GetParameter", 2},
+      {"GetParameter", 3},
+  };
+  QORHandle<QORSimMetaDataFrameModel> const frame = Frame({"V_nature", "Mass"}, {"Title", "Mass"});
+  frame->parameters["Mass"] = Parm("Mass", 1);
+  {
+    QORListValQORIVrmParm_var first;
+    QORListValQORIVrmParm_var second;
+    QORRFLMetadataFrameServices::GetVrmParameters(frame.GetPointer(), first, second);
+    ASSERT_EQ(NamesIn(first), "Title") << "the frame no longer makes three lookups";
+    ASSERT_EQ(NamesIn(second), "Mass,V_nature");
+  }
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::string(c.service) + ", call " + std::to_string(c.nth));
+    QORListValQORIVrmParm_var first;
+    QORListValQORIVrmParm_var second;
+    first.Append(Parm("Old"));
+    QORSimFaults::RaiseCall(c.service, c.nth);
+    EXPECT_THROW(QORRFLMetadataFrameServices::GetVrmParameters(frame.GetPointer(), first, second), QORHostError);
+    QORSimFaults::Reset();
+    EXPECT_EQ(NamesIn(first), "Old");
+    EXPECT_EQ(NamesIn(second), "");
   }
 }
 
