@@ -68,6 +68,10 @@ TOLVARIN_LOCAL extern Recorder* active_recorder;
 
 inline Recorder* ActiveRecorder() noexcept { return active_recorder; }
 
+// Whether active_recorder is set: what a host call tests, in one compare of
+// memory with no register to load.
+TOLVARIN_LOCAL extern bool recording;
+
 // The capture the agents constructed now attach to; null outside a
 // QORLinkAgentCapture::Recording.
 TOLVARIN_LOCAL QORLinkAgentCapture* CaptureForNewAgents() noexcept;
@@ -246,7 +250,7 @@ class OperationRecord {
 // running operation; otherwise just made: a macro, so that without a capture
 // nothing of the record is built, only the recorder tested.
 #define QOR_HOST_CALL(service, in, out, call)                                                                       \
-  (__builtin_expect(::capture_records::ActiveRecorder() == nullptr, 1)                                              \
+  (__builtin_expect(!::capture_records::recording, 1)                                                               \
        ? (call)                                                                                                     \
        : ::capture_records::Recorded(*::capture_records::ActiveRecorder(), ::capture_records::HostService::service, \
                                      in, out, [&] { return call; }))

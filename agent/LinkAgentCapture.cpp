@@ -20,6 +20,7 @@ class QORLinkAgentCaptureAccess {
 namespace capture_records {
 
 Recorder* active_recorder = nullptr;
+bool recording = false;
 
 namespace {
 
@@ -223,11 +224,13 @@ void OperationRecord::Start(QORLinkAgentCapture& capture, QORRFLPLMLinkAgentObje
   _previous = active_recorder;
   _uncaught = std::uncaught_exceptions();
   active_recorder = _recorder;
+  recording = true;
 }
 
 void OperationRecord::Finish(bool raised) {
   if (raised) RaisedThrough(*_recorder);
   active_recorder = _previous;
+  recording = _previous != nullptr;
 }
 
 void ForEachKeptEvent(QORLinkAgentCapture const& capture, void (*visit)(CapturedEvent const&, void*), void* context) {

@@ -64,12 +64,24 @@ void PlaceOrigin(QORPolylinePreviewWrapper& preview, QORMathPoint2D const& origi
 
 // Flattened, as DecodeNotification is: it runs before every pointer event.
 [[gnu::flatten]] QORPathElement* QORRFLPLMLinkAgentObject::PrecheckPath(QORPathElement* path) {
+  // A recorded pick goes its own way, as a recorded event does.
+  if (__builtin_expect(_Capture != nullptr, 0)) return RecordedPrecheckPath(path);
+  return PickPath(path);
+}
+
+// Never inlined, not even into the flattened PrecheckPath.
+[[gnu::noinline, gnu::cold]] QORPathElement* QORRFLPLMLinkAgentObject::RecordedPrecheckPath(QORPathElement* path) {
   OperationRecord record(_Capture, this, Operation::PrecheckPath, path);
+  QORPathElement* const picked = PickPath(path);
+  record.Result(picked);
+  return picked;
+}
+
+QORPathElement* QORRFLPLMLinkAgentObject::PickPath(QORPathElement* path) {
   // Forgotten first: when the host raises its error before this path's
   // object is known, the earlier one must not stand for it.
   _TargetObject = nullptr;
   QORPathElement* const picked = QOR_HOST_CALL(PrecheckPath, In(path), None(), QORPathElementAgent::PrecheckPath(path));
-  record.Result(picked);
   if (picked == nullptr) return nullptr;
   picked->InitToLeafElement();
   // A handler under the pointer stands for the object it designates, even

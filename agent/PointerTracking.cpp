@@ -180,7 +180,20 @@ bool FreeOriginSide(QORMathPoint2D const& origin, float x, float y, std::uint32_
 // saves each its call and its saved registers on every pointer event.
 [[gnu::flatten]] void* QORRFLPLMLinkAgentObject::DecodeNotification(QORCommand* command,
                                                                     QORNotification* notification) {
+  // A recorded event goes its own way, so that one without a capture pays
+  // one test here.
+  if (__builtin_expect(_Capture != nullptr, 0)) return RecordedDecodeNotification(command, notification);
+  return DecodeEvent(command, notification);
+}
+
+// Never inlined, not even into the flattened DecodeNotification.
+[[gnu::noinline, gnu::cold]] void* QORRFLPLMLinkAgentObject::RecordedDecodeNotification(QORCommand* command,
+                                                                                        QORNotification* notification) {
   OperationRecord const record(_Capture, this, Operation::DecodeNotification, command, notification);
+  return DecodeEvent(command, notification);
+}
+
+void* QORRFLPLMLinkAgentObject::DecodeEvent(QORCommand* command, QORNotification* notification) {
   {
     // Forgets the object under the pointer on the way out, and puts the
     // event's state back when the host raises its error through it.

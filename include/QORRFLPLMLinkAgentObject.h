@@ -323,6 +323,15 @@ class TOLVARIN_API QORRFLPLMLinkAgentObject : public QORPathElementAgent {
   TOLVARIN_LOCAL HRESULT RenewPreview();
   /// GetPointsForOrthoMode's work.
   TOLVARIN_LOCAL void AppendPointsForOrthoMode(QORListValQORMathPoint2D& points);
+  /// DecodeNotification's work.
+  TOLVARIN_LOCAL void* DecodeEvent(QORCommand* command, QORNotification* notification);
+  /// DecodeNotification with a capture attached: the record around the work.
+  [[gnu::noinline, gnu::cold]] TOLVARIN_LOCAL void* RecordedDecodeNotification(QORCommand* command,
+                                                                               QORNotification* notification);
+  /// PrecheckPath's work.
+  TOLVARIN_LOCAL QORPathElement* PickPath(QORPathElement* path);
+  /// PrecheckPath with a capture attached.
+  TOLVARIN_LOCAL QORPathElement* RecordedPrecheckPath(QORPathElement* path);
 
   // The state of the link being drawn. Each field is a row of
   // LinkAgentState.def, in this order, which gives its initial value and how
