@@ -1,14 +1,16 @@
 // The component model of the stub host: reference counting, meta-classes,
 // the host's error and the class identities of the published classes. A
 // real allocator and a real registry; nothing else behind them.
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <map>
-#include <memory>
+#include <deque>
 #include <new>
+#include <sstream>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "QORAutoRoutePreview.h"
 #include "QORBaseUnknown.h"
@@ -34,96 +36,97 @@ std::atomic<long> liveObjects{0};
 constexpr unsigned kAlive = 0x51A7E0D5u;
 constexpr unsigned kDestroyed = 0xDEADB0D5u;
 
-char* CopyText(char const* text) {
-  if (text == nullptr) text = "";
-  std::size_t const length = std::strlen(text) + 1;
-  char* copy = new char[length];
-  std::memcpy(copy, text, length);
-  return copy;
+[[noreturn]] void Fatal(char const* operation, char const* what) {
+  std::fprintf(stderr, "stub host: %s: %s\n", operation, what);
+  std::abort();
 }
 
-std::map<std::string, std::unique_ptr<QORMetaClass>>& Registry() {
-  static std::map<std::string, std::unique_ptr<QORMetaClass>> registry;
-  return registry;
+// A meta-class's own copy of a text given at registration (null reads as
+// empty), in storage new[] gives and ~QORMetaClass frees.
+char* OwnedText(char const* given) {
+  std::string_view const text = given != nullptr ? std::string_view(given) : std::string_view();
+  auto* storage = new char[text.size() + 1];
+  std::fill(std::copy(text.begin(), text.end(), storage), storage + text.size() + 1, '\0');
+  return storage;
 }
 
 }  // namespace
 
 long QORStubHost::LiveObjects() { return liveObjects.load(); }
 
-// Errors.
+// Errors: the host's error, with a message that names what went wrong.
 
-QORHostError::QORHostError(char const* what) : std::runtime_error(what != nullptr ? what : "") {}
+QORHostError::QORHostError(char const* what) : std::runtime_error(what == nullptr ? std::string() : what) {}
 QORHostError::~QORHostError() = default;
 
 void ThrowErrorNullVar(char const* interfaceName) {
-  std::string const what = std::string("call through a null handle of ") + (interfaceName ? interfaceName : "?");
-  throw QORHostError(what.c_str());
+  throw QORHostError(
+      ("null " + std::string(interfaceName != nullptr ? interfaceName : "interface") + " handle used").c_str());
 }
 
 void QORThrowListIndexError(int index, int size) {
-  std::string const what = "list position " + std::to_string(index) + " outside 1.." + std::to_string(size);
-  throw QORHostError(what.c_str());
+  std::ostringstream what;
+  what << "no position " << index << " in a list of " << size;
+  throw QORHostError(what.str().c_str());
 }
 
-// Meta-classes.
+// Meta-classes: registered once per name and kept for the life of the
+// process (the header's promise), in a deque whose elements never move.
 
-QORMetaClass::QORMetaClass(char const* className, int kind, QORMetaClass* base, char const* extension,
-                           char const* libraryName, std::size_t instanceSize)
-    : _className(CopyText(className)),
-      _extension(CopyText(extension)),
-      _libraryName(CopyText(libraryName)),
-      _base(base),
-      _kind(kind),
-      _instanceSize(instanceSize),
+QORMetaClass::QORMetaClass(char const* name, int classKind, QORMetaClass* baseClass, char const* extensionName,
+                           char const* library, std::size_t size)
+    : _className(OwnedText(name)),
+      _extension(OwnedText(extensionName)),
+      _libraryName(OwnedText(library)),
+      _base(baseClass),
+      _kind(classKind),
+      _instanceSize(size),
       _classId(QORMakeGuid(_className)) {}
 
 QORMetaClass::~QORMetaClass() {
-  delete[] _className;
-  delete[] _extension;
-  delete[] _libraryName;
+  for (char* owned : {_className, _extension, _libraryName}) delete[] owned;
 }
 
-int QORMetaClass::IsAKindOf(char const* className) const noexcept {
-  if (className == nullptr) return 0;
-  for (QORMetaClass const* meta = this; meta != nullptr; meta = meta->_base) {
-    if (std::strcmp(meta->_className, className) == 0) return 1;
-  }
-  return 0;
+int QORMetaClass::IsAKindOf(char const* name) const noexcept {
+  if (name == nullptr) return 0;
+  if (std::string_view(_className) == name) return 1;
+  return _base == nullptr ? 0 : _base->IsAKindOf(name);
 }
 
-QORMetaClass* fct_RetrieveMetaObject(char const* className, int kind, QORMetaClass* base, char const* extension,
-                                     char const* libraryName, std::size_t instanceSize) {
-  if (className == nullptr) return nullptr;
-  std::unique_ptr<QORMetaClass>& slot = Registry()[className];
-  if (!slot) slot = std::make_unique<QORMetaClass>(className, kind, base, extension, libraryName, instanceSize);
-  return slot.get();
+QORMetaClass* fct_RetrieveMetaObject(char const* name, int classKind, QORMetaClass* baseClass,
+                                     char const* extensionName, char const* library, std::size_t size) {
+  if (name == nullptr) return nullptr;
+  static std::deque<QORMetaClass> classes;
+  static std::unordered_map<std::string, QORMetaClass*> byName;
+  auto const [entry, isNew] = byName.try_emplace(name, nullptr);
+  if (isNew) entry->second = &classes.emplace_back(name, classKind, baseClass, extensionName, library, size);
+  return entry->second;
 }
 
-// QORBaseUnknown.
+// QORBaseUnknown: a count of live objects, a mark that tells a live object
+// from a destroyed one, and a reference count.
 
-QORBaseUnknown::QORBaseUnknown() noexcept : _aliveMark(kAlive) { ++liveObjects; }
-QORBaseUnknown::QORBaseUnknown(QORBaseUnknown const&) noexcept : _aliveMark(kAlive) { ++liveObjects; }
+QORBaseUnknown::QORBaseUnknown() noexcept : _aliveMark(kAlive) { liveObjects.fetch_add(1); }
+QORBaseUnknown::QORBaseUnknown(QORBaseUnknown const&) noexcept : _aliveMark(kAlive) { liveObjects.fetch_add(1); }
 
 QORBaseUnknown::~QORBaseUnknown() {
-  CheckAlive("destructor");
+  CheckAlive("the destructor");
   _aliveMark = kDestroyed;
-  --liveObjects;
+  liveObjects.fetch_sub(1);
 }
 
 void QORBaseUnknown::CheckAlive(char const* operation) const noexcept {
-  if (_aliveMark == kAlive) return;
-  std::fprintf(stderr, "stub host: %s on an object that is not alive\n", operation);
-  std::abort();
+  if (_aliveMark != kAlive) Fatal(operation, "called on an object that is not alive");
 }
 
 unsigned long QORBaseUnknown::ReferenceCount() const noexcept { return _refCount; }
 
 HRESULT QORBaseUnknown::AnswerQueryInterface(QORGuid const& iid, void* offered, void** out) {
   if (out == nullptr) return E_INVALIDARG;
-  *out = iid == IID_QORBaseUnknown ? static_cast<void*>(this) : offered;
-  if (*out == nullptr) return E_NOINTERFACE;
-  AddRef();
+  void* const answer = iid == IID_QORBaseUnknown ? this : offered;
+  *out = answer;
+  if (answer == nullptr) return E_NOINTERFACE;
+  static_cast<void>(AddRef());
   return S_OK;
 }
 
@@ -132,28 +135,27 @@ HRESULT QORBaseUnknown::QueryInterface(QORGuid const& iid, void** out) {
 }
 
 HRESULT QORBaseUnknown::QueryInterface(char const* interfaceName, void** out) {
-  if (interfaceName == nullptr) return E_INVALIDARG;
-  return QueryInterface(QORMakeGuid(interfaceName), out);
+  return interfaceName == nullptr ? E_INVALIDARG : QueryInterface(QORMakeGuid(interfaceName), out);
 }
 
 unsigned long QORBaseUnknown::AddRef() {
   CheckAlive("AddRef");
-  return ++_refCount;
+  _refCount += 1;
+  return _refCount;
 }
 
 unsigned long QORBaseUnknown::Release() {
   CheckAlive("Release");
-  if (_refCount == 0) {
-    std::fprintf(stderr, "stub host: Release below zero\n");
-    std::abort();
-  }
-  unsigned long const left = --_refCount;
-  if (left == 0) delete this;
-  return left;
+  if (_refCount == 0) Fatal("Release", "the count is already zero");
+  _refCount -= 1;
+  unsigned long const remaining = _refCount;
+  if (remaining == 0) delete this;
+  return remaining;
 }
 
+// No type information in the stub.
 HRESULT QORBaseUnknown::GetTypeInfoCount(unsigned int* count) {
-  if (count != nullptr) *count = 0;
+  if (count != nullptr) *count = 0u;
   return E_NOTIMPL;
 }
 
@@ -169,10 +171,12 @@ HRESULT QORBaseUnknown::Invoke(long, QORGuid const&, unsigned long, unsigned sho
   return E_NOTIMPL;
 }
 
+// The root class's identity, as QOR_IMPLEMENT_CLASS would give it, with no
+// base.
 QORMetaClass* QORBaseUnknown::MetaObject() {
-  static QORMetaClass* const meta =
+  static QORMetaClass* const root =
       fct_RetrieveMetaObject("QORBaseUnknown", 0, nullptr, "QORNull", "QORStubHost", sizeof(QORBaseUnknown));
-  return meta;
+  return root;
 }
 char const* QORBaseUnknown::ClassName() { return MetaObject()->ClassName(); }
 QORGuid const& QORBaseUnknown::ClassId() { return MetaObject()->ClassId(); }
@@ -189,8 +193,8 @@ int QORBaseUnknown::IsEqual(QORBaseUnknown const* other) const { return other ==
 HRESULT QORBaseUnknown::ChangeComponentState(int) { return S_OK; }
 
 void* QORBaseUnknown::operator new(std::size_t size) { return ::operator new(size); }
-void* QORBaseUnknown::operator new(std::size_t size, std::nothrow_t const&) noexcept {
-  return ::operator new(size, std::nothrow);
+void* QORBaseUnknown::operator new(std::size_t size, std::nothrow_t const& tag) noexcept {
+  return ::operator new(size, tag);
 }
 void QORBaseUnknown::operator delete(void* block) noexcept { ::operator delete(block); }
 void QORBaseUnknown::operator delete(void* block, std::nothrow_t const&) noexcept { ::operator delete(block); }
