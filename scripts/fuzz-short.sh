@@ -3,7 +3,7 @@
 # -O2, coverage instrumentation only) explore from the seed corpora (and from
 # the grown corpora in fuzz/grown/<fuzzer>/, outside git, where there are
 # any) for a fixed time (default 60 s: three quarters for the API fuzzer, a quarter for
-# the scenario fuzzer with its dictionary). What they find goes to a
+# the scenario fuzzer with its dictionary, the two side by side). What they find goes to a
 # temporary directory, never into the tree, and is then replayed under
 # AddressSanitizer and UndefinedBehaviorSanitizer (preset `sanitize`) and under
 # valgrind memcheck (preset `default`), which see what the fast build cannot.
@@ -52,25 +52,33 @@ explore() {
   echo "${name}_fuzzer: $(grep -E '^stat::(number_of_executed_units|average_exec_per_sec)' "$work/$name.log" |
                    sed 's/^stat:://' | tr -s ' \n' ' ')new inputs: $(ls "$work/$name" | wc -l)"
 }
-explore agent_api "$api_seconds" -entropic=0
-explore replay_scenario "$scenario_seconds" -dict=fuzz/replay_scenario.dict
+# Each step below runs its programs side by side, one process each (a
+# fuzzer, a replay), and fails when one of them found something.
+pids=()
+all_pass() {
+  local pid failed=0
+  for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+  pids=()
+  (( failed == 0 )) || exit 1
+}
 
-# The new inputs under the sanitizers.
+explore agent_api "$api_seconds" -entropic=0 & pids+=($!)
+explore replay_scenario "$scenario_seconds" -dict=fuzz/replay_scenario.dict & pids+=($!)
+all_pass
+
+# The new inputs under the sanitizers, and under memcheck through the corpus
+# drivers of the g++ build.
+declare -A driver=([agent_api]=build/default/tests/reliability/agent_api_corpus_replay
+                   [replay_scenario]=build/default/tools/replay/replay_scenario_corpus)
 for name in agent_api replay_scenario; do
   [[ -n "$(ls "$work/$name")" ]] || continue
-  "$sanitize/${name}_fuzzer" -runs=0 -artifact_prefix="$findings/" "$work/$name" > "$work/$name.sanitize.log" 2>&1 ||
-    found "${name}_fuzzer (sanitize build)" "$work/$name.sanitize.log"
+  { "$sanitize/${name}_fuzzer" -runs=0 -artifact_prefix="$findings/" "$work/$name" > "$work/$name.sanitize.log" 2>&1 ||
+      found "${name}_fuzzer (sanitize build)" "$work/$name.sanitize.log"; } & pids+=($!)
+  if command -v valgrind > /dev/null && [[ -x ${driver[$name]} ]]; then
+    { valgrind --tool=memcheck --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect -q \
+        "${driver[$name]}" "$work/$name" > "$work/$name.memcheck.log" 2>&1 ||
+        found "$name under memcheck" "$work/$name.memcheck.log"; } & pids+=($!)
+  fi
 done
-
-# And under memcheck, through the corpus drivers of the g++ build.
-if command -v valgrind > /dev/null; then
-  declare -A driver=([agent_api]=build/default/tests/reliability/agent_api_corpus_replay
-                     [replay_scenario]=build/default/tools/replay/replay_scenario_corpus)
-  for name in agent_api replay_scenario; do
-    [[ -n "$(ls "$work/$name")" && -x "${driver[$name]}" ]] || continue
-    valgrind --tool=memcheck --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect -q \
-      "${driver[$name]}" "$work/$name" > "$work/$name.memcheck.log" 2>&1 ||
-      found "$name under memcheck" "$work/$name.memcheck.log"
-  done
-fi
+all_pass
 echo "fuzz-short: ${seconds}s of fuzzing, the new inputs replayed under the sanitizers and memcheck, nothing found"

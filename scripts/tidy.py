@@ -153,8 +153,13 @@ def main():
     if not entries:
         fail(f"no project sources in {relative(database)}")
 
-    configs = sorted(p for p in ROOT.rglob(".clang-tidy")
-                     if not under(p, ("build",)) and "node_modules" not in p.parts)
+    # Walked with build/ and node_modules/ left out: a build may be writing
+    # there while clang-tidy runs.
+    configs = []
+    for folder, subfolders, files in os.walk(ROOT):
+        subfolders[:] = sorted(d for d in subfolders if d not in ("build", "node_modules", ".git"))
+        if ".clang-tidy" in files:
+            configs.append(Path(folder) / ".clang-tidy")
     common = hashlib.sha256()
     common.update(version.stdout.encode())
     common.update(str(Path(clang_tidy).resolve() if os.sep in clang_tidy else clang_tidy).encode())

@@ -116,7 +116,7 @@ struct Raise {
 
 // What a later step sees: after the step that follows the failed one, and
 // before the agent goes.
-struct Outcome {
+struct LaterSteps {
   std::string afterNext;
   std::string atEnd;
 };
@@ -125,8 +125,8 @@ struct Outcome {
 // out (construction is never left out: a command that could not make its
 // agent makes another). With `raise`, that step's call raises and the
 // guarantees of a raised error are checked on the spot.
-Outcome Play(Script const& script, std::size_t left, Raise const* raise) {
-  Outcome outcome;
+LaterSteps Play(Script const& script, std::size_t left, Raise const* raise) {
+  LaterSteps outcome;
   QORLinkAgent_var agent;
   std::size_t const last = script.steps.size() - 1;  // the destruction
   bool const wholeEvent = raise == nullptr && script.steps[left].endsEvent;
@@ -398,7 +398,7 @@ TEST_P(HostErrorTest, ARaisedErrorLeavesTheAgentAsIfTheOperationHadNotHappened) 
     if (name == "destruction") {
       EXPECT_TRUE(calls.empty()) << "the destructor calls a service that may raise";
     }
-    Outcome without;
+    LaterSteps without;
     {
       QORSimHost::Reset();
       Script const script = GetParam().make();
@@ -412,7 +412,7 @@ TEST_P(HostErrorTest, ARaisedErrorLeavesTheAgentAsIfTheOperationHadNotHappened) 
         QORSimHost::Reset();
         Script const script = GetParam().make();
         Raise const raise{step, service, nth};
-        Outcome const with = Play(script, step, &raise);
+        LaterSteps const with = Play(script, step, &raise);
         EXPECT_EQ(with.afterNext, without.afterNext) << "the next step differs";
         EXPECT_EQ(with.atEnd, without.atEnd) << "the end of the link differs";
         ++raised;

@@ -60,19 +60,19 @@ TEST_F(LinkAgentStateTableTest, ANewAgentHoldsEachRowsInitialValue) {
   probe.ForEachField([&](char const* name, auto const& value, auto kind) {
     SCOPED_TRACE(name);
     ++visited;
-    using Kind = QORLinkAgentFieldKind;
-    if constexpr (kind() == Kind::Point) {
+    using FieldKind = QORLinkAgentFieldKind;
+    if constexpr (kind() == FieldKind::Point) {
       EXPECT_EQ(value.GetX(), 0.0);
       EXPECT_EQ(value.GetY(), 0.0);
-    } else if constexpr (kind() == Kind::Object) {
+    } else if constexpr (kind() == FieldKind::Object) {
       EXPECT_EQ(value.GetPointer(), nullptr);
-    } else if constexpr (kind() == Kind::Direction) {
+    } else if constexpr (kind() == FieldKind::Direction) {
       EXPECT_EQ(value, DirectionNone);
-    } else if constexpr (kind() == Kind::Presence) {
+    } else if constexpr (kind() == FieldKind::Presence) {
       EXPECT_EQ(value, nullptr);
-    } else if constexpr (kind() == Kind::Preview) {
+    } else if constexpr (kind() == FieldKind::Preview) {
       EXPECT_NE(value, nullptr);
-    } else if constexpr (kind() == Kind::SnappingMode) {
+    } else if constexpr (kind() == FieldKind::SnappingMode) {
       EXPECT_EQ(value, QORRFLPLMLinkAgentObject::SnapByAngle);
     } else {
       EXPECT_EQ(value, std::string(name) == "_ViewMode" ? 1 : 0);

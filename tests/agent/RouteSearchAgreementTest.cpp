@@ -260,8 +260,8 @@ std::vector<std::size_t> Lengths() {
   return lengths;
 }
 
-double const kNaN = std::numeric_limits<double>::quiet_NaN();
-double const kInf = std::numeric_limits<double>::infinity();
+double const kQuietNaN = std::numeric_limits<double>::quiet_NaN();
+double const kInfinity = std::numeric_limits<double>::infinity();
 
 RouteXY Random(std::size_t points, std::uint64_t seed) { return MakeRoute(RouteShape::Random, points, seed); }
 RouteXY Orthogonal(std::size_t points, std::uint64_t seed) { return MakeRoute(RouteShape::Orthogonal, points, seed); }
@@ -281,7 +281,7 @@ RouteXY Repeated(std::size_t points, std::uint64_t seed) {
 // Infinite and NaN coordinates, at every place within a block of four.
 RouteXY NotFinite(std::size_t points, std::uint64_t seed) {
   RouteXY xy = Random(points, seed);
-  double const specials[] = {kInf, kNaN, -kInf, kNaN};
+  double const specials[] = {kInfinity, kQuietNaN, -kInfinity, kQuietNaN};
   for (std::size_t i = 1; i < points; i += 5) xy[2 * i + i % 2] = specials[i % 4];
   return xy;
 }
