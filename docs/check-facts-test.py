@@ -11,7 +11,31 @@ import sys
 import tempfile
 from pathlib import Path
 
-FILES = ["CMakePresets.json", "README.md", "CONTRIBUTING.md", "scripts/test.sh", "scripts/setup.sh"]
+FILES = ["CMakePresets.json", "README.md", "CONTRIBUTING.md", "scripts/test.sh", "scripts/setup.sh",
+         "scripts/consumer-test.sh"]
+
+
+def tracked(source):
+    """The tree's files: git's list, or a walk without build trees."""
+    listed = subprocess.run(["git", "-C", str(source), "ls-files"], capture_output=True, text=True)
+    if listed.returncode == 0 and listed.stdout:
+        return [line for line in listed.stdout.splitlines() if (source / line).is_file()]
+    return [str(p.relative_to(source)) for p in source.rglob("*")
+            if p.is_file() and p.relative_to(source).parts[0] not in ("build", ".git")
+            and "node_modules" not in p.parts]
+
+
+def add_file(path):
+    def mutate(root):
+        (root / path).parent.mkdir(parents=True, exist_ok=True)
+        (root / path).write_text("")
+    return mutate
+
+
+def remove_file(path):
+    def mutate(root):
+        (root / path).unlink()
+    return mutate
 
 
 def add_preset(root):
@@ -58,6 +82,25 @@ CASES = [
     ("a package said, not installed", replace("scripts/setup.sh", "demo_packages=(cmake ninja-build g++ ",
                                               "demo_packages=(cmake ninja-build "),
      "the row `demo` names `g++`, which setup.sh demo does not install"),
+    ("presets counted in docs/", replace("docs/reliability.md", "| component contract |", "| both presets |"),
+     "docs/reliability.md:"),
+    ("a top-level folder without a row", add_file("packaging/notes.txt"),
+     "the folder `packaging/` has no row in \"Where things live\""),
+    ("a subfolder without a row where its siblings have one", add_file("tools/probe/probe.sh"),
+     "the folder `tools/probe/` has no row"),
+    ("a row for a folder that is gone", replace("CONTRIBUTING.md", "| `testing/` |", "| `testing/`, `fixtures/` |"),
+     "\"Where things live\" names `fixtures/`, which the tree lacks"),
+    ("a path named that is gone", remove_file("tests/support/QORTestFixture.h"),
+     "names `tests/support/QORTestFixture.h`, which the tree lacks"),
+    ("a file named that is gone", replace("CONTRIBUTING.md", "`DecisionTableTest` holds the sentences,",
+                                          "`DecisionTableTest` holds the sentences, `page.js`,"),
+     "names the file `page.js`, which the tree lacks"),
+    ("a consumer mode unsaid", replace("scripts/consumer-test.sh", "  stub-host)\n", "  stub-host-static)\n    ;;\n  stub-host)\n"),
+     "scripts/consumer-test.sh has the mode `stub-host-static`; its paragraph does not name it"),
+    ("a consumer mode said that is gone", replace("scripts/consumer-test.sh", "  subproject-strict)\n", "  parent-strict)\n"),
+     "names the consumer mode `subproject-strict`, which scripts/consumer-test.sh lacks"),
+    ("a consumer mode's test misnamed", replace("CONTRIBUTING.md", "(`consumer.host_sdk`)", "(`consumer.sdk`)"),
+     "the mode `host-sdk` runs as `consumer.host_sdk`, not `consumer.sdk`"),
 ]
 
 
@@ -74,9 +117,14 @@ def main():
         for name, mutate, expected in [("the tree as it is", None, None)] + CASES:
             root = Path(scratch) / "tree"
             shutil.rmtree(root, ignore_errors=True)
-            for file in FILES:
+            # The files read, and every other file of the tree, empty: the
+            # folders and the names are what the checks look at.
+            for file in tracked(source):
                 (root / file).parent.mkdir(parents=True, exist_ok=True)
-                shutil.copy(source / file, root / file)
+                if file in FILES or file.startswith("docs/") and file.endswith(".md"):
+                    shutil.copy(source / file, root / file)
+                else:
+                    (root / file).write_text("")
             if mutate:
                 mutate(root)
             status, report = run(checker, root)

@@ -10,8 +10,9 @@
   "AddressSanitizer", "fuzzers", "benchmarks" (other than as "no ...")
   exactly when the preset turns on TOLVARIN_SANITIZE, TOLVARIN_BUILD_FUZZ,
   TOLVARIN_BUILD_BENCH.
-- No document counts the presets ("two presets", "both presets"): a count
-  goes stale with the next preset; name them.
+- No document (README.md, CONTRIBUTING.md, docs/*.md) counts the presets
+  ("two presets", "both presets"): a count goes stale with the next preset;
+  name them.
 - The stretch of CONTRIBUTING.md marked "<!-- checked: the steps of
   scripts/test.sh -->" names, in backquotes, exactly the presets scripts/test.sh
   uses (--preset NAME) and the scripts it runs (bash scripts/NAME.sh).
@@ -19,6 +20,17 @@
   scripts/setup.sh -->" is a table with a row per mode of setup.sh (`demo`,
   `playground`, `all`) whose backquoted names are the packages
   `setup.sh --list MODE` prints; the `all` row may leave out the demo row's.
+- CONTRIBUTING.md's "Where things live" table (its rows' first cells, in
+  backquotes) covers every top-level folder of the tree: a folder is covered
+  by a row of its own, or when each of its subfolders is; each folder it
+  names exists.
+- Every file CONTRIBUTING.md names in backquotes exists: a path from the top
+  of the tree, or the end of one (`qorsim/QORSimScenes.h`); a bare file name
+  (`page.js`) somewhere in the tree. Paths under build/, and those with a
+  placeholder (<name>, *) or a space, are not files of the tree.
+- CONTRIBUTING.md's paragraph on scripts/consumer-test.sh names, as
+  "`mode` (`consumer.<test>`)", exactly the modes the script's `case`
+  handles, each with the CTest test that runs it.
 
 Each stretch ends at "<!-- end -->". Prints each disagreement on a line of
 its own and exits 1; exits 0 when everything agrees.
@@ -117,7 +129,8 @@ def check_preset_table(root, presets, problems):
 
 
 def check_counts(root, problems):
-    for document in ("README.md", "CONTRIBUTING.md"):
+    documents = ["README.md", "CONTRIBUTING.md"] + sorted(str(p.relative_to(root)) for p in (root / "docs").glob("*.md"))
+    for document in documents:
         for number, line in enumerate((root / document).read_text().splitlines(), 1):
             for match in re.finditer(rf"\b{NUMBER_WORDS}\s+(?:CMake\s+)?presets\b", line, re.IGNORECASE):
                 problems.append(f"{document}:{number}: \"{match.group(0)}\": name the presets instead of counting them")
@@ -164,6 +177,116 @@ def check_packages(root, problems):
             problems.append(f"README.md: the row `{mode}` names `{package}`, which setup.sh {mode} does not install")
 
 
+def tree_files(root):
+    """The tree's files, relative to the top, without build trees, installed
+    packages and dot-folders: git's list where there is one, else a walk."""
+    listed = subprocess.run(["git", "-C", str(root), "ls-files"], capture_output=True, text=True)
+    if listed.returncode == 0 and listed.stdout and (root / ".git").exists():
+        return {Path(line) for line in listed.stdout.splitlines() if (root / line).exists()}
+    files = set()
+    for path in root.rglob("*"):
+        parts = path.relative_to(root).parts
+        if path.is_file() and parts[0] != "build" and "node_modules" not in parts and not (
+                len(parts) > 1 and parts[0].startswith(".")):
+            files.add(path.relative_to(root))
+    return files
+
+
+def without_code_blocks(text):
+    """The text outside fenced and indented code blocks."""
+    kept = []
+    fenced = False
+    for line in text.splitlines():
+        if line.lstrip().startswith("```"):
+            fenced = not fenced
+            continue
+        if not fenced and not line.startswith("    "):
+            kept.append(line)
+    return "\n".join(kept)
+
+
+def check_folders(root, files, problems):
+    text = (root / "CONTRIBUTING.md").read_text()
+    start = text.find("## Where things live")
+    if start < 0:
+        problems.append("CONTRIBUTING.md: no section \"## Where things live\"")
+        return
+    named = set()
+    for line in text[start:].splitlines()[1:]:
+        if line.startswith("## "):
+            break
+        cells = [cell.strip() for cell in line.strip().strip("|").split("|")]
+        if line.startswith("|") and cells[0] not in ("folder", "") and not cells[0].startswith("---"):
+            named |= {name.strip("/") for name in re.findall(r"`([^`]+/)`", cells[0])}
+    folders = {parent for file in files for parent in file.parents
+               if str(parent) != "." and not file.parts[0].startswith(".")}
+    for name in sorted(named):
+        if Path(name) not in folders:
+            problems.append(f"CONTRIBUTING.md: \"Where things live\" names `{name}/`, which the tree lacks")
+
+    def covered(folder):
+        if str(folder) in named:
+            return True
+        subfolders = {f for f in folders if f.parent == folder}
+        return bool(subfolders) and all(covered(sub) for sub in subfolders) and not any(
+            file.parent == folder for file in files)
+
+    def report(folder):
+        if covered(folder):
+            return
+        subfolders = {f for f in folders if f.parent == folder}
+        if any(str(n).startswith(f"{folder}/") for n in named) and subfolders:
+            for sub in sorted(subfolders):
+                report(sub)
+        else:
+            problems.append(f"CONTRIBUTING.md: the folder `{folder}/` has no row in \"Where things live\"")
+
+    for folder in sorted(f for f in folders if str(f.parent) == "."):
+        report(folder)
+
+
+def check_named_files(root, files, problems):
+    text = without_code_blocks((root / "CONTRIBUTING.md").read_text())
+    names = {str(f) for f in files}
+    basenames = {f.name for f in files}
+    for token in sorted(set(re.findall(r"`([^`\s]+)`", text))):
+        if re.search(r"[<>*{}$=]", token) or token.startswith(("build/", "-", "http")):
+            continue
+        token = token.rstrip("/")
+        if "/" in token:
+            if not re.fullmatch(r"[A-Za-z0-9_.+/-]+", token) or "::" in token:
+                continue
+            if token in names or any(n.startswith(token + "/") or n.endswith("/" + token) or
+                                     f"/{token}/" in f"/{n}" for n in names):
+                continue
+            problems.append(f"CONTRIBUTING.md: names `{token}`, which the tree lacks")
+        elif re.fullmatch(r"[A-Za-z0-9_+-]+\.(h|cpp|def|js|mjs|css|html|json|md|sh|py|cmake|in|map|txt)", token) or \
+                re.fullmatch(r"\.[a-z]+-[a-z-]+", token):
+            if token not in basenames:
+                problems.append(f"CONTRIBUTING.md: names the file `{token}`, which the tree lacks")
+
+
+def check_consumer_modes(root, problems):
+    script = (root / "scripts" / "consumer-test.sh").read_text()
+    body = script[script.find("case $mode in"):]
+    modes = set(re.findall(r"^  ([a-z][a-z-]*)\)", body, re.MULTILINE))
+    text = (root / "CONTRIBUTING.md").read_text()
+    start = text.find("`scripts/consumer-test.sh <build-dir> [mode]`")
+    if start < 0:
+        problems.append("CONTRIBUTING.md: no paragraph on `scripts/consumer-test.sh <build-dir> [mode]`")
+        return
+    paragraph = text[start:text.find("\n\n", start)]
+    said = dict(re.findall(r"`([a-z][a-z-]*)` \([^)]*?`(consumer\.[a-z_]+)`", paragraph))
+    for mode in sorted(modes - set(said)):
+        problems.append(f"CONTRIBUTING.md: scripts/consumer-test.sh has the mode `{mode}`; its paragraph does not name it")
+    for mode in sorted(set(said) - modes):
+        problems.append(f"CONTRIBUTING.md: names the consumer mode `{mode}`, which scripts/consumer-test.sh lacks")
+    for mode, test in sorted(said.items()):
+        expected = "consumer.find_package" if mode == "installed" else "consumer." + mode.replace("-", "_")
+        if mode in modes and test != expected:
+            problems.append(f"CONTRIBUTING.md: the mode `{mode}` runs as `{expected}`, not `{test}`")
+
+
 def main():
     root = Path(sys.argv[1])
     presets = configure_presets(root)
@@ -172,12 +295,17 @@ def main():
     check_counts(root, problems)
     check_test_steps(root, presets, problems)
     check_packages(root, problems)
+    files = tree_files(root)
+    check_folders(root, files, problems)
+    check_named_files(root, files, problems)
+    check_consumer_modes(root, problems)
     for problem in problems:
         print(problem)
     if problems:
         print(f"check-facts: {len(problems)} statements disagree with the build (CONTRIBUTING.md, \"Keeping the docs true\")")
         return 1
-    print("check-facts: the docs agree with CMakePresets.json, scripts/test.sh and scripts/setup.sh")
+    print("check-facts: the docs agree with CMakePresets.json, scripts/test.sh, scripts/setup.sh,"
+          " scripts/consumer-test.sh and the tree")
     return 0
 
 

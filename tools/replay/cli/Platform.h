@@ -1,7 +1,7 @@
 // The few operating-system services the command line's file handling needs,
 // behind one small interface: PlatformPosix.cpp implements it for Linux and
-// the other POSIX systems, and a port to another system adds its own file
-// beside it. What is written, refused or replaced is decided above this
+// the other POSIX systems, PlatformWindows.cpp for Windows; a port to
+// another system adds its own file beside them. What is written, refused or replaced is decided above this
 // layer (OutputDirectory.cpp), never here.
 //
 // Every call reports a failure through a Failure: a kind that the callers
