@@ -32,6 +32,22 @@ def add_file(path):
     return mutate
 
 
+def set_block(path, name, text):
+    def mutate(root):
+        figures = Path(__file__).with_name("figures.py")
+        subprocess.run([sys.executable, str(figures), "--root", str(root), "set", path, name, "--commit", "0123456789ab",
+                        "--date", "2027-01-04"], input=text, text=True, check=True, capture_output=True)
+    return mutate
+
+
+def first_block(path):
+    """The name of the first figures block of `path` in the source tree."""
+    for line in (SOURCE / path).read_text().splitlines():
+        if line.startswith("<!-- figures: ") and line != "<!-- figures: end -->":
+            return line[len("<!-- figures: "):].split(";")[0]
+    raise SystemExit(f"check-facts-test: {path} has no figures block; update this test")
+
+
 def remove_file(path):
     def mutate(root):
         (root / path).unlink()
@@ -99,6 +115,15 @@ CASES = [
      "scripts/consumer-test.sh has the mode `stub-host-static`; its paragraph does not name it"),
     ("a consumer mode said that is gone", replace("scripts/consumer-test.sh", "  subproject-strict)\n", "  parent-strict)\n"),
      "names the consumer mode `subproject-strict`, which scripts/consumer-test.sh lacks"),
+    ("a measured figure outside a block", replace("docs/reliability.md", "# Reliability", "# Reliability\n\nIt takes 3.5 s."),
+     "docs/reliability.md:3: the figure \"3.5 s\" stands outside a figures block"),
+    ("a ratio outside a block", replace("README.md", "Run the whole test suite (", "Run the whole test suite (2.4x faster, "),
+     "the figure \"2.4x\" stands outside a figures block"),
+    ("a block without its end", replace("README.md", "<!-- figures: end -->", ""), "has no <!-- figures: end -->"),
+    ("a block that names no command", replace("README.md", "; command: ", "; by: "),
+     "a figures header without its name, command, commit and date"),
+    ("a block given new figures by figures.py", lambda root: set_block("README.md", first_block("README.md"),
+                                                                        "| time | 12.5 minutes |\n")(root), None),
     ("a consumer mode's test misnamed", replace("CONTRIBUTING.md", "(`consumer.host_sdk`)", "(`consumer.sdk`)"),
      "the mode `host-sdk` runs as `consumer.host_sdk`, not `consumer.sdk`"),
 ]
@@ -109,8 +134,12 @@ def run(checker, root):
     return result.returncode, result.stdout
 
 
+SOURCE = Path(".")
+
+
 def main():
-    source = Path(sys.argv[1])
+    global SOURCE
+    source = SOURCE = Path(sys.argv[1])
     checker = Path(__file__).with_name("check-facts.py")
     failures = 0
     with tempfile.TemporaryDirectory() as scratch:

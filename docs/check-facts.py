@@ -28,6 +28,10 @@
   of the tree, or the end of one (`qorsim/QORSimScenes.h`); a bare file name
   (`page.js`) somewhere in the tree. Paths under build/, and those with a
   placeholder (<name>, *) or a space, are not files of the tree.
+- In README.md, bench/README.md and docs/*.md every measured figure (a
+  time, a rate, a ratio, a percentage) stands in a figures block, whose
+  header names the command that made it, the commit and the date
+  (docs/figures.py); code and `inline code` aside.
 - CONTRIBUTING.md's paragraph on scripts/consumer-test.sh names, as
   "`mode` (`consumer.<test>`)", exactly the modes the script's `case`
   handles, each with the CTest test that runs it.
@@ -287,6 +291,40 @@ def check_consumer_modes(root, problems):
             problems.append(f"CONTRIBUTING.md: the mode `{mode}` runs as `{expected}`, not `{test}`")
 
 
+FIGURE = re.compile(
+    r"(?<![\w.])\d[\d,]*(?:\.\d+)?(?:\s?(?:-|–|to)\s?\d[\d,]*(?:\.\d+)?)?\s?"
+    r"(?:(?:ns|µs|us|ms|s|seconds?|minutes?|min|hours?)\b|[x×](?!\w)|%|times (?:faster|slower|as)\b|"
+    r"per second\b|/s\b)")
+
+
+def without_code(line):
+    return re.sub(r"`[^`]*`", "", line)
+
+
+def check_figures(root, problems):
+    sys.path.insert(0, str(Path(__file__).resolve().parent))
+    import figures  # noqa: E402  (docs/figures.py, beside this file)
+
+    for document in figures.documents(root):
+        lines = (root / document).read_text().split("\n")
+        try:
+            inside = {i for _, _, first, end in figures.blocks(lines) for i in range(first, end + 1)}
+        except ValueError as error:
+            problems.append(f"{document}: {error}")
+            continue
+        fenced = False
+        for index, line in enumerate(lines):
+            if line.lstrip().startswith("```"):
+                fenced = not fenced
+                continue
+            if fenced or index in inside or line.startswith("    ") or line.startswith("<!--"):
+                continue
+            for match in FIGURE.finditer(without_code(line)):
+                problems.append(f"{document}:{index + 1}: the figure \"{match.group(0)}\" stands outside a figures "
+                                f"block (docs/figures.py mark {document} {index + 1} {index + 1} <name> --command ...)")
+                break
+
+
 def main():
     root = Path(sys.argv[1])
     presets = configure_presets(root)
@@ -299,6 +337,7 @@ def main():
     check_folders(root, files, problems)
     check_named_files(root, files, problems)
     check_consumer_modes(root, problems)
+    check_figures(root, problems)
     for problem in problems:
         print(problem)
     if problems:
