@@ -32,8 +32,9 @@ QORPLMMetaDataFrameModel const* AsFrameModel(QORBaseUnknown const* model) {
 QORListValQORString NamesToWrite(QORPLMMetaDataFrameModel const& frame) {
   QORListValQORString modified;
   QORListValQORString all;
-  // statuses not looked at: the lists tell.
+  // status not looked at: the list tells (an unwritten one stays empty).
   static_cast<void>(frame.GetListOfModifiedAttributes(modified));
+  // status not looked at: the list tells.
   static_cast<void>(frame.GetListOfAttributes(all));
   for (char const* always : kAlwaysWritten) {
     if (all.Locate(always, 1) >= 1 && modified.Locate(always, 1) < 1) modified.Append(always);
@@ -85,8 +86,10 @@ HRESULT QORRFLMetadataFrameServices::SetModifiedAttributes(QORBaseUnknown_var co
   QORListValQORIVrmParm_var firstList;
   QORListValQORIVrmParm_var secondList;
   GetVrmParameters(model, firstList, secondList);
-  // statuses not looked at: the attributes are written as far as the host goes.
+  // status not looked at: the attributes are written as far as the host goes,
+  // and the second list is written whatever became of the first.
   static_cast<void>(QORPLMEditorServices::SetAttributes(object, firstList));
+  // status not looked at: the attributes are written as far as the host goes.
   static_cast<void>(QORPLMEditorServices::SetAttributes(object, secondList));
   return S_OK;
 }
