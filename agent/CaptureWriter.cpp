@@ -227,6 +227,19 @@ std::string JsonLines(QORLinkAgentCapture const& capture) {
 
 }  // namespace capture_records
 
+HRESULT QORLinkAgentCapture::WriteJsonLines(void (*write)(char const* text, std::size_t size, void* context),
+                                            void* context) const {
+  if (write == nullptr) return E_INVALIDARG;
+  std::string text;
+  try {
+    text = capture_records::JsonLines(*this);
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+  write(text.data(), text.size(), context);
+  return S_OK;
+}
+
 HRESULT QORLinkAgentCapture::WriteJsonLines(char const* path) const {
   if (path == nullptr) return E_INVALIDARG;
   std::string text;

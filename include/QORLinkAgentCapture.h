@@ -81,6 +81,11 @@ class TOLVARIN_API QORLinkAgentCapture {
   /// \return S_OK; E_INVALIDARG for a null path; E_FAIL when the file cannot
   ///         be written (what it held before may then be lost).
   HRESULT WriteJsonLines(char const* path) const;
+  /// The same text, handed to `write` in pieces in order, with `context`:
+  /// for a host that writes files its own way.
+  /// \return S_OK; E_INVALIDARG for a null `write`; E_OUTOFMEMORY when there
+  ///         is no room for the text (`write` is then not called).
+  HRESULT WriteJsonLines(void (*write)(char const* text, std::size_t size, void* context), void* context) const;
 
  private:
   friend class QORLinkAgentCaptureAccess;  // the agent's recording, inside the library

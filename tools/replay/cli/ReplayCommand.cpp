@@ -4,6 +4,8 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <new>
+#include <optional>
 #include <ostream>
 #include <system_error>
 #include <utility>
@@ -11,6 +13,7 @@
 #include "JsonText.h"
 #include "OutputDirectory.h"
 #include "Platform.h"
+#include "QORLinkAgentCapture.h"
 #include "Replay.h"
 #include "ScenarioError.h"
 #include "ScenarioParser.h"
@@ -64,15 +67,28 @@ int RunReplay(ReplayCommand const& command, std::ostream& out, std::ostream& err
                                                                       : command.scenarioPath;
   try {
     std::string const text = demo ? std::string(DemoScenarioText()) : ReadScenarioFile(command.scenarioPath);
+    // Every agent the replay makes is recorded from its construction on.
+    QORLinkAgentCapture capture;
+    std::optional<QORLinkAgentCapture::Recording> recording;
+    if (command.capture) recording.emplace(capture);
     ReplayOutput output = ReplayScenarioText(text, ReplayOptions{command.journal});
+    recording.reset();
     OutputRequest request;
     request.directory = command.outDirectory;
     // Moved, not copied: the trace and the page are most of what a long
     // replay holds.
-    request.files.reserve(3);
+    request.files.reserve(4);
     request.files.push_back({"trace.jsonl", std::move(output.trace)});
     request.files.push_back({"scene.svg", std::move(output.svg)});
     request.files.push_back({"index.html", std::move(output.html)});
+    if (command.capture) {
+      std::string captured;
+      auto const append = [](char const* piece, std::size_t size, void* into) {
+        static_cast<std::string*>(into)->append(piece, size);
+      };
+      if (QORFailed(capture.WriteJsonLines(append, &captured))) throw std::bad_alloc();
+      request.files.push_back({"capture.jsonl", std::move(captured)});
+    }
     request.input = demo ? std::string() : command.scenarioPath;
     request.force = command.force;
     request.notes = &err;
@@ -81,7 +97,8 @@ int RunReplay(ReplayCommand const& command, std::ostream& out, std::ostream& err
     std::filesystem::path const page =
         std::filesystem::absolute(std::filesystem::u8path(command.outDirectory), error) / "index.html";
     out << "tolvarin-replay: replayed " << output.steps << " steps of " << OneLine(source) << " into "
-        << OneLine(command.outDirectory) << " (trace.jsonl, scene.svg, index.html)\n"
+        << OneLine(command.outDirectory) << " (trace.jsonl, scene.svg, index.html"
+        << (command.capture ? ", capture.jsonl" : "") << ")\n"
         << "open " << OneLine(page.lexically_normal().u8string()) << "\n";
     // The output shows the breach; the status says the run is not one to
     // trust.

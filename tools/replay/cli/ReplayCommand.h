@@ -15,7 +15,8 @@ struct ReplayCommand {
   std::string scenarioPath;  // empty: the built-in demo; kStandardInput: standard input
   std::string outDirectory = "replay-out";
   bool journal = false;
-  bool force = false;  // replace an output directory that holds files the tool did not write
+  bool force = false;    // replace an output directory that holds files the tool did not write
+  bool capture = false;  // also write capture.jsonl: what the simulated host answered the agent
 };
 
 // Exit statuses of the tool.

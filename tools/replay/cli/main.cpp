@@ -36,11 +36,13 @@ constexpr char const* kDescription =
     "  index.html   one self-contained page that steps through the trace (slider,\n"
     "               arrow keys), showing the scene, the rubber band and the agent's\n"
     "               state at each step\n"
+    "  capture.jsonl with --capture: what the simulated host answered the agent, as\n"
+    "               a host's capture holds it (docs/capture-format.md)\n"
     "With no scenario file it replays its built-in demo (a schematic with a component,\n"
     "two ports and a bent route); with - it reads the scenario from standard input.\n"
     "A scenario file must be a regular file: a pipe or a device is refused.\n"
     "\n"
-    "It writes only those three files and a stamp (.tolvarin-replay.sha256) naming\n"
+    "It writes only those files and a stamp (.tolvarin-replay.sha256) naming\n"
     "each with its digest; anything else in the output directory is left as it is,\n"
     "and no directory is ever removed. Each file is written to a temporary beside\n"
     "it, flushed and renamed into place. A file of those names is replaced only if\n"
@@ -124,6 +126,9 @@ int Run(int argc, char** argv) {
   // No short form: elsewhere -j asks for parallel jobs.
   CLI::Option* const journal =
       app.add_flag("--journal", command.journal, "Add the host calls of each step to the trace");
+  CLI::Option* const capture =
+      app.add_flag("--capture", command.capture,
+                   "Also write capture.jsonl: what the simulated host answered the agent (docs/capture-format.md)");
   CLI::Option* const force = app.add_flag(
       "--force", command.force,
       "Replace trace.jsonl, scene.svg and index.html even where this tool did not write them, or they changed");
@@ -139,7 +144,7 @@ int Run(int argc, char** argv) {
   diff->add_option("second", traces[1], "The second trace (- for standard input)")->required();
   // A diff replays nothing: the replay's arguments beside it are a mistake
   // to report, not to ignore.
-  for (CLI::Option* const replayOnly : {scenario, out, journal, force}) diff->excludes(replayOnly);
+  for (CLI::Option* const replayOnly : {scenario, out, journal, capture, force}) diff->excludes(replayOnly);
   app.require_subcommand(0, 1);
 
   try {

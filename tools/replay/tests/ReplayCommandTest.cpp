@@ -75,6 +75,29 @@ TEST_F(ReplayCommandTest, WritesTheDemoIntoItsDirectory) {
   ExpectOnlyEntries({"replay-out"});
 }
 
+// With --capture the replay also writes what the simulated host answered
+// the agent, stamped as the other outputs are; the other files are the same
+// as without it, and without it there is no capture.
+TEST_F(ReplayCommandTest, WritesTheCaptureOfTheReplayWhenAsked) {
+  std::string const out = (_scratch / "captured").string();
+  ReplayCommand command{"", out, false};
+  command.capture = true;
+  ASSERT_EQ(RunReplay(command, _out, _err), kExitOk) << _err.str();
+  EXPECT_NE(_out.str().find("capture.jsonl"), std::string::npos) << _out.str();
+  std::string const capture = ReadText(out + "/capture.jsonl");
+  EXPECT_EQ(capture.rfind("{\"format\":\"tolvarin-capture\",\"version\":1,", 0), 0u) << capture.substr(0, 80);
+  EXPECT_NE(capture.find("\"operation\":\"Construct\""), std::string::npos);
+  EXPECT_NE(capture.find("\"operation\":\"DecodeNotification\""), std::string::npos);
+  EXPECT_NE(capture.find("\"operation\":\"Destroy\""), std::string::npos);
+  EXPECT_NE(ReadText(out + "/.tolvarin-replay.sha256").find("capture.jsonl"), std::string::npos);
+  EXPECT_EQ(ReadText(out + "/trace.jsonl"), ReplayScenarioText(DemoScenarioText(), ReplayOptions{}).trace);
+
+  std::string const plain = (_scratch / "plain").string();
+  ASSERT_EQ(Run("", plain), kExitOk) << _err.str();
+  EXPECT_FALSE(fs::exists(plain + "/capture.jsonl"));
+  ExpectOnlyEntries({"captured", "plain"});
+}
+
 TEST_F(ReplayCommandTest, ReplacesAnEarlierReplaysOutput) {
   std::string const out = (_scratch / "out").string();
   ASSERT_EQ(Run("", out, true), kExitOk) << _err.str();
