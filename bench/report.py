@@ -5,8 +5,10 @@
     python3 bench/report.py run.json                      # tables on stdout
     python3 bench/report.py run.json --readme bench/README.md --svg bench/figures
 
-With --readme, the tables replace what stands between the two report markers
-of that file; with --svg, the plots are written into that directory (time per
+With --readme, the tables replace the figures block "the benchmark tables" of
+that file (docs/figures.py), whose header then names the command that made
+the run (--command; by default the run bench/README.md describes), the
+commit it ran on (--commit; by default HEAD) and the run's date; with --svg, the plots are written into that directory (time per
 event over N, and time per segment over N for each scan, the memory floor and
 Boost). Every figure of that README section comes from the one JSON file.
 """
@@ -15,11 +17,18 @@ import json
 import math
 import os
 import re
+import subprocess
 import sys
 from collections import defaultdict
 
-BEGIN = "<!-- report.py: begin -->"
-END = "<!-- report.py: end -->"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "docs"))
+import figures  # noqa: E402  (docs/figures.py: the blocks that say what made their figures)
+
+BLOCK = "the benchmark tables"
+# The run bench/README.md describes under "Running", pinned to one core.
+RUN = ("taskset -c 2 build/default/bench/tolvarin_bench --benchmark_repetitions=5 --benchmark_min_time=0.2 "
+       "--benchmark_enable_random_interleaving=true --benchmark_out=run.json --benchmark_out_format=json && "
+       "python3 bench/report.py run.json --readme bench/README.md --svg bench/figures")
 
 SHAPES = ("random", "orthogonal", "schematic")
 SCANS = (("EarlyExits", "scalar, early exits"), ("ScalarReference", "scalar reference"),
@@ -299,11 +308,33 @@ def plots(t, directory):
     return written
 
 
+def head_commit():
+    here = os.path.dirname(os.path.abspath(__file__))
+    return subprocess.run(["git", "-C", here, "rev-parse", "--short", "HEAD"], check=True, capture_output=True,
+                          text=True).stdout.strip()
+
+
+def write_block(readme, text, command, commit, date):
+    lines = open(readme).read().split("\n")
+    try:
+        found = [block for block in figures.blocks(lines) if block[0] == BLOCK]
+    except ValueError as error:
+        sys.exit(f"{readme}: {error}")
+    if not found:
+        sys.exit(f"{readme}: no figures block \"{BLOCK}\" to write the tables into")
+    _, _, first, end = found[0]
+    body = [figures.header(BLOCK, command, commit, date)] + text.rstrip("\n").split("\n")
+    with open(readme, "w") as f:
+        f.write("\n".join(lines[:first] + body + lines[end:]))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("json")
-    parser.add_argument("--readme", help="replace the section between the report markers of this file")
+    parser.add_argument("--readme", help=f"replace the figures block \"{BLOCK}\" of this file")
     parser.add_argument("--svg", help="write the plots into this directory")
+    parser.add_argument("--command", default=RUN, help="the command that made the run (default: the README's)")
+    parser.add_argument("--commit", help="the commit the run was made on (default: git rev-parse --short HEAD)")
     args = parser.parse_args()
     context, t, c = load(args.json)
     text = report(context, t, c)
@@ -313,14 +344,10 @@ def main():
             rel = os.path.relpath(path, os.path.dirname(args.readme)) if args.readme else path
             text += f"\n![{name}]({rel})\n"
     if args.readme:
-        with open(args.readme) as f:
-            readme = f.read()
-        if BEGIN not in readme or END not in readme:
-            sys.exit(f"{args.readme}: the markers {BEGIN} and {END} are missing")
-        head, rest = readme.split(BEGIN, 1)
-        _, tail = rest.split(END, 1)
-        with open(args.readme, "w") as f:
-            f.write(head + BEGIN + "\n" + text + END + tail)
+        date = str(context.get("date", ""))[:10]
+        if not re.fullmatch(r"\d{4}-\d\d-\d\d", date):
+            sys.exit(f"{args.json}: the run's context gives no date")
+        write_block(args.readme, text, args.command, args.commit or head_commit(), date)
     else:
         sys.stdout.write(text)
 

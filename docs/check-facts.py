@@ -31,7 +31,8 @@
 - In README.md, bench/README.md and docs/*.md every measured figure (a
   time, a rate, a ratio, a percentage) stands in a figures block, whose
   header names the command that made it, the commit and the date
-  (docs/figures.py); code and `inline code` aside.
+  (docs/figures.py); code and `inline code` aside, and lines that end with
+  "<!-- not measured -->" (goals, limits, settings, facts of the world).
 - CONTRIBUTING.md's paragraph on scripts/consumer-test.sh names, as
   "`mode` (`consumer.<test>`)", exactly the modes the script's `case`
   handles, each with the CTest test that runs it.
@@ -318,6 +319,8 @@ def check_figures(root, problems):
                 fenced = not fenced
                 continue
             if fenced or index in inside or line.startswith("    ") or line.startswith("<!--"):
+                continue
+            if line.rstrip().endswith(figures.NOT_MEASURED):
                 continue
             for match in FIGURE.finditer(without_code(line)):
                 problems.append(f"{document}:{index + 1}: the figure \"{match.group(0)}\" stands outside a figures "

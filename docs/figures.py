@@ -9,8 +9,10 @@ each kept in a block that names what made it:
 docs.facts (check-facts.py) fails on a time, a rate or a ratio standing
 outside such a block (code and `inline code` aside). `command` is what to run
 from the top of the tree to make the figures again ("unrecorded" where the
-figures were typed by hand and nobody wrote the command down); `commit` and
-`date` say which tree they were measured on, and when.
+figures were typed by hand and nobody wrote the command down); `commit` (a
+hash) and `date` (YYYY-MM-DD) say which tree they were measured on, and when.
+A line that ends with "<!-- not measured -->" holds no measurement (a goal, a
+limit, a setting, a fact of the world) and may stand outside a block.
 
     figures.py list [--unrecorded]        every block: file, name, command, commit, date
     figures.py run FILE NAME              runs the block's command and stamps the block
@@ -35,9 +37,12 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 root = ROOT
-OPEN = re.compile(r"^<!-- figures: (?P<name>[^;]+?); command: (?P<command>.+?); commit: (?P<commit>[^;]+?); "
-                  r"date: (?P<date>[^;]+?) -->$")
+# A commit is a hash (the tree the figures were measured on) and the date a day: a block must say where
+# its figures can be made again, not only that someone once typed them.
+OPEN = re.compile(r"^<!-- figures: (?P<name>[^;]+?); command: (?P<command>.+?); commit: (?P<commit>[0-9a-f]{7,40}); "
+                  r"date: (?P<date>\d{4}-\d\d-\d\d) -->$")
 CLOSE = "<!-- figures: end -->"
+NOT_MEASURED = "<!-- not measured -->"
 
 
 def documents(root):
@@ -55,7 +60,8 @@ def blocks(lines):
         if line.startswith("<!-- figures:") and line != CLOSE:
             match = OPEN.match(line)
             if not match:
-                raise ValueError(f"line {index + 1}: a figures header without its name, command, commit and date")
+                raise ValueError(f"line {index + 1}: a figures header without its name, command, commit (a hash) "
+                                 "and date (YYYY-MM-DD)")
             if current:
                 raise ValueError(f"line {index + 1}: a figures block inside the one of line {current[2] + 1}")
             current = (match["name"], match, index)
@@ -157,7 +163,8 @@ def main():
         latest = max(commits, key=commits.get)
         date = datetime.datetime.fromtimestamp(commits[latest], datetime.timezone.utc).date().isoformat()
         if set(latest) == {"0"}:
-            latest, date = "uncommitted", datetime.datetime.now(datetime.timezone.utc).date().isoformat()
+            sys.exit(f"figures: lines {args.first}..{args.last} of {args.file} are not committed; commit them, "
+                     "or name their commit with set --commit")
         lines[first:last + 1] = [header(args.name, args.command, latest[:12], date)] + lines[first:last + 1] + [CLOSE]
         path.write_text("\n".join(lines))
     return 0
