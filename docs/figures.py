@@ -75,6 +75,11 @@ def blocks(lines):
     return found
 
 
+def unrecorded(command):
+    """Nobody wrote the command down, or it cannot be run as it stands ("unrecorded (how it was made)")."""
+    return command == "unrecorded" or command.startswith("unrecorded ")
+
+
 def header(name, command, commit, date):
     return f"<!-- figures: {name}; command: {command}; commit: {commit}; date: {date} -->"
 
@@ -128,7 +133,7 @@ def main():
     if args.action == "list":
         for document in documents(root):
             for name, match, first, _ in blocks((root / document).read_text().split("\n")):
-                if args.unrecorded and match["command"] != "unrecorded":
+                if args.unrecorded and not unrecorded(match["command"]):
                     continue
                 print(f"{document}:{first + 1}\t{name}\t{match['command']}\t{match['commit']}\t{match['date']}")
         return 0
@@ -136,7 +141,7 @@ def main():
     path = root / args.file
     if args.action == "run":
         _, (_, match, _, _) = find(path, args.name)
-        if match["command"] == "unrecorded":
+        if unrecorded(match["command"]):
             sys.exit(f"figures: the block \"{args.name}\" records no command; give one with set --command")
         before = path.read_text()
         result = subprocess.run(match["command"], shell=True, cwd=root, capture_output=True, text=True)
