@@ -50,7 +50,7 @@ def load(path):
             continue
         scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
         times[name].append(b["cpu_time"] * scale)
-        counters[name] = {k: b[k] for k in ("allocs/iter", "faults/iter") if k in b}
+        counters[name] = {k: b[k] for k in ("allocs/iter", "faults/iter", "records/event", "per_step") if k in b}
     median = {n: sorted(v)[len(v) // 2] for n, v in times.items()}
     return data.get("context", {}), median, counters
 
@@ -228,6 +228,39 @@ def report(context, t, c):
 COLOURS = ["#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e", "#8c564b", "#17becf", "#7f7f7f"]
 
 
+RECORD_EVENTS = (("free_schematic", "free space, schematic"), ("box_global", "onto a box, global"),
+                 ("route_64", "onto a route of 64 points"))
+REPLAY_GESTURES = (("ReplayPointerSteps", "pointer moves"), ("ReplayGrowingSteps", "a point added at every step"),
+                   ("ReplayClickAndMoveSteps", "clicks and moves"))
+
+
+def records_table(t, c):
+    """The events with and without a decision sink (DecisionRecordBench.cpp)."""
+    rows = []
+    for case, what in RECORD_EVENTS:
+        off, on = f"Events/{case}_no_sink", f"Events/{case}_sink"
+        rows.append([what, ns(t.get(off)), ns(t.get(on)), count(c.get(on, {}).get("records/event")),
+                     count(c.get(on, {}).get("allocs/iter"))])
+    return table(["event", "no sink", "with a sink", "records per event", "allocations per event with a sink"],
+                 rows) + "\n"
+
+
+def replay_steps_table(c):
+    """CPU time per step of the whole replay (ReplayBench.cpp), the medians' per_step counter."""
+    steps = sorted({int(n.rsplit("/", 1)[1]) for n in c if n.startswith(REPLAY_GESTURES[0][0] + "/")})
+    rows = []
+    for n in steps:
+        row = [f"{n:,}"]
+        for family, _ in REPLAY_GESTURES:
+            value = c.get(f"{family}/{n}", {}).get("per_step")
+            row.append(f"{value * 1e6:.3g} µs" if value else "-")
+        rows.append(row)
+    return table(["steps"] + [w for _, w in REPLAY_GESTURES], rows) + "\n"
+
+
+TABLES = {"records": lambda t, c: records_table(t, c), "replay-steps": lambda t, c: replay_steps_table(c)}
+
+
 def svg_plot(title, ylabel, series, path):
     """A log-log line plot; series: [(label, [(x, y), ...])]."""
     series = [(label, [(x, y) for x, y in pts if y and y > 0]) for label, pts in series]
@@ -335,8 +368,14 @@ def main():
     parser.add_argument("--svg", help="write the plots into this directory")
     parser.add_argument("--command", default=RUN, help="the command that made the run (default: the README's)")
     parser.add_argument("--commit", help="the commit the run was made on (default: git rev-parse --short HEAD)")
+    parser.add_argument("--table", choices=sorted(TABLES),
+                        help="print only this table, for the block of another section: the decision records with "
+                             "and without a sink, or the replay's time per step")
     args = parser.parse_args()
     context, t, c = load(args.json)
+    if args.table:
+        sys.stdout.write(TABLES[args.table](t, c))
+        return
     text = report(context, t, c)
     if args.svg:
         for path in plots(t, args.svg):
