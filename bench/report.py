@@ -8,9 +8,12 @@
 With --readme, the tables replace the figures block "the benchmark tables" of
 that file (docs/figures.py), whose header then names the command that made
 the run (--command; by default the run bench/README.md describes), the
-commit it ran on (--commit; by default HEAD) and the run's date; with --svg, the plots are written into that directory (time per
-event over N, and time per segment over N for each scan, the memory floor and
-Boost). Every figure of that README section comes from the one JSON file.
+commit it ran on (--commit; by default HEAD) and the run's date; with
+--svg, the plots are written into that directory (time per event over N,
+and time per segment over N for each scan, the memory floor and Boost).
+Every figure of that README section comes from the one JSON file.
+--table prints one other table from the same run (for the block of another
+section) and nothing else.
 """
 import argparse
 import json
