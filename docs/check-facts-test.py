@@ -69,6 +69,16 @@ def replace(path, old, new):
     return mutate
 
 
+def replace_last(path, old, new):
+    def mutate(root):
+        text = (root / path).read_text()
+        if old not in text:
+            raise SystemExit(f"check-facts-test: {path} no longer holds {old!r}; update this test")
+        head, _, tail = text.rpartition(old)
+        (root / path).write_text(head + new + tail)
+    return mutate
+
+
 # Each drift, and what the report must say.
 CASES = [
     ("a preset without a row", add_preset, "the preset `probe` of CMakePresets.json has no row"),
@@ -119,7 +129,9 @@ CASES = [
      "docs/reliability.md:3: the figure \"3.5 s\" stands outside a figures block"),
     ("a ratio outside a block", replace("README.md", "Run the whole test suite (", "Run the whole test suite (2.4x faster, "),
      "the figure \"2.4x\" stands outside a figures block"),
-    ("a block without its end", replace("README.md", "<!-- figures: end -->", ""), "has no <!-- figures: end -->"),
+    ("a block without its end", replace_last("README.md", "<!-- figures: end -->", ""), "has no <!-- figures: end -->"),
+    ("a block opened inside another", replace("README.md", "<!-- figures: end -->", ""),
+     "a figures block inside the one of line"),
     ("a block that names no command", replace("README.md", "; command: ", "; by: "),
      "a figures header without its name, command, commit (a hash) and date"),
     ("a block whose commit is no hash", replace("README.md", "; commit: ", "; commit: uncommitted "),
