@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "QORComponent.h"
 #include "QORDialog.h"
@@ -20,6 +21,7 @@
 #include "QORIDifPresentedComponentAccess.h"
 #include "QORIDifPresentedObject.h"
 #include "QORIVrmObject.h"
+#include "QORLinkAgentCapture.h"
 #include "QORMetaClass.h"
 #include "QORPLMMetaDataFrameModel.h"
 #include "QORRFLDifViewServices.h"
@@ -116,6 +118,39 @@ void DriveAgent() {
   Check(agent->Release() == 0, "the creator's reference is the last one");
 }
 
+// A gesture recorded under this host: the capture holds what the stub
+// answered, failing statuses and the host's error included.
+void RecordGesture() {
+  QORLinkAgentCapture capture(16);
+  QORRFLPLMLinkAgentObject* agent = nullptr;
+  {
+    QORLinkAgentCapture::Recording const recording(capture);
+    agent = new QORRFLPLMLinkAgentObject("", "CreateLink", "Link", 0);
+  }
+  agent->SetOrigin(10.5f, 20.25f, 0, 0, QORBaseUnknown_var(), 1);
+  QORHandle<QORCommand> command = QORAdopt(new QORCommand);
+  PointerEvent(*agent, command.GetPointer(), 45.5, 18.75);
+  QORHandle<BrokenCommand> broken = QORAdopt(new BrokenCommand);
+  try {
+    PointerEvent(*agent, broken.GetPointer(), 60.25, 30.5);
+  } catch (QORHostError const&) {
+    // recorded; nothing more to do here
+  }
+  agent->Release();
+  std::string text;
+  auto const append = [](char const* piece, std::size_t size, void* into) {
+    static_cast<std::string*>(into)->append(piece, size);
+  };
+  Check(capture.WriteJsonLines(append, &text) == S_OK, "the capture is written");
+  Check(capture.RecordedEvents() == 7, "construction, origin, two picks, two events and the destruction");
+  Check(text.find("{\"service\":\"GetViewPosition\",\"in\":[null],\"out\":[0,0],\"status\":-2147467259}") !=
+            std::string::npos,
+        "the stub's failing view position is recorded with its status");
+  Check(text.find("{\"service\":\"SendObject\",\"in\":[{\"object\":") != std::string::npos &&
+            text.find("\"QOR2DIndication\"],\"out\":[],\"raised\":true}") != std::string::npos,
+        "the host's error raised through SendObject is recorded on the call");
+}
+
 void UseServices() {
   // Nothing presented, nothing owned: failures that leave the outputs alone.
   QORBaseUnknown_var const keep = QORAdopt(new QORBaseUnknown);
@@ -169,6 +204,8 @@ int main() {
   long const liveAtStart = QORStubHost::LiveObjects();
   DriveAgent();
   Check(QORStubHost::LiveObjects() == liveAtStart, "every host object of the agent is released");
+  RecordGesture();
+  Check(QORStubHost::LiveObjects() == liveAtStart, "every host object of the recorded gesture is released");
   UseServices();
   Check(QORStubHost::LiveObjects() == liveAtStart, "every host object of the services is released");
   if (failures != 0) return 1;
