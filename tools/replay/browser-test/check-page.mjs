@@ -3,8 +3,9 @@
 // the picture's box stays where it is, the wheel zooms, a drag pans, fit
 // restores, the pointer's coordinates and the object under it are shown, a
 // step can be linked (#step=N), decision records are told in words and
-// drawn, and an expected trace is compared; the page logs no error and asks
-// for nothing over the network.
+// drawn, an expected trace is compared, and a long growing gesture loads and
+// steps to its end; the page logs no error and asks for nothing over the
+// network.
 //
 // It drives Chromium with chromium.mjs, so it needs nothing but node and the
 // system Chromium.
@@ -373,6 +374,55 @@ async function checkSmallWindow() {
   await send('Emulation.clearDeviceMetricsOverride', {});
 }
 
+// A long gesture of clicks and moves, its lists growing at every step: the
+// page loads it and steps to its end, restoring only the steps it shows.
+// The times are printed, as figures.
+const LARGE_STEPS = Number(process.env.TOLVARIN_PAGE_STEPS) || 6000;
+async function checkLarge() {
+  const script = [{ op: 'construct' }];
+  for (let i = 0; i < LARGE_STEPS - 1; i++) {
+    script.push(i % 2 ? { op: 'pointer', event: 'indication', at: [12 + 3.25 * i, 9 + (i % 13) * 2.5], over: null }
+      : { op: 'setOrigin', x: 10.5 + 3.25 * i, y: 7.75 + (i % 17) * 1.5, viewMode: 0, firstPoint: i === 0 ? 1 : 0,
+        object: null, add: 1 });
+  }
+  const scenario = path.join(scratch, 'clicks-large.json');
+  fs.writeFileSync(scenario, JSON.stringify({ name: 'clicks and moves', host: { window: 'schematic' }, script }));
+  const largeOut = path.join(scratch, 'clicks-large');
+  fs.rmSync(largeOut, { recursive: true, force: true });
+  const made = spawnSync(tool, [scenario, '--out', largeOut], { encoding: 'utf8' });
+  if (made.status !== 0) fail('tolvarin-replay exited with ' + made.status + ' on ' + LARGE_STEPS + ' steps: ' + made.stderr);
+  const lines = fs.readFileSync(path.join(largeOut, 'trace.jsonl'), 'utf8').trim().split('\n');
+  const last = JSON.parse(lines[lines.length - 2]);
+  const bytes = fs.statSync(path.join(largeOut, 'index.html')).size;
+
+  const started = performance.now();
+  await open('file://' + path.resolve(largeOut, 'index.html'));
+  const loaded = performance.now() - started;
+  expectStep(await shown(), 0, LARGE_STEPS + ' steps of clicks and moves opened');
+  const ending = performance.now();
+  await key('End', 35);
+  await key('ArrowLeft', 37);
+  const state = await shown();
+  const stepped = performance.now() - ending;
+  expectStep(state, lines.length - 2, 'stepped to the end of ' + LARGE_STEPS + ' steps');
+  const drawn = await evaluate(`({ band: document.querySelectorAll('#step-layer circle[data-name^="rubber-band point"]').length,
+    fixed: document.querySelectorAll('#step-layer .fixed').length,
+    ortho: document.querySelector('#step-layer .ortho').getAttribute('data-info') })`);
+  const clicks = script.filter((step) => step.op === 'setOrigin').length;
+  check(drawn.band === last.preview.pointsKept + (last.preview.pointsHead || []).length +
+    (last.preview.pointsAdded || []).length && drawn.fixed === clicks - 1 &&
+    drawn.ortho === (last.preview.orthoModeKept + (last.preview.orthoModeHead || []).length +
+      (last.preview.orthoModeAdded || []).length) + ' points',
+  'its last step draws the whole band, the orthogonal-mode path and a fixed path per click', drawn);
+  await key('Home', 36);
+  expectStep(await shown(), 0, 'and back to its first step');
+  await send('HeapProfiler.collectGarbage');
+  const heap = await send('Runtime.getHeapUsage');
+  console.log('figure: ' + LARGE_STEPS + ' steps of clicks and moves (' + (bytes / 1048576).toFixed(1) + ' MB page): loaded in ' +
+    (loaded / 1000).toFixed(2) + ' s, the last step shown in ' + (stepped / 1000).toFixed(2) + ' s, script heap ' +
+    (heap.usedSize / 1048576).toFixed(0) + ' MB');
+}
+
 async function main() {
   browser = await openChromium();
   await send('DOM.enable', {});
@@ -384,6 +434,7 @@ async function main() {
   await checkWhy();
   await checkCompare();
   await checkSmallWindow();
+  await checkLarge();
 
   if (browser.problems.length > 0) fail('the page reported problems:\n  ' + browser.problems.join('\n  '));
   console.log('browser test: every check passed');

@@ -98,12 +98,110 @@ export function nextFixed(fixed, line, previous) {
   return fixed;
 }
 
+// The segments fixed before each step of a trace, made as traceSteps loads
+// it (pass `visit` to it), without a copy of each path fixed: a path fixed
+// after one already fixed in the same link mostly repeats it, so each keeps
+// only what the one before did not draw, one segment into the stretch they
+// share on each side so that its corners are drawn as in the whole path.
+// Drawn together they cover what the whole paths would (same colour, same
+// width), at a cost linear in the trace.
+export function fixedSegments(lines) {
+  const entries = [];
+  const from = new Int32Array(lines.length);
+  const to = new Int32Array(lines.length);
+  let first = 0;
+  let pending = null;
+  // The stretch of a list that the last path fixed holds, value for value.
+  let shared = null; // { list, at, length }
+  // An item of a points list that is no point would be left out of the
+  // path and move the others' places: then every path is taken whole.
+  let cleanPoints = true;
+  const noPoint = (p) => pointOf(isObject(p) ? p.at : null) === null;
+
+  function source(line, lists) {
+    const agent = isObject(line) && isObject(line.agent) ? line.agent : null;
+    const straight = (agent && num(agent._AngledMode)) || (isObject(line.preview) && line.preview.straightRouteMode);
+    if (!straight && lists.orthoMode.run && lists.orthoMode.run.length > 1) return 'orthoMode';
+    return 'points';
+  }
+  function pointAt(list, run, k) {
+    return list === 'orthoMode' ? pointOf(run.at(k)) : pointOf(isObject(run.at(k)) ? run.at(k).at : null);
+  }
+  function stretch(list, run, begin, end, out) {
+    for (let k = begin; k < end; k++) out.push(pointAt(list, run, k));
+  }
+  function pathOf(line, lists) {
+    const list = source(line, lists);
+    const run = lists[list].run;
+    if (!run) return null;
+    if (list === 'points' && !cleanPoints) {
+      const points = [];
+      for (let k = 0; k < run.length; k++) if (!noPoint(run.at(k))) points.push(pointAt(list, run, k));
+      return points.length > 1 ? { points, count: points.length, end: points[points.length - 1], list } : null;
+    }
+    const n = run.length;
+    if (n <= 1) return null;
+    const points = [];
+    if (shared && shared.list === list && first < entries.length) {
+      const a = shared.at;
+      const b = shared.at + shared.length;
+      if (a >= 1) stretch(list, run, 0, a + 2, points);
+      if (b < n) {
+        if (points.length) points.push({ x: NaN, y: NaN });
+        stretch(list, run, b - 2, n, points);
+      }
+      if (!points.length) points.push(pointAt(list, run, n - 1));
+    } else {
+      stretch(list, run, 0, n, points);
+    }
+    return { points, count: n, end: pointAt(list, run, n - 1), list };
+  }
+
+  function visit(i, lists) {
+    const line = lines[i];
+    const p = isObject(line) && isObject(line.preview) ? line.preview : null;
+    if (cleanPoints && p) {
+      const written = lists.points.changes ? lists.points.changes.head.concat(lists.points.changes.added)
+        : (Array.isArray(p.points) ? p.points : []);
+      if (written.some(noPoint)) cleanPoints = false;
+    }
+    if (shared) {
+      const c = lists[shared.list].changes;
+      const lo = c ? Math.max(shared.at, c.start) : 0;
+      const hi = c ? Math.min(shared.at + shared.length, c.end) : 0;
+      shared = hi - lo >= 2 ? { list: shared.list, at: lo - c.start + c.head.length, length: hi - lo } : null;
+    }
+    const op = isObject(line) ? line.op : '';
+    if (op === 'construct' || op === 'destroy' || op === 'resetAgent') {
+      first = entries.length;
+      shared = null;
+    } else if (pending) {
+      entries.push(pending);
+    }
+    pending = null;
+    from[i] = first;
+    to[i] = entries.length;
+    // The path this line leaves is fixed by the next line's new origin.
+    const next = i + 1 < lines.length && isObject(lines[i + 1]) ? lines[i + 1].op : '';
+    if ((next === 'setOrigin' || next === 'setOriginFromPath') && originSet(isObject(line) && isObject(line.agent) ? line.agent : null)) {
+      pending = pathOf(line, lists);
+      if (pending) shared = { list: pending.list, at: 0, length: lists[pending.list].run.length };
+    }
+  }
+
+  return { visit, at: (i) => entries.slice(from[i], to[i]) };
+}
+
 // The segments a link has fixed, drawn apart so that a page may keep them
-// while the step changes.
+// while the step changes: each a path (an array of points) or, from
+// fixedSegments, what it adds to the ones before.
 export function drawFixed(c, fixed) {
-  (fixed || []).forEach((points, i) => {
+  (fixed || []).forEach((entry, i) => {
+    const whole = Array.isArray(entry);
+    const points = whole ? entry : entry.points;
+    const end = whole ? points[points.length - 1] : entry.end;
     c.polyline(c.layer, points, { 'class': 'fixed', stroke: COLOURS.fixed, 'stroke-width': c.U(2.5) },
-      { name: 'fixed segment ' + (i + 1), info: points.length + ' points, ends at ' + fmtPoint(points[points.length - 1]) });
+      { name: 'fixed segment ' + (i + 1), info: (whole ? points.length : entry.count) + ' points, ends at ' + fmtPoint(end) });
   });
 }
 

@@ -3,8 +3,8 @@
 // pointer was; this script draws the step shown, explains it from the agent's
 // decision records, and lets the picture be zoomed, panned and compared with
 // an expected trace. It reads nothing but the page and a file the user picks.
-import { clear, has, isObject, num, restore, restoreAll } from './format.js';
-import { canvas, drawExpected, drawStep, liftLabels, nextFixed } from './draw.js';
+import { clear, has, isObject, num, traceSteps } from './format.js';
+import { canvas, drawExpected, drawStep, fixedSegments, liftLabels } from './draw.js';
 import { drawWhy } from './overlays.js';
 import { fillLegend } from './palette.js';
 import { fillWhy, summary } from './state.js';
@@ -13,18 +13,17 @@ import { parseView, pictureView } from './view.js';
 
 function byId(id) { return document.getElementById(id); }
 
-let trace = restoreAll(JSON.parse(byId('trace-data').textContent));
+// The lines as the trace writes them (each step's lists restored when the
+// step is shown), and the segments fixed before each step.
+let written = JSON.parse(byId('trace-data').textContent);
+let fixed = fixedSegments(written);
+let steps = traceSteps(written, fixed.visit);
+let trace = steps.lines;
 let pageData = JSON.parse(byId('page-data').textContent);
 let unit = num(pageData.unit) > 0 ? num(pageData.unit) : 1;
 let pointers = Array.isArray(pageData.pointers) ? pageData.pointers : [];
-let expected = null; // { name, lines, difference }
+let expected = null; // { name, steps, difference }
 let current = -1;
-
-// The segments fixed before each step.
-let fixedAt = [];
-trace.forEach(function (line, i) {
-  fixedAt.push(nextFixed(i > 0 ? fixedAt[i - 1] : [], line, i > 0 ? trace[i - 1] : null));
-});
 
 let svg = byId('scene-picture');
 let stepLayer = byId('step-layer');
@@ -34,12 +33,12 @@ let whyLayer = byId('why-layer');
 function drawLayers() {
   clear(stepLayer);
   clear(whyLayer);
-  let line = trace[current];
+  let line = steps.line(current);
   stepLayer.setAttribute('data-step', String(current));
   let scale = unit * view.scale();
-  let steps = canvas(stepLayer, scale);
-  if (expected && current < expected.lines.length) drawExpected(steps, expected.lines[current]);
-  drawStep(steps, line, pointers[current], fixedAt[current]);
+  let c = canvas(stepLayer, scale);
+  if (expected && current < expected.steps.length) drawExpected(c, expected.steps.line(current));
+  drawStep(c, line, pointers[current], fixed.at(current));
   drawWhy(canvas(whyLayer, scale), Array.isArray(line.why) ? line.why : [], line, pointers[current], view.home);
 }
 
@@ -101,9 +100,9 @@ function agentTable(container, line, before, other) {
 }
 
 function renderState(index) {
-  let line = trace[index];
+  let line = steps.line(index);
   let before = index > 0 ? trace[index - 1] : null;
-  let other = expected && index < expected.lines.length ? expected.lines[index] : null;
+  let other = expected && index < expected.steps.length ? expected.steps.line(index) : null;
   byId('note').textContent = line.note || '';
   fillWhy(byId('why-list'), line);
   let records = Array.isArray(line.why) ? line.why : [];
@@ -280,10 +279,13 @@ function differences(a, b, at, found, limit) {
   return found;
 }
 
+// Step by step as written: while the steps before agree, two lines written
+// alike restore alike, so only lines written apart are restored to compare.
 function firstDivergence(first, second) {
   let n = Math.min(first.length, second.length);
   for (let i = 0; i < n; i++) {
-    let parts = differences(first[i], second[i], '', [], 1);
+    if (JSON.stringify(first.lines[i]) === JSON.stringify(second.lines[i])) continue;
+    let parts = differences(first.line(i), second.line(i), '', [], 1);
     if (parts.length) return { index: i, field: parts[0].field, first: parts[0].first, second: parts[0].second };
   }
   if (first.length === second.length) return null;
@@ -302,16 +304,16 @@ function readTrace(textContent) {
       throw new Error('line ' + (i + 1) + ' is not JSON: ' + error.message);
     }
     if (!isObject(line)) throw new Error('line ' + (i + 1) + ' is not one JSON object');
-    lines.push(restore(line, i > 0 ? lines[i - 1] : null));
+    lines.push(line);
   });
-  return lines;
+  return traceSteps(lines);
 }
 
 function compareWith(name, textContent) {
   let status = byId('compare-status');
   items.forEach(function (li) { li.classList.remove('diverged'); });
   try {
-    expected = { name: name, lines: readTrace(textContent) };
+    expected = { name: name, steps: readTrace(textContent) };
   } catch (error) {
     expected = null;
     status.className = 'parted';
@@ -319,13 +321,13 @@ function compareWith(name, textContent) {
     show(current, true);
     return;
   }
-  let d = firstDivergence(expected.lines, trace);
+  let d = firstDivergence(expected.steps, steps);
   expected.difference = d;
   if (!d) {
     status.className = 'same';
     status.textContent = name + ' is the same as the replayed trace (' + trace.length + ' steps)';
   } else {
-    let line = d.index < trace.length ? trace[d.index] : expected.lines[d.index];
+    let line = d.index < trace.length ? trace[d.index] : expected.steps.lines[d.index];
     let where = 'step ' + (line && line.step !== undefined ? line.step : d.index + 1) + (line && line.op ? ' (' + line.op + ')' : '');
     status.className = 'parted';
     status.textContent = d.field === ''
