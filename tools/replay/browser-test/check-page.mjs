@@ -416,10 +416,24 @@ async function checkLarge() {
   'its last step draws the whole band, the orthogonal-mode path and a fixed path per click', drawn);
   await key('Home', 36);
   expectStep(await shown(), 0, 'and back to its first step');
+  // Its own trace, compared step by step.
+  const { root } = await send('DOM.getDocument', {});
+  const { nodeId } = await send('DOM.querySelector', { nodeId: root.nodeId, selector: '#expected-file' });
+  const comparing = performance.now();
+  await send('DOM.setFileInputFiles', { nodeId, files: [path.join(largeOut, 'trace.jsonl')] });
+  let status = '';
+  for (let i = 0; i < 500 && !status.includes('trace.jsonl'); i++) {
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    status = await evaluate(`document.getElementById('compare-status').textContent`);
+  }
+  const compared = performance.now() - comparing;
+  check(status.endsWith('is the same as the replayed trace (' + lines.length + ' steps)'),
+    'its own trace compares the same', status);
   await send('HeapProfiler.collectGarbage');
   const heap = await send('Runtime.getHeapUsage');
   console.log('figure: ' + LARGE_STEPS + ' steps of clicks and moves (' + (bytes / 1048576).toFixed(1) + ' MB page): loaded in ' +
-    (loaded / 1000).toFixed(2) + ' s, the last step shown in ' + (stepped / 1000).toFixed(2) + ' s, script heap ' +
+    (loaded / 1000).toFixed(2) + ' s, the last step shown in ' + (stepped / 1000).toFixed(2) + ' s, compared with its trace in ' + (compared / 1000).toFixed(2) +
+    ' s, script heap ' +
     (heap.usedSize / 1048576).toFixed(0) + ' MB');
 }
 
