@@ -53,18 +53,14 @@ void AppendNumber(std::string& out, double value) {
     out += value > 0 ? "\"Infinity\"" : "\"-Infinity\"";
     return;
   }
-  // The fewest digits that read back as the value, in this C library's own
-  // conversions (floating-point to_chars is not everywhere yet).
   char buffer[40];
   if (std::fabs(value) < 1e15 && std::equal_to<double>{}(std::trunc(value), value)) {
     std::snprintf(buffer, sizeof buffer, "%.0f", value);  // a whole number, as such
     out += buffer;
     return;
   }
-  for (int precision = 1; precision <= 17; ++precision) {
-    std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
-    if (std::equal_to<double>{}(std::strtod(buffer, nullptr), value)) break;
-  }
+  // Seventeen significant digits read back as the same double, always.
+  std::snprintf(buffer, sizeof buffer, "%.17g", value);
   // The host's locale may write the decimal point as another character.
   char const point = *std::localeconv()->decimal_point;
   for (char* c = buffer; *c != '\0'; ++c) {

@@ -29,6 +29,7 @@
 #include "QOREvents.h"
 #include "QORGestures.h"
 #include "QORHostError.h"
+#include "QORLinkAgentCapture.h"
 #include "QORLinkScenes.h"
 #include "QORRFLDifViewServices.h"
 #include "QORRFLMetadataFrameServices.h"
@@ -748,6 +749,52 @@ void TakeLibraryBreaches(std::vector<std::string>& violations) {
   }
 }
 
+// What a capture's writer must give whatever the session: its header and
+// one line per kept call, each an object whose brackets balance outside its
+// strings.
+void CheckCapture(QORLinkAgentCapture const& capture, std::vector<std::string>& violations) {
+  std::string text;
+  auto const append = [](char const* piece, std::size_t length, void* into) {
+    static_cast<std::string*>(into)->append(piece, length);
+  };
+  if (capture.WriteJsonLines(append, &text) != S_OK) {
+    violations.emplace_back("the capture could not be written");
+    return;
+  }
+  std::size_t lines = 0;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t const end = text.find('\n', start);
+    if (end == std::string::npos) {
+      violations.emplace_back("the capture's last line has no end");
+      return;
+    }
+    int depth = 0;
+    bool inText = false;
+    bool balanced = text[start] == '{' && text[end - 1] == '}';
+    for (std::size_t i = start; i < end && balanced; ++i) {
+      char const c = text[i];
+      if (inText) {
+        if (c == '\\') ++i;
+        if (c == '"') inText = false;
+        continue;
+      }
+      if (c == '"') inText = true;
+      if (c == '{' || c == '[') ++depth;
+      if (c == '}' || c == ']') --depth;
+      if (depth < 0 || (depth == 0 && i + 1 < end)) balanced = false;
+    }
+    if (!balanced || depth != 0 || inText)
+      violations.push_back("capture line " + std::to_string(lines + 1) + " is broken: " + text.substr(start, 200));
+    ++lines;
+    start = end + 1;
+  }
+  if (lines != capture.KeptEvents() + 1) {
+    violations.push_back("the capture has " + std::to_string(lines) + " lines for " +
+                         std::to_string(capture.KeptEvents()) + " kept calls");
+  }
+}
+
 [[noreturn]] void Report(std::vector<std::string> const& violations) {
   std::fprintf(stderr, "agent_api_fuzzer: %zu violation(s)\n", violations.size());
   for (std::string const& violation : violations) std::fprintf(stderr, "  %s\n", violation.c_str());
@@ -767,13 +814,18 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
   long const live = QORSimLedger::LiveObjects();
   std::vector<std::string> violations;
   bool brokenOnPurpose = false;
+  // A flight recorder on every agent of the session, small enough to wrap
+  // and to outgrow the room of its calls.
+  QORLinkAgentCapture capture(3, 4);
   {
+    QORLinkAgentCapture::Recording const recording(capture);
     FuzzedDataProvider in(data, size);
     Session session(in);
     session.Run();
     violations = session.Violations();
     brokenOnPurpose = session.HostBrokenOnPurpose();
   }
+  CheckCapture(capture, violations);
   QORSimHost::Reset();
   // What the host reported once the input broke its contract on purpose is
   // the input's doing, and forgotten so that it does not pile up over the
