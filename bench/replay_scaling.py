@@ -10,9 +10,10 @@ the preview's lists change at both ends), runs tolvarin-replay on each under
 and the sizes of trace.jsonl and index.html.
 With --browser it also loads each page in headless Chromium (--dump-dom,
 which returns once the page's script has run) and gives the time and the
-largest process's peak memory; an empty page costs about 2 s and 220 MB.
+largest process's peak memory (--empty-page: what an empty page costs).
 
     python3 bench/replay_scaling.py [--browser] [--clicks] [tolvarin-replay] [N ...]
+    python3 bench/replay_scaling.py --empty-page     # what an empty page costs there
 
 The tool defaults to build/default/tools/replay/tolvarin-replay, N to
 250 1000 2500 10000 (a script holds at most 100,000 steps, the construct
@@ -83,6 +84,15 @@ def size(n):
 
 def main():
     args = sys.argv[1:]
+    if "--empty-page" in args:
+        # What Chromium costs before any page's script: the floor under the browser column.
+        with tempfile.TemporaryDirectory() as scratch:
+            page = os.path.join(scratch, "empty.html")
+            with open(page, "w") as f:
+                f.write("<!doctype html><title>empty</title>\n")
+            seconds, rss = browse(page, scratch)
+        print(f"An empty page in Chromium: {seconds:.1f} s, {size(rss)}.")
+        return
     browser = "--browser" in args
     clicks = "--clicks" in args
     args = [a for a in args if a not in ("--browser", "--clicks")]
