@@ -134,6 +134,8 @@ CASES = [
      "a figures block inside the one of line"),
     ("a block that names no command", replace("README.md", "; command: ", "; by: "),
      "a figures header without its name, command, commit (a hash) and date"),
+    ("a rate outside a block in the house guide", replace("CONTRIBUTING.md", "\n## Commits", "\nIt reads 40 MB/s.\n\n## Commits"),
+     "CONTRIBUTING.md:"),
     ("a block whose commit is no hash", replace("README.md", "; commit: ", "; commit: uncommitted "),
      "a figures header without its name, command, commit (a hash) and date"),
     ("a figure exempted in the middle of its line", replace("docs/reliability.md", "# Reliability",

@@ -28,7 +28,7 @@
   of the tree, or the end of one (`qorsim/QORSimScenes.h`); a bare file name
   (`page.js`) somewhere in the tree. Paths under build/, and those with a
   placeholder (<name>, *) or a space, are not files of the tree.
-- In README.md, bench/README.md and docs/*.md every measured figure (a
+- In README.md, CONTRIBUTING.md, bench/README.md and docs/*.md every measured figure (a
   time, a rate, a ratio, a percentage) stands in a figures block, whose
   header names the command that made it, the commit and the date
   (docs/figures.py); code and `inline code` aside, and lines that end with
@@ -295,7 +295,7 @@ def check_consumer_modes(root, problems):
 FIGURE = re.compile(
     r"(?<![\w.])\d[\d,]*(?:\.\d+)?(?:\s?(?:-|–|to)\s?\d[\d,]*(?:\.\d+)?)?\s?"
     r"(?:(?:ns|µs|us|ms|s|seconds?|minutes?|min|hours?)\b|[x×](?!\w)|%|times (?:faster|slower|as)\b|"
-    r"per second\b|/s\b)")
+    r"per second\b|/s\b|[kMG]i?B/s\b)")
 
 
 def without_code(line):

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The measured figures of the docs (README.md, bench/README.md, docs/*.md),
+"""The measured figures of the docs (README.md, CONTRIBUTING.md, bench/README.md,
+docs/*.md),
 each kept in a block that names what made it:
 
     <!-- figures: <name>; command: <command>; commit: <commit>; date: <YYYY-MM-DD> -->
@@ -46,7 +47,7 @@ NOT_MEASURED = "<!-- not measured -->"
 
 
 def documents(root):
-    names = ["README.md", "bench/README.md"] + sorted(
+    names = ["README.md", "CONTRIBUTING.md", "bench/README.md"] + sorted(
         str(p.relative_to(root)) for p in (root / "docs").glob("*.md"))
     return [name for name in names if (root / name).is_file()]
 
