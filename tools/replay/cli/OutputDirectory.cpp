@@ -411,13 +411,18 @@ class Temporaries {
 
   // Writes `content` into the temporary for `name`; returns its slot.
   std::size_t Write(std::string const& name, std::string const& content, unsigned permissions) {
-    auto const free = std::find_if(_names.begin(), _names.end(), [](std::string const& n) { return n.empty(); });
-    if (free == _names.end()) Fail(_directory.Path(), "too many files at once");
-    auto const slot = static_cast<std::size_t>(free - _names.begin());
-    std::string const temporary = TemporaryName(name, _token);
-    CopyName(gInterrupt.temporaries[slot], temporary);  // CheckNames bounded its length
-    _names[slot] = temporary;
-    if (Failure const failure = _directory.WriteNew(temporary, content, permissions)) {
+    std::size_t const slot = Register(name);
+    if (Failure const failure = _directory.WriteNew(_names[slot], content, permissions)) {
+      Fail(_directory.Path(), "cannot write " + name + ": " + failure.why);
+    }
+    return slot;
+  }
+
+  // Creates the temporary for `name` as `file`, to be written in pieces;
+  // returns its slot.
+  std::size_t Create(std::string const& name, platform::NewFile& file) {
+    std::size_t const slot = Register(name);
+    if (Failure const failure = file.Create(_directory, _names[slot])) {
       Fail(_directory.Path(), "cannot write " + name + ": " + failure.why);
     }
     return slot;
@@ -451,6 +456,17 @@ class Temporaries {
   }
 
  private:
+  // Tells the interrupt handler the temporary's name before it exists.
+  std::size_t Register(std::string const& name) {
+    auto const free = std::find_if(_names.begin(), _names.end(), [](std::string const& n) { return n.empty(); });
+    if (free == _names.end()) Fail(_directory.Path(), "too many files at once");
+    auto const slot = static_cast<std::size_t>(free - _names.begin());
+    std::string const temporary = TemporaryName(name, _token);
+    CopyName(gInterrupt.temporaries[slot], temporary);  // CheckNames bounded its length
+    _names[slot] = temporary;
+    return slot;
+  }
+
   // The swap leaves what was at `name` under the temporary's name: the file
   // the check found is removed, anything else is put back and the run
   // fails. The interrupt handler waits meanwhile, for it would remove
@@ -498,6 +514,81 @@ class Temporaries {
   std::array<std::string, kMaxTemporaries> _names;
 };
 
+// The outputs' temporaries as a request's `produce` writes them, each
+// buffered and hashed on the way, so that a long replay costs its largest
+// piece, not its files.
+class StreamedOutputs final : public OutputWriter {
+ public:
+  StreamedOutputs(platform::Directory const& directory, Temporaries& temporaries, std::vector<OutputFile> const& files)
+      : _where(directory.Path()), _files(files.size()) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      _files[i].name = files[i].name;
+      _files[i].slot = temporaries.Create(files[i].name, _files[i].file);
+    }
+  }
+
+  void Write(std::size_t file, std::string_view bytes) override {
+    Streamed& streamed = _files.at(file);
+    streamed.buffer += bytes;
+    if (streamed.buffer.size() >= kBufferBytes) Flush(streamed);
+  }
+
+  void ReadBack(std::size_t file, std::function<void(std::string_view piece)> const& piece) override {
+    Streamed& streamed = _files.at(file);
+    Flush(streamed);
+    if (Failure const failure = streamed.file.Rewind())
+      Fail(_where, "cannot read back " + streamed.name + ": " + failure.why);
+    std::string buffer(kBufferBytes, '\0');
+    for (;;) {
+      std::size_t got = 0;
+      if (Failure const failure = streamed.file.Read(buffer.data(), buffer.size(), got)) {
+        Fail(_where, "cannot read back " + streamed.name + ": " + failure.why);
+      }
+      if (got == 0) break;
+      piece(std::string_view(buffer.data(), got));
+    }
+  }
+
+  // Flushes each file to disk and closes it; gives its slot and digest.
+  void Finish(std::vector<EntryStatus> const& outputs, std::vector<std::size_t>& slots,
+              std::multimap<std::string, std::string>& fresh) {
+    for (std::size_t i = 0; i < _files.size(); ++i) {
+      Streamed& streamed = _files[i];
+      Flush(streamed);
+      // A replaced file keeps the permissions its owner gave it.
+      unsigned const permissions = outputs[i].kind == EntryKind::Regular ? outputs[i].permissions : 0;
+      if (Failure const failure = streamed.file.Finish(permissions)) {
+        Fail(_where, "cannot write " + streamed.name + ": " + failure.why);
+      }
+      slots.push_back(streamed.slot);
+      fresh.emplace(streamed.name, streamed.digest.Hex());
+    }
+  }
+
+ private:
+  static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+
+  struct Streamed {
+    std::string name;
+    std::size_t slot = 0;
+    platform::NewFile file;
+    std::string buffer;
+    Sha256 digest;
+  };
+
+  void Flush(Streamed& streamed) {
+    if (streamed.buffer.empty()) return;
+    if (Failure const failure = streamed.file.Write(streamed.buffer)) {
+      Fail(_where, "cannot write " + streamed.name + ": " + failure.why);
+    }
+    streamed.digest.Add(streamed.buffer);
+    streamed.buffer.clear();
+  }
+
+  std::string _where;
+  std::vector<Streamed> _files;
+};
+
 void CheckNames(std::string const& directory, std::vector<OutputFile> const& files) {
   std::set<std::string> seen;
   for (OutputFile const& file : files) {
@@ -510,7 +601,7 @@ void CheckNames(std::string const& directory, std::vector<OutputFile> const& fil
   if (files.size() + 1 > kMaxTemporaries) Fail(directory, "too many output files");
 }
 
-void WriteInto(platform::Directory const& directory, OutputRequest const& request) {
+void WriteInto(platform::Directory const& directory, OutputRequest const& request, OutputProducer const& produce) {
   OutputLock lock(directory, request.notes);
   RemoveEarlierTemporaries(directory, lock);
   std::string token;
@@ -523,7 +614,15 @@ void WriteInto(platform::Directory const& directory, OutputRequest const& reques
   Temporaries temporaries(directory, lock, token);
   std::vector<std::size_t> slots;
   std::multimap<std::string, std::string> fresh;
-  for (std::size_t i = 0; i < request.files.size(); ++i) {
+  if (produce) {
+    // Closed before the temporaries go, should the run fail.
+    StreamedOutputs streamed(directory, temporaries, request.files);
+    produce(streamed);
+    std::vector<EntryStatus> outputs;
+    for (NamedFile const& named : checked.outputs) outputs.push_back(named.status);
+    streamed.Finish(outputs, slots, fresh);
+  }
+  for (std::size_t i = 0; i < request.files.size() && !produce; ++i) {
     OutputFile const& file = request.files[i];
     EntryStatus const& old = checked.outputs[i].status;
     // A replaced file keeps the permissions its owner gave it.
@@ -552,16 +651,19 @@ void WriteInto(platform::Directory const& directory, OutputRequest const& reques
 
 }  // namespace
 
-void WriteOutputDirectory(OutputRequest const& request) {
+void WriteOutputDirectory(OutputRequest const& request) { WriteOutputDirectory(request, OutputProducer()); }
+
+void WriteOutputDirectory(OutputRequest const& request, OutputProducer const& produce) {
   CheckNames(request.directory, request.files);
   bool created = false;
   try {
     platform::Directory directory;
     created = OpenOutputDirectory(request.directory, directory);
-    WriteInto(directory, request);
-  } catch (OutputError const&) {
-    // A directory this run made and left empty goes with it; anything that
-    // came into it meanwhile keeps it.
+    WriteInto(directory, request, produce);
+  } catch (...) {
+    // A directory this run made and left empty goes with it, whatever failed
+    // (the write, or the replay writing into it); anything that came into it
+    // meanwhile keeps it.
     if (created)
       static_cast<void>(
           platform::RemoveEmptyDirectory(request.directory));  // status not looked at: kept when not empty

@@ -25,10 +25,12 @@
 // and only those.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace replay {
@@ -54,6 +56,18 @@ struct OutputTestHooks {
   std::function<void(OutputStep, std::string const& name)> onStep;
 };
 
+// What a request's `produce` writes its files through: each one's
+// temporary, appended to as its bytes are made. A failure throws
+// OutputError; nothing is put in place then.
+class OutputWriter {
+ public:
+  virtual ~OutputWriter() = default;
+  // Appends to request.files[file].
+  virtual void Write(std::size_t file, std::string_view bytes) = 0;
+  // Gives back in pieces, in order, everything written to the file so far.
+  virtual void ReadBack(std::size_t file, std::function<void(std::string_view piece)> const& piece) = 0;
+};
+
 struct OutputRequest {
   std::string directory;
   std::vector<OutputFile> files;
@@ -70,6 +84,13 @@ inline constexpr char kOutputLockName[] = ".tolvarin-replay.lock";
 // Throws OutputError naming the directory and the reason; names in it are
 // as they are on disk (the caller escapes them for its one line).
 void WriteOutputDirectory(OutputRequest const& request);
+
+// The same, with every file's bytes (their `content` is not used) written by
+// `produce` into the temporaries once the directory is checked and locked,
+// so that no file need be held whole. Whatever it throws fails the run, with
+// nothing put in place and the temporaries removed.
+using OutputProducer = std::function<void(OutputWriter&)>;
+void WriteOutputDirectory(OutputRequest const& request, OutputProducer const& produce);
 
 // Under the output's lock, removes the temporaries of a run that was
 // killed. Every write does this first.

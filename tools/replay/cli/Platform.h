@@ -122,6 +122,32 @@ class Directory {
   std::intptr_t _handle = -1;
 };
 
+// A new file of an open directory written in pieces, for an output too large
+// to hold: it can be read back from its start before it is flushed and closed.
+class NewFile {
+ public:
+  NewFile() = default;
+  ~NewFile();  // closes a file not finished; never removes it
+  NewFile(NewFile const&) = delete;
+  NewFile& operator=(NewFile const&) = delete;
+
+  // Creates `name`, which must not exist, for reading and writing.
+  Failure Create(Directory const& directory, std::string const& name);
+  Failure Write(std::string_view bytes);
+  // Reads from the start: after Rewind, each Read gives the next bytes, `got`
+  // 0 at the end.
+  Failure Rewind();
+  Failure Read(char* buffer, std::size_t size, std::size_t& got);
+  // Gives it `permissions` (0 for the default ones), flushes it to disk and
+  // closes it.
+  Failure Finish(unsigned permissions);
+
+ private:
+  std::string _name;
+  std::string _path;  // the directory's, where the system needs it
+  std::intptr_t _handle = -1;
+};
+
 // An exclusive lock on a file of an open directory, created when missing.
 // Whoever releases it removes the file; a holder that finds its file was
 // removed meanwhile (by the previous holder) tries again, so that two

@@ -299,6 +299,47 @@ void Directory::Sync() const {
   ::fsync(Fd(_handle));
 }
 
+NewFile::~NewFile() {
+  if (_handle >= 0) ::close(Fd(_handle));
+}
+
+Failure NewFile::Create(Directory const& directory, std::string const& name) {
+  int const fd =
+      ::openat(Fd(directory.NativeHandle()), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return LastError();
+  _handle = fd;
+  _name = name;
+  return Failure{};
+}
+
+Failure NewFile::Write(std::string_view bytes) { return WriteAll(Fd(_handle), bytes); }
+
+Failure NewFile::Rewind() {
+  if (::lseek(Fd(_handle), 0, SEEK_SET) != 0) return LastError();
+  return Failure{};
+}
+
+Failure NewFile::Read(char* buffer, std::size_t size, std::size_t& got) {
+  got = 0;
+  for (;;) {
+    ssize_t const count = ::read(Fd(_handle), buffer, size);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return LastError();
+    got = static_cast<std::size_t>(count);
+    return Failure{};
+  }
+}
+
+Failure NewFile::Finish(unsigned permissions) {
+  int const fd = Fd(_handle);
+  _handle = -1;
+  Failure failure;
+  if (permissions != 0 && ::fchmod(fd, static_cast<mode_t>(permissions)) != 0) failure = LastError();
+  if (!failure) failure = SyncFile(fd, _name);
+  if (::close(fd) != 0 && !failure) failure = LastError();
+  return failure;
+}
+
 FileLock::~FileLock() { Release(); }
 
 Failure FileLock::TryAcquire(Directory const& directory, std::string const& name) {

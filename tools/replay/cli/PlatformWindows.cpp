@@ -354,6 +354,50 @@ Failure Directory::WriteNew(std::string const& name, std::string_view content, u
   return failure;
 }
 
+NewFile::~NewFile() {
+  if (_handle != kNoHandle) ::CloseHandle(Native(_handle));
+}
+
+Failure NewFile::Create(Directory const& directory, std::string const& name) {
+  std::wstring const path = Beside(directory.Path(), name);
+  HANDLE const created = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
+  if (created == INVALID_HANDLE_VALUE) return LastError();
+  _handle = Stored(created);
+  _name = name;
+  _path = directory.Path();
+  return Failure{};
+}
+
+Failure NewFile::Write(std::string_view bytes) { return WriteAll(Native(_handle), bytes); }
+
+Failure NewFile::Rewind() {
+  LARGE_INTEGER start{};
+  if (!::SetFilePointerEx(Native(_handle), start, nullptr, FILE_BEGIN)) return LastError();
+  return Failure{};
+}
+
+Failure NewFile::Read(char* buffer, std::size_t size, std::size_t& got) {
+  got = 0;
+  DWORD count = 0;
+  DWORD const piece = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+  if (!::ReadFile(Native(_handle), buffer, piece, &count, nullptr)) return LastError();
+  got = count;
+  return Failure{};
+}
+
+// As WriteNew: flushed before it is closed, read-only once in its place.
+Failure NewFile::Finish(unsigned permissions) {
+  HANDLE const file = Native(_handle);
+  _handle = kNoHandle;
+  TellCall("fsync", _name);
+  Failure failure;
+  if (!::FlushFileBuffers(file)) failure = LastError();
+  if (!::CloseHandle(file) && !failure) failure = LastError();
+  if (!failure && permissions != 0 && (permissions & 0200u) == 0) ReadOnlyOnceInPlace().insert(Beside(_path, _name));
+  return failure;
+}
+
 // A read-only file at `to` is replaced all the same, as rename replaces
 // one on POSIX; its attribute is put back should the move fail.
 Failure Directory::Replace(std::string const& from, std::string const& to) const {

@@ -58,6 +58,41 @@ std::string ReadScenarioFile(std::string const& path) {
   return ReadAll(file, path == kStandardInput ? std::string("(standard input)") : path);
 }
 
+// The replay's files in the order of the request's names.
+class OutputSink final : public ReplaySink {
+ public:
+  explicit OutputSink(OutputWriter& writer) : _writer(writer) {}
+  void Trace(std::string_view bytes) override { _writer.Write(0, bytes); }
+  void Svg(std::string_view bytes) override { _writer.Write(1, bytes); }
+  void Page(std::string_view bytes) override { _writer.Write(2, bytes); }
+  void ReadTrace(std::function<void(std::string_view piece)> const& piece) override { _writer.ReadBack(0, piece); }
+
+ private:
+  OutputWriter& _writer;
+};
+
+// The capture's text into its file. The library calls back through a plain
+// function, so a failed write is kept and thrown once it returns.
+void WriteCapture(QORLinkAgentCapture const& capture, OutputWriter& writer, std::size_t file) {
+  struct Into {
+    OutputWriter& writer;
+    std::size_t file;
+    std::exception_ptr failed;
+  } into{writer, file, nullptr};
+  auto const append = [](char const* piece, std::size_t size, void* context) {
+    auto& target = *static_cast<Into*>(context);
+    if (target.failed) return;
+    try {
+      target.writer.Write(target.file, std::string_view(piece, size));
+    } catch (...) {
+      target.failed = std::current_exception();
+    }
+  };
+  HRESULT const written = capture.WriteJsonLines(append, &into);
+  if (into.failed) std::rethrow_exception(into.failed);
+  if (QORFailed(written)) throw std::bad_alloc();
+}
+
 }  // namespace
 
 int RunReplay(ReplayCommand const& command, std::ostream& out, std::ostream& err) {
@@ -67,44 +102,42 @@ int RunReplay(ReplayCommand const& command, std::ostream& out, std::ostream& err
                                                                       : command.scenarioPath;
   try {
     std::string const text = demo ? std::string(DemoScenarioText()) : ReadScenarioFile(command.scenarioPath);
-    // Every agent the replay makes is recorded from its construction on.
-    QORLinkAgentCapture capture;
-    std::optional<QORLinkAgentCapture::Recording> recording;
-    if (command.capture) recording.emplace(capture);
-    ReplayOutput output = ReplayScenarioText(text, ReplayOptions{command.journal});
-    recording.reset();
+    // Parsed before the output directory is touched: a bad scenario leaves
+    // it as it was.
+    Scenario const scenario = ParseScenario(text);
     OutputRequest request;
     request.directory = command.outDirectory;
-    // Moved, not copied: the trace and the page are most of what a long
-    // replay holds.
-    request.files.reserve(4);
-    request.files.push_back({"trace.jsonl", std::move(output.trace)});
-    request.files.push_back({"scene.svg", std::move(output.svg)});
-    request.files.push_back({"index.html", std::move(output.html)});
-    if (command.capture) {
-      std::string captured;
-      auto const append = [](char const* piece, std::size_t size, void* into) {
-        static_cast<std::string*>(into)->append(piece, size);
-      };
-      if (QORFailed(capture.WriteJsonLines(append, &captured))) throw std::bad_alloc();
-      request.files.push_back({"capture.jsonl", std::move(captured)});
-    }
+    request.files = {{"trace.jsonl", {}}, {"scene.svg", {}}, {"index.html", {}}};
+    if (command.capture) request.files.push_back({"capture.jsonl", {}});
+    ReplaySummary summary;
+    // The files are written as the replay makes them, into the temporaries:
+    // a long replay holds its largest step, not its trace and page.
+    OutputProducer const produce = [&](OutputWriter& writer) {
+      OutputSink sink(writer);
+      // Every agent the replay makes is recorded from its construction on.
+      QORLinkAgentCapture capture;
+      std::optional<QORLinkAgentCapture::Recording> recording;
+      if (command.capture) recording.emplace(capture);
+      summary = ReplayScenarioInto(scenario, ReplayOptions{command.journal}, sink);
+      recording.reset();
+      if (command.capture) WriteCapture(capture, writer, 3);
+    };
     request.input = demo ? std::string() : command.scenarioPath;
     request.force = command.force;
     request.notes = &err;
-    WriteOutputDirectory(request);
+    WriteOutputDirectory(request, produce);
     std::error_code error;
     std::filesystem::path const page =
         std::filesystem::absolute(std::filesystem::u8path(command.outDirectory), error) / "index.html";
-    out << "tolvarin-replay: replayed " << output.steps << " steps of " << OneLine(source) << " into "
+    out << "tolvarin-replay: replayed " << summary.steps << " steps of " << OneLine(source) << " into "
         << OneLine(command.outDirectory) << " (trace.jsonl, scene.svg, index.html"
         << (command.capture ? ", capture.jsonl" : "") << ")\n"
         << "open " << OneLine(page.lexically_normal().u8string()) << "\n";
     // The output shows the breach; the status says the run is not one to
     // trust.
-    if (!output.breaches.empty()) {
-      err << kErrorPrefix << OneLine(source) << ": error: the host's contract was broken (" << output.breaches.size()
-          << " in all, \"hostContractBreaches\" in the trace): " << OneLine(output.breaches.front()) << "\n";
+    if (!summary.breaches.empty()) {
+      err << kErrorPrefix << OneLine(source) << ": error: the host's contract was broken (" << summary.breaches.size()
+          << " in all, \"hostContractBreaches\" in the trace): " << OneLine(summary.breaches.front()) << "\n";
       return kExitFailure;
     }
     return kExitOk;

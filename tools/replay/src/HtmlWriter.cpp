@@ -34,30 +34,6 @@ constexpr char const* kState =
     "<p id=\"compare-status\"></p></div>\n"
     "<p id=\"note\"></p>\n<h2>why</h2><ul id=\"why-list\"></ul>\n<div id=\"state-body\"></div>\n</div>\n";
 
-// trace.jsonl's lines as one JSON array, escaped for a script element as
-// DumpForScript escapes it.
-void AppendLinesForScript(std::string const& jsonl, std::string& page) {
-  page += '[';
-  bool first = true;
-  for (std::size_t at = 0; at < jsonl.size();) {
-    std::size_t end = jsonl.find('\n', at);
-    if (end == std::string::npos) end = jsonl.size();
-    if (!first) page += ',';
-    first = false;
-    for (std::size_t i = at; i < end; ++i) {
-      char const c = jsonl[i];
-      switch (c) {
-        case '<': page += "\\u003c"; break;
-        case '>': page += "\\u003e"; break;
-        case '&': page += "\\u0026"; break;
-        default: page += c;
-      }
-    }
-    at = end + 1;
-  }
-  page += ']';
-}
-
 }  // namespace
 
 std::string ReplayPage(Scenario const& scenario, Trace const& trace) {
@@ -67,11 +43,23 @@ std::string ReplayPage(Scenario const& scenario, Trace const& trace) {
 }
 
 std::string ReplayPageOfText(Scenario const& scenario, Trace const& trace, std::string const& jsonl) {
-  PagePicture const picture = ScenePictureForPage(scenario, trace);
-  std::string const title = scenario.name.empty() ? "tolvarin-replay" : scenario.name;
+  PageParts const parts = ReplayPageParts(scenario, trace);
   std::string page;
   // The trace is most of the page: room for it at once, not by doubling.
-  page.reserve(jsonl.size() + jsonl.size() / 16 + picture.svg.size() + (std::size_t{1} << 20));
+  page.reserve(parts.head.size() + jsonl.size() + jsonl.size() / 16 + parts.tail.size());
+  page += parts.head;
+  ScriptLines lines;
+  lines.Add(jsonl, page);
+  lines.Close(page);
+  page += parts.tail;
+  return page;
+}
+
+PageParts ReplayPageParts(Scenario const& scenario, Trace const& trace) {
+  PagePicture const picture = ScenePictureForPage(scenario, trace);
+  std::string const title = scenario.name.empty() ? "tolvarin-replay" : scenario.name;
+  PageParts parts;
+  std::string& page = parts.head;
   page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
   page +=
       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'; "
@@ -89,14 +77,41 @@ std::string ReplayPageOfText(Scenario const& scenario, Trace const& trace, std::
   page += kState;
   page += "</div>\n";
   page += "<script type=\"application/json\" id=\"trace-data\">";
-  AppendLinesForScript(jsonl, page);
-  page += "</script>\n";
-  page += "<script type=\"application/json\" id=\"page-data\">" + DumpForScript(PageData(trace, picture.unit)) +
+  std::string& tail = parts.tail;
+  tail += "</script>\n";
+  tail += "<script type=\"application/json\" id=\"page-data\">" + DumpForScript(PageData(trace, picture.unit)) +
           "</script>\n";
-  page += "<script>";
-  page += PageScript();
-  page += "</script>\n</body>\n</html>\n";
-  return page;
+  tail += "<script>";
+  tail += PageScript();
+  tail += "</script>\n</body>\n</html>\n";
+  return parts;
+}
+
+// The lines joined by commas, an empty one kept too: a newline starts a
+// line only when something follows it, so the one that ends the text does
+// not.
+void ScriptLines::Add(std::string_view jsonl, std::string& page) {
+  if (!_opened) {
+    page += '[';
+    _opened = true;
+  }
+  for (char const c : jsonl) {
+    if (_newlinePending) page += ',';
+    _newlinePending = c == '\n';
+    switch (c) {
+      case '\n': break;
+      case '<': page += "\\u003c"; break;
+      case '>': page += "\\u003e"; break;
+      case '&': page += "\\u0026"; break;
+      default: page += c;
+    }
+  }
+}
+
+void ScriptLines::Close(std::string& page) {
+  if (!_opened) page += '[';
+  _opened = true;
+  page += ']';
 }
 
 }  // namespace replay

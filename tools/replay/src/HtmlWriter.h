@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "Scenario.h"
 #include "Trace.h"
@@ -16,5 +17,26 @@ std::string ReplayPage(Scenario const& scenario, Trace const& trace);
 // The same page for a trace whose lines are already written as `jsonl`
 // (trace.jsonl's text; the steps' lines themselves are not read).
 std::string ReplayPageOfText(Scenario const& scenario, Trace const& trace, std::string const& jsonl);
+
+// The page around its trace: `head` ends where the trace's array begins,
+// `tail` starts after it, so that a writer can put the trace in between
+// piece by piece (ScriptLines) without holding it.
+struct PageParts {
+  std::string head;
+  std::string tail;
+};
+PageParts ReplayPageParts(Scenario const& scenario, Trace const& trace);
+
+// trace.jsonl's text, given in pieces cut anywhere, as the page's JSON array
+// of lines, escaped for a script element as DumpForScript escapes.
+class ScriptLines {
+ public:
+  void Add(std::string_view jsonl, std::string& page);
+  void Close(std::string& page);  // the closing bracket, once all is added
+
+ private:
+  bool _opened = false;
+  bool _newlinePending = false;
+};
 
 }  // namespace replay

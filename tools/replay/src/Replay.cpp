@@ -8,20 +8,63 @@
 #include "TraceText.h"
 
 namespace replay {
+namespace {
+
+// The files as strings, for the playground and the tests.
+class StringSink final : public ReplaySink {
+ public:
+  explicit StringSink(ReplayOutput& output) : _output(output) {}
+  void Trace(std::string_view bytes) override { _output.trace += bytes; }
+  void Svg(std::string_view bytes) override { _output.svg += bytes; }
+  void Page(std::string_view bytes) override {
+    // The trace is most of the page: room for it at once, not by doubling.
+    if (_output.html.empty()) _output.html.reserve(_output.trace.size() + _output.trace.size() / 16 + (1u << 20));
+    _output.html += bytes;
+  }
+  void ReadTrace(std::function<void(std::string_view piece)> const& piece) override { piece(_output.trace); }
+
+ private:
+  ReplayOutput& _output;
+};
+
+}  // namespace
+
+ReplaySummary ReplayScenarioInto(Scenario const& scenario, ReplayOptions const& options, ReplaySink& sink) {
+  // Each line goes to the sink as its step ends: the replay holds the steps'
+  // frames, not their lines.
+  std::string line;
+  Trace const trace = PlayWriting(scenario, PlayOptions{options.journal}, [&](OrderedJson const& json) {
+    line = DumpLine(json);
+    line += '\n';
+    sink.Trace(line);
+  });
+  line = std::string();
+  sink.Svg(SceneSvg(scenario, trace));
+  {
+    PageParts const parts = ReplayPageParts(scenario, trace);
+    sink.Page(parts.head);
+    ScriptLines lines;
+    std::string escaped;
+    sink.ReadTrace([&](std::string_view piece) {
+      escaped.clear();
+      lines.Add(piece, escaped);
+      sink.Page(escaped);
+    });
+    escaped.clear();
+    lines.Close(escaped);
+    sink.Page(escaped);
+    sink.Page(parts.tail);
+  }
+  return ReplaySummary{trace.steps.size(), trace.breaches};
+}
 
 ReplayOutput ReplayScenarioText(std::string_view text, ReplayOptions const& options) {
   Scenario const scenario = ParseScenario(text);
   ReplayOutput output;
-  // Each line becomes text as its step ends: the replay holds the steps'
-  // frames and the output, not every line as JSON.
-  Trace const trace = PlayWriting(scenario, PlayOptions{options.journal}, [&output](OrderedJson const& line) {
-    output.trace += DumpLine(line);
-    output.trace += '\n';
-  });
-  output.svg = SceneSvg(scenario, trace);
-  output.html = ReplayPageOfText(scenario, trace, output.trace);
-  output.steps = trace.steps.size();
-  output.breaches = trace.breaches;
+  StringSink sink(output);
+  ReplaySummary summary = ReplayScenarioInto(scenario, options, sink);
+  output.steps = summary.steps;
+  output.breaches = std::move(summary.breaches);
   return output;
 }
 

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,33 @@ struct ReplayOutput {
 // Parses and replays a scenario in memory. Throws ScenarioError when the
 // scenario is bad; never touches a file.
 ReplayOutput ReplayScenarioText(std::string_view text, ReplayOptions const& options);
+
+// Where a replay's files go as they are made, so that a long replay holds
+// its largest step rather than its whole trace and page. The command line
+// gives temporaries in the output directory; ReplayScenarioText gives strings.
+class ReplaySink {
+ public:
+  virtual ~ReplaySink() = default;
+  // Appends to trace.jsonl (each step's line as the step ends), scene.svg or
+  // index.html. A failure throws; the replay stops there.
+  virtual void Trace(std::string_view bytes) = 0;
+  virtual void Svg(std::string_view bytes) = 0;
+  virtual void Page(std::string_view bytes) = 0;
+  // Gives back, in order and in pieces, every byte Trace received: the page
+  // embeds the trace after the picture, which only the last step settles.
+  virtual void ReadTrace(std::function<void(std::string_view piece)> const& piece) = 0;
+};
+
+struct ReplaySummary {
+  std::size_t steps = 0;
+  std::vector<std::string> breaches;  // as in ReplayOutput
+};
+
+struct Scenario;
+
+// Replays a parsed scenario into `sink`: the trace as the steps end, then
+// scene.svg, then index.html; the bytes are those ReplayScenarioText gives.
+ReplaySummary ReplayScenarioInto(Scenario const& scenario, ReplayOptions const& options, ReplaySink& sink);
 
 // The built-in demo scenario, the same text as examples/demo.json.
 std::string_view DemoScenarioText();
