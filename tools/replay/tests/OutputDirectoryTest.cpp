@@ -1084,5 +1084,172 @@ TEST_F(OutputCallOrderTest, FlushesEachFileBeforeItsRename) {
   }
 }
 
+// Files written as they are made: a request's producer streams them into
+// the temporaries, and the rule is that of files given whole.
+class StreamedOutputTest : public QORHostTest {};
+
+// Bytes far past the writer's buffer, in pieces of odd sizes, one byte too.
+std::string Streamed(std::size_t size, char seed) {
+  std::string text(size, '\0');
+  for (std::size_t i = 0; i < size; ++i)
+    text[i] = static_cast<char>('a' + (static_cast<std::size_t>(seed) + i * 7) % 26);
+  return text;
+}
+
+void WriteInPieces(OutputWriter& writer, std::size_t file, std::string const& text) {
+  std::size_t const pieces[] = {1, 4093, 65537, 1};
+  for (std::size_t at = 0, k = 0; at < text.size(); ++k) {
+    std::size_t const piece = std::min(pieces[k % 4], text.size() - at);
+    writer.Write(file, std::string_view(text).substr(at, piece));
+    at += piece;
+  }
+}
+
+std::string ReadBack(OutputWriter& writer, std::size_t file) {
+  std::string text;
+  writer.ReadBack(file, [&text](std::string_view piece) { text += piece; });
+  return text;
+}
+
+// The temporaries of the run under way, by name and size.
+std::map<std::string, std::uintmax_t> Temporaries(fs::path const& out) {
+  std::map<std::string, std::uintmax_t> found;
+  for (std::string const& name : Entries(out)) {
+    if (name.find(".tolvarin-replay-tmp.") != std::string::npos) found[name] = fs::file_size(out / name);
+  }
+  return found;
+}
+
+TEST_F(StreamedOutputTest, WritesReadsBackAndPlacesWhatWasStreamed) {
+  fs::path const out = replay_test::ScratchDirectory() / "out";
+  OutputRequest request{out.string(), Files("old"), "", false, nullptr, nullptr};
+  WriteOutputDirectory(request);
+#ifndef _WIN32
+  ASSERT_EQ(::chmod((out / "trace.jsonl").c_str(), 0640), 0);
+#endif
+  std::string const trace = Streamed((std::size_t{3} << 20) + 17, 'c');
+  std::string page;
+  std::string early;
+  std::vector<std::vector<std::string>> calls;
+  ObservedCalls const observed([&](std::string const& call, std::string const& name, std::string const& to) {
+    calls.push_back({call, name, to});
+  });
+  request.files = {{"trace.jsonl", {}}, {"index.html", {}}};
+  WriteOutputDirectory(request, [&](OutputWriter& writer) {
+    WriteInPieces(writer, 0, trace.substr(0, 1500001));
+    early = ReadBack(writer, 0);
+    // On disk already, not held: more than the buffer is in the temporary.
+    std::map<std::string, std::uintmax_t> const staged = Temporaries(out);
+    ASSERT_EQ(staged.size(), 2u);
+    EXPECT_GE(staged.begin()->second + std::next(staged.begin())->second, std::uintmax_t{1} << 20);
+    WriteInPieces(writer, 0, trace.substr(1500001));
+    page = "<p>" + ReadBack(writer, 0) + "</p>\n";
+    WriteInPieces(writer, 1, page);
+  });
+  EXPECT_EQ(early, trace.substr(0, 1500001));
+  EXPECT_EQ(page, "<p>" + trace + "</p>\n");
+  EXPECT_EQ(ReadText(out / "trace.jsonl"), trace);
+  EXPECT_EQ(ReadText(out / "index.html"), page);
+  EXPECT_EQ(Entries(out), (std::set<std::string>{kOutputStampName, "index.html", "trace.jsonl"}));
+  EXPECT_TRUE(StampChecks(out));
+#ifndef _WIN32
+  struct stat info {};
+  ASSERT_EQ(::stat((out / "trace.jsonl").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u) << "a replaced file keeps its permissions";
+#endif
+  // Each file is flushed before the call that shows it.
+  std::set<std::string> synced;
+  std::size_t placed = 0;
+  for (std::vector<std::string> const& made : calls) {
+    if (made[0] == "fsync") synced.insert(made[1]);
+    if (PutsAFileAt(made[0])) {
+      ++placed;
+      EXPECT_EQ(synced.count(made[1]), 1u) << made[1] << " renamed before it was flushed";
+    }
+  }
+  EXPECT_EQ(placed, 4u);
+}
+
+// A producer that fails midway, after much was written: the earlier
+// outputs stay as they were, and nothing of the run is left, nor the
+// directory it made.
+struct MidStream {
+  char const* name;
+  bool earlier;  // an earlier run wrote the output first
+  bool outputError;
+};
+
+void PrintTo(MidStream const& c, std::ostream* os) { *os << c.name; }
+
+class StreamFailureTest : public QORHostTestWithParam<MidStream> {};
+
+TEST_P(StreamFailureTest, LeavesTheEarlierOutputsAsTheyWere) {
+  MidStream const& c = GetParam();
+  fs::path const scratch = replay_test::ScratchDirectory();
+  fs::path const out = scratch / "out";
+  OutputRequest request{out.string(), Files("old"), "", false, nullptr, nullptr};
+  if (c.earlier) WriteOutputDirectory(request);
+  std::map<std::string, std::string> const before = Tree(scratch);
+  request.files = {{"trace.jsonl", {}}, {"index.html", {}}};
+  bool reached = false;
+  auto const produce = [&](OutputWriter& writer) {
+    WriteInPieces(writer, 0, Streamed(std::size_t{5} << 19, 'f'));
+    WriteInPieces(writer, 1, "<p>half a page");
+    reached = !Temporaries(out).empty();
+    if (c.outputError) throw OutputError("no room");
+    throw std::runtime_error("the replay failed");
+  };
+  if (c.outputError) {
+    EXPECT_THROW(WriteOutputDirectory(request, produce), OutputError);
+  } else {
+    EXPECT_THROW(WriteOutputDirectory(request, produce), std::runtime_error);
+  }
+  EXPECT_TRUE(reached);
+  EXPECT_EQ(Tree(scratch), before);
+  if (c.earlier) {
+    request.files = Files("next");
+    EXPECT_NO_THROW(WriteOutputDirectory(request)) << "the earlier run's files are still the tool's";
+    EXPECT_TRUE(StampChecks(out));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StreamFailureTest,
+                         testing::Values(MidStream{"OverEarlierOutputs", true, false},
+                                         MidStream{"OverEarlierOutputsOutputError", true, true},
+                                         MidStream{"IntoANewDirectory", false, false}),
+                         [](testing::TestParamInfo<MidStream> const& testCase) {
+                           return std::string(testCase.param.name);
+                         });
+
+#ifndef _WIN32
+// Stopped while it streams, the run removes its temporaries and its lock.
+TEST_F(StreamedOutputTest, InterruptedWhileStreamingLeavesTheEarlierOutputs) {
+  fs::path const scratch = replay_test::ScratchDirectory();
+  fs::path const out = scratch / "out";
+  OutputRequest request{out.string(), Files("old"), "", false, nullptr, nullptr};
+  WriteOutputDirectory(request);
+  std::map<std::string, std::string> const before = Tree(scratch);
+  pid_t const child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    InstallInterruptCleanup();
+    request.files = {{"trace.jsonl", {}}, {"index.html", {}}};
+    try {
+      WriteOutputDirectory(request, [&](OutputWriter& writer) {
+        WriteInPieces(writer, 0, Streamed(std::size_t{3} << 19, 'i'));
+        if (Temporaries(out).size() == 2) ::raise(SIGTERM);
+      });
+    } catch (...) {
+    }
+    ::_exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the child was not stopped while streaming; status " << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(Tree(scratch), before);
+}
+#endif
+
 }  // namespace
 }  // namespace replay

@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "HtmlWriter.h"
 #include "QORTestFixture.h"
 #include "Replay.h"
 #include "ReplayTestSupport.h"
+#include "ScenarioParser.h"
 
 namespace replay {
 namespace {
@@ -186,6 +188,91 @@ TEST_F(PicturesTest, TextFromTheScenarioIsEscaped) {
   fs::path const svg = replay_test::ScratchDirectory() / "escaped.svg";
   replay_test::WriteText(svg, output.svg);
   EXPECT_EQ(RunCommand("xmllint --noout " + ShellQuote(svg.string())), 0);
+}
+
+// The trace's lines as the page's array, from text cut anywhere: a line
+// that only a later piece ends, an empty line, and the newline that ends
+// the text, which starts no line.
+struct LinesCase {
+  char const* name;
+  char const* jsonl;
+  char const* array;
+};
+
+class ScriptLinesTest : public QORHostTestWithParam<LinesCase> {};
+
+TEST_P(ScriptLinesTest, AreTheSameWhereverThePiecesAreCut) {
+  std::string const jsonl = GetParam().jsonl;
+  for (std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{5}, jsonl.size() + 1}) {
+    SCOPED_TRACE(piece);
+    std::string page = "head";
+    ScriptLines lines;
+    for (std::size_t at = 0; at < jsonl.size(); at += piece) lines.Add(std::string_view(jsonl).substr(at, piece), page);
+    lines.Close(page);
+    EXPECT_EQ(page, "head" + std::string(GetParam().array));
+  }
+}
+
+void PrintTo(LinesCase const& c, std::ostream* os) { *os << c.name; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScriptLinesTest,
+    testing::Values(LinesCase{"Empty", "", "[]"}, LinesCase{"OnlyANewline", "\n", "[]"},
+                    LinesCase{"TwoLines", "{\"a\":1}\n{\"b\":2}\n", "[{\"a\":1},{\"b\":2}]"},
+                    LinesCase{"LastUnended", "{\"a\":1}\n{\"b\":2}", "[{\"a\":1},{\"b\":2}]"},
+                    LinesCase{"EmptyBetween", "1\n\n2\n", "[1,,2]"}, LinesCase{"EmptyLast", "1\n\n", "[1,]"},
+                    LinesCase{"EmptyFirst", "\n\n3\n", "[,,3]"},
+                    LinesCase{"Escaped", "\"</script>&\"\n", "[\"\\u003c/script\\u003e\\u0026\"]"}),
+    [](testing::TestParamInfo<LinesCase> const& testCase) { return std::string(testCase.param.name); });
+
+// A sink that hands the trace back a few bytes at a time, as a file read in
+// pieces would, and counts how often the page was written to.
+class PieceSink final : public ReplaySink {
+ public:
+  explicit PieceSink(std::size_t piece) : _piece(piece) {}
+  void Trace(std::string_view bytes) override {
+    trace += bytes;
+    ++traceWrites;
+  }
+  void Svg(std::string_view bytes) override { svg += bytes; }
+  void Page(std::string_view bytes) override { page += bytes; }
+  void ReadTrace(std::function<void(std::string_view piece)> const& piece) override {
+    for (std::size_t at = 0; at < trace.size(); at += _piece) piece(std::string_view(trace).substr(at, _piece));
+  }
+
+  std::string trace, svg, page;
+  std::size_t traceWrites = 0;
+
+ private:
+  std::size_t _piece;
+};
+
+class ReplayIntoSinkTest : public QORHostTest {};
+
+// What a replay streams is, byte for byte, what it gives in memory, the
+// trace handed over a line at a time as each step ends.
+TEST_F(ReplayIntoSinkTest, GivesTheBytesOfTheReplayInMemory) {
+  std::string const grow =
+      R"({"host": {"window": "schematic"}, "script": [{"op": "construct"}, )"
+      R"({"op": "setOrigin", "x": 10.5, "y": 7.75, "viewMode": 0, "firstPoint": 1, "object": null, "add": 1}, )"
+      R"({"op": "pointer", "event": "indication", "at": [31.5, 9.25], "over": null}, )"
+      R"({"op": "setOrigin", "x": 40.25, "y": 3.5, "viewMode": 0, "firstPoint": 0, "object": null, "add": 1}]})";
+  for (std::string const& text : {std::string(DemoScenarioText()), grow}) {
+    for (bool const journal : {false, true}) {
+      ReplayOutput const expected = ReplayScenarioText(text, ReplayOptions{journal});
+      for (std::size_t piece : {std::size_t{3}, std::size_t{4096}}) {
+        SCOPED_TRACE(std::to_string(piece) + (journal ? " with the journal" : ""));
+        PieceSink sink(piece);
+        ReplaySummary const summary = ReplayScenarioInto(ParseScenario(text), ReplayOptions{journal}, sink);
+        EXPECT_EQ(sink.trace, expected.trace);
+        EXPECT_EQ(sink.svg, expected.svg);
+        EXPECT_EQ(sink.page, expected.html);
+        EXPECT_EQ(summary.steps, expected.steps);
+        EXPECT_EQ(summary.breaches, expected.breaches);
+        EXPECT_EQ(sink.traceWrites, replay_test::Lines(expected.trace).size());
+      }
+    }
+  }
 }
 
 }  // namespace
