@@ -142,6 +142,19 @@ Failure WriteAll(int fd, std::string_view content) {
   return Failure{};
 }
 
+// What one read gives, into `got` (0 at the end of the file); a signal
+// that interrupts it is no failure.
+Failure ReadSome(int fd, char* buffer, std::size_t size, std::size_t& got) {
+  got = 0;
+  for (;;) {
+    ssize_t const count = ::read(fd, buffer, size);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return LastError();
+    got = static_cast<std::size_t>(count);
+    return Failure{};
+  }
+}
+
 }  // namespace
 
 Failure PathStatus(std::string const& path, EntryStatus& status) {
@@ -320,14 +333,7 @@ Failure NewFile::Rewind() {
 }
 
 Failure NewFile::Read(char* buffer, std::size_t size, std::size_t& got) {
-  got = 0;
-  for (;;) {
-    ssize_t const count = ::read(Fd(_handle), buffer, size);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return LastError();
-    got = static_cast<std::size_t>(count);
-    return Failure{};
-  }
+  return ReadSome(Fd(_handle), buffer, size, got);
 }
 
 Failure NewFile::Finish(unsigned permissions) {
@@ -423,14 +429,7 @@ Failure InputFile::Open(std::string const& path) {
 }
 
 Failure InputFile::Read(char* buffer, std::size_t size, std::size_t& got) {
-  got = 0;
-  for (;;) {
-    ssize_t const count = ::read(Fd(_handle), buffer, size);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return LastError();
-    got = static_cast<std::size_t>(count);
-    return Failure{};
-  }
+  return ReadSome(Fd(_handle), buffer, size, got);
 }
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
