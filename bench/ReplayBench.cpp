@@ -101,29 +101,15 @@ void ReplayClickAndMoveSteps(benchmark::State& state) {
   Replay(state, ClickAndMoveScript(static_cast<std::size_t>(state.range(0))));
 }
 
+// Every replay benchmark over the same gesture lengths, so that their
+// growth compares.
+void StepCounts(benchmark::internal::Benchmark* run) {
+  for (int const steps : {8, 250, 1000, 2500, 10000}) run->Arg(steps);
+  run->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+}
+
 }  // namespace
 
-BENCHMARK(ReplayPointerSteps)
-    ->Arg(8)
-    ->Arg(250)
-    ->Arg(1000)
-    ->Arg(2500)
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
-BENCHMARK(ReplayGrowingSteps)
-    ->Arg(8)
-    ->Arg(250)
-    ->Arg(1000)
-    ->Arg(2500)
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
-BENCHMARK(ReplayClickAndMoveSteps)
-    ->Arg(8)
-    ->Arg(250)
-    ->Arg(1000)
-    ->Arg(2500)
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(ReplayPointerSteps)->Apply(StepCounts);
+BENCHMARK(ReplayGrowingSteps)->Apply(StepCounts);
+BENCHMARK(ReplayClickAndMoveSteps)->Apply(StepCounts);
