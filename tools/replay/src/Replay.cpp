@@ -1,8 +1,12 @@
 #include "Replay.h"
 
+#include <new>
+#include <optional>
+
 #include "HtmlWriter.h"
 #include "JsonText.h"
 #include "Player.h"
+#include "QORLinkAgentCapture.h"
 #include "ScenarioParser.h"
 #include "SvgWriter.h"
 #include "TraceText.h"
@@ -29,15 +33,33 @@ class StringSink final : public ReplaySink {
 
 }  // namespace
 
+namespace {
+
+// The capture's text, as the library writes it for a host.
+void CaptureText(QORLinkAgentCapture const& capture, std::string& text) {
+  text.clear();
+  auto const append = [](char const* piece, std::size_t size, void* into) {
+    static_cast<std::string*>(into)->append(piece, size);
+  };
+  if (QORFailed(capture.WriteJsonLines(append, &text))) throw std::bad_alloc();
+}
+
+}  // namespace
+
 ReplaySummary ReplayScenarioInto(Scenario const& scenario, ReplayOptions const& options, ReplaySink& sink) {
   // Each line goes to the sink as its step ends: the replay holds the steps'
   // frames, not their lines.
   std::string line;
+  QORLinkAgentCapture capture;
+  std::optional<QORLinkAgentCapture::Recording> recording;
+  if (options.capture != nullptr) recording.emplace(capture);
   Trace const trace = PlayWriting(scenario, PlayOptions{options.journal}, [&](OrderedJson const& json) {
     line = DumpLine(json);
     line += '\n';
     sink.Trace(line);
   });
+  recording.reset();
+  if (options.capture != nullptr) CaptureText(capture, *options.capture);
   line = std::string();
   sink.Svg(SceneSvg(scenario, trace));
   {

@@ -27,6 +27,9 @@ namespace replay {
 
 struct ReplayOptions {
   bool journal = false;  // add each step's host calls to the trace
+  // When set, every agent the replay makes is recorded from its construction
+  // on, and this receives the capture's text (docs/capture-format.md).
+  std::string* capture = nullptr;
 };
 
 struct ReplayOutput {
