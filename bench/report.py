@@ -22,6 +22,7 @@ import os
 import re
 import subprocess
 import sys
+import textwrap
 from collections import defaultdict
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "docs"))
@@ -248,6 +249,24 @@ def records_table(t, c):
                  rows) + "\n"
 
 
+def record_cost(t, c):
+    """What one decision record costs: with a sink less without, over the records per event."""
+    times, allocs, unsunk = [], [], []
+    for case, _ in RECORD_EVENTS:
+        off, on = f"Events/{case}_no_sink", f"Events/{case}_sink"
+        records = c.get(on, {}).get("records/event")
+        if records and off in t and on in t:
+            times.append((t[on] - t[off]) / records)
+            allocs.append((c[on].get("allocs/iter", 0) - c.get(off, {}).get("allocs/iter", 0)) / records)
+            unsunk.append(c.get(off, {}).get("allocs/iter", 0))
+    if not times:
+        sys.exit("report.py: the run has no Events/ benchmarks (DecisionRecordBench.cpp)")
+    return textwrap.fill(f"A record is a handful of small vectors: {min(times):.0f} to {max(times):.0f} ns and "
+            f"{min(allocs):.3g} to {max(allocs):.3g} allocations each (with a sink less without, over the records "
+            f"per event). None of that is paid without a sink ({count(max(unsunk))} allocations per event).",
+                         76) + "\n"
+
+
 def replay_steps_table(c):
     """CPU time per step of the whole replay (ReplayBench.cpp), the medians' per_step counter."""
     steps = sorted({int(n.rsplit("/", 1)[1]) for n in c if n.startswith(REPLAY_GESTURES[0][0] + "/")})
@@ -261,7 +280,8 @@ def replay_steps_table(c):
     return table(["steps"] + [w for _, w in REPLAY_GESTURES], rows) + "\n"
 
 
-TABLES = {"records": lambda t, c: records_table(t, c), "replay-steps": lambda t, c: replay_steps_table(c)}
+TABLES = {"records": lambda t, c: records_table(t, c), "record-cost": record_cost,
+          "replay-steps": lambda t, c: replay_steps_table(c)}
 
 
 def svg_plot(title, ylabel, series, path):
@@ -373,7 +393,7 @@ def main():
     parser.add_argument("--commit", help="the commit the run was made on (default: git rev-parse --short HEAD)")
     parser.add_argument("--table", choices=sorted(TABLES),
                         help="print only this table, for the block of another section: the decision records with "
-                             "and without a sink, or the replay's time per step")
+                             "and without a sink, what one record costs, or the replay's time per step")
     args = parser.parse_args()
     context, t, c = load(args.json)
     if args.table:
