@@ -24,6 +24,12 @@ float LimitAlongSide(float value, float side) {
 
 void QORRFLPLMLinkAgentObject::CheckPosition(float x, float y, float width, float height, float& anchorX,
                                              float& anchorY, std::uint32_t& direction) {
+  AnchorOnBoxSide<kObserved>(x, y, width, height, anchorX, anchorY, direction);
+}
+
+template <bool kObserved>
+void QORRFLPLMLinkAgentObject::AnchorOnBoxSide(float x, float y, float width, float height, float& anchorX,
+                                               float& anchorY, std::uint32_t& direction) {
   anchorX = x;
   anchorY = y;
   direction = DirectionNone;
@@ -48,9 +54,15 @@ void QORRFLPLMLinkAgentObject::CheckPosition(float x, float y, float width, floa
   }
   float const onSideX = anchorX;
   float const onSideY = anchorY;
-  host_calls::SnapToGridWithoutLimits(anchorX, anchorY);
-  decision_records::ReportBuilt(_DecisionSink, decision_records::BoxSide, [&] {
+  host_calls::SnapToGridWithoutLimits<kObserved>(anchorX, anchorY);
+  decision_records::ReportBuilt<kObserved>(_DecisionSink, decision_records::BoxSide, [&] {
     return decision_records::BoxSideNumbers{x,         y,       width,   height,  rising, falling, kSideEndMargin,
                                             direction, onSideX, onSideY, anchorX, anchorY};
   });
 }
+
+// The anchors of an event on a diagram (DiagramAnchors.cpp) use both.
+template void QORRFLPLMLinkAgentObject::AnchorOnBoxSide<false>(float, float, float, float, float&, float&,
+                                                               std::uint32_t&);
+template void QORRFLPLMLinkAgentObject::AnchorOnBoxSide<true>(float, float, float, float, float&, float&,
+                                                              std::uint32_t&);

@@ -5,7 +5,10 @@
 //
 // With no capture attached, an operation costs one test of the agent's
 // capture pointer and a host call one test of the active recorder: nothing
-// else runs, nothing allocates.
+// else runs, nothing allocates. The operations that run on every pointer
+// event do better: they test once whether anything watches them and, when
+// nothing does, run a copy of their code in which a host call is only made
+// (see kObserved below).
 #pragma once
 
 #include <cstdint>
@@ -71,6 +74,13 @@ inline Recorder* ActiveRecorder() noexcept { return active_recorder; }
 // Whether active_recorder is set: what a host call tests, in one compare of
 // memory with no register to load.
 TOLVARIN_LOCAL extern bool recording;
+
+// Whether an operation of an agent with `capture` and decision `sink` may be
+// watched: by either, or by a recorder already active (an operation of
+// another agent, recording the calls made inside it).
+inline bool Watched(void const* capture, void const* sink) noexcept {
+  return capture != nullptr || sink != nullptr || recording;
+}
 
 // The capture the agents constructed now attach to; null outside a
 // QORLinkAgentCapture::Recording.
@@ -244,13 +254,28 @@ class OperationRecord {
 
 }  // namespace capture_records
 
+// Whether the code running now may be watched, by a capture's recorder or
+// by a decision sink. This constant is what code sees by default: there a
+// host call tests the active recorder and a decision record its sink. An
+// operation that runs on every event tests once, at its start, whether its
+// agent has a capture or a sink or a recorder is active, and when none is,
+// runs its work instantiated with a template parameter of this very name set
+// to false: QOR_HOST_CALL and decision_records::Report<kObserved> read the
+// name as they find it, so in that copy a host call is only made and a
+// decision only taken, at no cost per call. Nothing can start watching an
+// operation once it runs: a capture attached meanwhile records from the next
+// one, as it always has, and a recorder started inside it by an operation of
+// another agent is that operation's, whose own copy tests.
+constexpr bool kObserved = true;
+
 // One host call of the agent: the expression `call` makes it; `in` (In(...)
 // or None()) are the values it passes and `out` (Out(...) or None()) those
 // it writes, read after it returns. Recorded when a capture records the
 // running operation; otherwise just made: a macro, so that without a capture
-// nothing of the record is built, only the recorder tested.
+// nothing of the record is built, only the recorder tested, and not even
+// that where kObserved is false.
 #define QOR_HOST_CALL(service, in, out, call)                                                                       \
-  (__builtin_expect(!::capture_records::recording, 1)                                                               \
+  ((!kObserved || __builtin_expect(!::capture_records::recording, 1))                                               \
        ? (call)                                                                                                     \
        : ::capture_records::Recorded(*::capture_records::ActiveRecorder(), ::capture_records::HostService::service, \
                                      in, out, [&] { return call; }))

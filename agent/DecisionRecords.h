@@ -1,7 +1,8 @@
 // The agent's decision recorders, one per record a rule makes, all written
 // from the rows of LinkAgentDecisions.def. Internal to the agent. A rule
-// reports through Report(sink, recorder, values...): with no sink that is
-// one test of a pointer; the recorders are kept out of line and marked cold,
+// reports through Report<kObserved>(sink, recorder, values...): with no sink
+// that is one test of a pointer, and none in an operation that found no sink
+// as it started; the recorders are kept out of line and marked cold,
 // so that an event without a sink runs the rules' own code, laid out as it
 // would be without records.
 #pragma once
@@ -17,17 +18,24 @@
 namespace decision_records {
 
 // Calls `recorder(*sink, values...)` when there is a sink; the one place
-// that asks.
-template <class Recorder, class... Values>
-inline void Report(LinkAgentDecisionSink* sink, Recorder recorder, Values const&... values) {
-  if (sink != nullptr) recorder(*sink, values...);
+// that asks. Called as Report<kObserved>(...): where kObserved is false (an
+// operation that found no sink, CaptureRecords.h) nothing is asked.
+template <bool kObserved, class Recorder, class... Values>
+inline void Report([[maybe_unused]] LinkAgentDecisionSink* sink, [[maybe_unused]] Recorder recorder,
+                   [[maybe_unused]] Values const&... values) {
+  if constexpr (kObserved) {
+    if (sink != nullptr) recorder(*sink, values...);
+  }
 }
 
 // As Report, for a record whose values make a struct: `build` makes it, and
 // only with a sink, so that an event without one stores nothing for it.
-template <class Recorder, class Build>
-inline void ReportBuilt(LinkAgentDecisionSink* sink, Recorder recorder, Build const& build) {
-  if (sink != nullptr) recorder(*sink, build());
+template <bool kObserved, class Recorder, class Build>
+inline void ReportBuilt([[maybe_unused]] LinkAgentDecisionSink* sink, [[maybe_unused]] Recorder recorder,
+                        [[maybe_unused]] Build const& build) {
+  if constexpr (kObserved) {
+    if (sink != nullptr) recorder(*sink, build());
+  }
 }
 
 // Where a pointer event's position came from.

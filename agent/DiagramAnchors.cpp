@@ -34,11 +34,13 @@ struct BoxQuery {
   double offsetY = 0.0;
 };
 
+template <bool kObserved>
 bool HasRepresentation(AUTIGphObject_var const& graphObject) {
   QORI2DGeoVisu_var const visu(graphObject);
   return visu && visu->GetRep() != nullptr;
 }
 
+template <bool kObserved>
 void AnchorAtExtentCentre(AUTIGphObject_var const& graphObject, float& x, float& y) {
   float xMin = 0.0f;
   float xMax = 0.0f;
@@ -54,6 +56,7 @@ void AnchorAtExtentCentre(AUTIGphObject_var const& graphObject, float& x, float&
 // The node anchors that need no box: its own anchor, the centre of a
 // minimized instance, or its default anchor when the position is not to be
 // used. False when none applies.
+template <bool kObserved>
 bool AnchorWithoutBox(QORBaseUnknown_var const& object, AUTIGphObject_var const& graphObject,
                       AUTIGphNode_var const& node, unsigned char positionFlag, float& x, float& y,
                       std::uint32_t& direction) {
@@ -65,8 +68,8 @@ bool AnchorWithoutBox(QORBaseUnknown_var const& object, AUTIGphObject_var const&
         QOR_HOST_CALL(GetAnchorDirection, In(node, 0), Out(direction), node->GetAnchorDirection(0, direction)));
     return true;
   }
-  if (host_calls::MinimizeStatus(object) == 1) {
-    AnchorAtExtentCentre(graphObject, x, y);
+  if (host_calls::MinimizeStatus<kObserved>(object) == 1) {
+    AnchorAtExtentCentre<kObserved>(graphObject, x, y);
     return true;
   }
   if (positionFlag != 0) return false;
@@ -77,6 +80,7 @@ bool AnchorWithoutBox(QORBaseUnknown_var const& object, AUTIGphObject_var const&
 
 // In global coordinates the box is measured in its instance reference's
 // frame: its drawn size divided by the reference's scale.
+template <bool kObserved>
 BoxQuery ScaledBox(QORBaseUnknown_var const& object, AUTIGphObject_var const& graphObject,
                    QORMathPoint2D const& position) {
   float scaleX = 1.0f;
@@ -94,6 +98,7 @@ BoxQuery ScaledBox(QORBaseUnknown_var const& object, AUTIGphObject_var const& gr
 
 // In view coordinates an instance's box starts at its symbol's corner. An
 // object without such a symbol gives the point (0, 0) and no offset.
+template <bool kObserved>
 BoxQuery SymbolPlacedBox(QORBaseUnknown_var const& object, AUTIGphObject_var const& graphObject,
                          QORMathPoint2D const& position) {
   BoxQuery query;
@@ -123,15 +128,21 @@ BoxQuery SymbolPlacedBox(QORBaseUnknown_var const& object, AUTIGphObject_var con
 HRESULT QORRFLPLMLinkAgentObject::GetCoordinates(QORBaseUnknown_var object, unsigned char positionFlag,
                                                  QORMathPoint2D position, float& x, float& y,
                                                  std::uint32_t& direction) {
+  return AnchorOn<kObserved>(object, positionFlag, position, x, y, direction);
+}
+
+template <bool kObserved>
+HRESULT QORRFLPLMLinkAgentObject::AnchorOn(QORBaseUnknown_var const& object, unsigned char positionFlag,
+                                           QORMathPoint2D position, float& x, float& y, std::uint32_t& direction) {
   x = 0.0f;
   y = 0.0f;
   direction = DirectionUnresolved;
   if (!object) return E_FAIL;
-  if (_ViewMode == 0) return GetSchematicCoordinates(object, position, x, y, direction);
+  if (_ViewMode == 0) return AnchorOnSchematic<kObserved>(object, position, x, y, direction);
 
   AUTIGphObject_var const graphObject(object);
   AUTIGphNode_var const node(object);
-  if (!graphObject || !node || !HasRepresentation(graphObject)) return E_FAIL;
+  if (!graphObject || !node || !HasRepresentation<kObserved>(graphObject)) return E_FAIL;
 
   if (graphObject->IsABox() != 0) {
     float const width = graphObject->GetWidth();
@@ -141,23 +152,29 @@ HRESULT QORRFLPLMLinkAgentObject::GetCoordinates(QORBaseUnknown_var object, unsi
       y = height * 0.5f;
       return S_OK;
     }
-    CheckPosition(Narrow(position.GetX()), Narrow(position.GetY()), width, height, x, y, direction);
+    AnchorOnBoxSide<kObserved>(Narrow(position.GetX()), Narrow(position.GetY()), width, height, x, y, direction);
     std::uint32_t const side = direction;
     // The link leaves or enters the box across the side found, so it points the other way.
     GetOppositeDirection(direction, direction);
-    decision_records::Report(_DecisionSink, decision_records::EndDirection, side, direction);
+    decision_records::Report<kObserved>(_DecisionSink, decision_records::EndDirection, side, direction);
     return S_OK;
   }
 
-  if (AnchorWithoutBox(object, graphObject, node, positionFlag, x, y, direction)) return S_OK;
+  if (AnchorWithoutBox<kObserved>(object, graphObject, node, positionFlag, x, y, direction)) return S_OK;
   if (_ViewMode == 1) {
-    BoxQuery const box = ScaledBox(object, graphObject, position);
-    CheckPosition(box.x, box.y, box.width, box.height, x, y, direction);
+    BoxQuery const box = ScaledBox<kObserved>(object, graphObject, position);
+    AnchorOnBoxSide<kObserved>(box.x, box.y, box.width, box.height, x, y, direction);
     return S_OK;
   }
-  BoxQuery const box = SymbolPlacedBox(object, graphObject, position);
-  CheckPosition(box.x, box.y, box.width, box.height, x, y, direction);
+  BoxQuery const box = SymbolPlacedBox<kObserved>(object, graphObject, position);
+  AnchorOnBoxSide<kObserved>(box.x, box.y, box.width, box.height, x, y, direction);
   x = Narrow(static_cast<double>(x) + box.offsetX);
   y = Narrow(static_cast<double>(y) + box.offsetY);
   return S_OK;
 }
+
+// An event's target (TargetTracking.cpp) uses both.
+template HRESULT QORRFLPLMLinkAgentObject::AnchorOn<false>(QORBaseUnknown_var const&, unsigned char, QORMathPoint2D,
+                                                           float&, float&, std::uint32_t&);
+template HRESULT QORRFLPLMLinkAgentObject::AnchorOn<true>(QORBaseUnknown_var const&, unsigned char, QORMathPoint2D,
+                                                          float&, float&, std::uint32_t&);

@@ -28,7 +28,9 @@
 namespace host_calls {
 
 // Every host call goes through QOR_HOST_CALL, which records it when a
-// capture records the running operation (CaptureRecords.h).
+// capture records the running operation (CaptureRecords.h). The helpers
+// take kObserved from their caller: a caller's own parameter of that name,
+// or the constant that tests.
 using capture_records::In;
 using capture_records::None;
 using capture_records::Out;
@@ -41,6 +43,7 @@ constexpr float kNoLimitHigh = 100000.0f;
 inline float Narrow(double value) { return static_cast<float>(value); }
 
 // The host's snap-to-grid setting; 0 when it cannot be read.
+template <bool kObserved>
 inline unsigned char SnapGridSetting() {
   unsigned char snap = 0;
   // status not looked at: the setting stays 0 when nothing is written.
@@ -50,6 +53,7 @@ inline unsigned char SnapGridSetting() {
 
 // Snaps (x, y) to the grid in place, as the snapping setting says, with no
 // limit that could move it.
+template <bool kObserved>
 inline void SnapToGridWithoutLimits(float& x, float& y) {
   // status not looked at: the position is written in place either way.
   static_cast<void>(QOR_HOST_CALL(GetPositionSnapToGridLimits,
@@ -60,6 +64,7 @@ inline void SnapToGridWithoutLimits(float& x, float& y) {
 
 // A point of the active view snapped to the grid whatever the snapping
 // setting (the forced form, no grid lines asked for).
+template <bool kObserved>
 inline QORMathPoint2D ForcedViewSnap(QORMathPoint2D const& point) {
   float x = 0.0f;
   float y = 0.0f;
@@ -74,6 +79,7 @@ inline QORMathPoint2D ForcedViewSnap(QORMathPoint2D const& point) {
 
 // The current editor window, borrowed from the current layout; null without
 // a layout or a window.
+template <bool kObserved>
 inline QORFrmWindow* CurrentWindow() {
   QORFrmLayout* layout = QOR_HOST_CALL(GetCurrentLayout, None(), None(), QORFrmLayout::GetCurrentLayout());
   if (layout == nullptr) return nullptr;
@@ -81,6 +87,7 @@ inline QORFrmWindow* CurrentWindow() {
 }
 
 // The view position into (x, y); what they held when the host writes nothing.
+template <bool kObserved>
 inline void ReadViewPosition(float& x, float& y) {
   // status not looked at: x and y keep their values when nothing is written.
   static_cast<void>(QOR_HOST_CALL(GetViewPosition, In(QORBaseUnknown_var()), Out(x, y),
@@ -88,6 +95,7 @@ inline void ReadViewPosition(float& x, float& y) {
 }
 
 // The diagram port behind a schematic port; null when the host gives none.
+template <bool kObserved>
 inline QORIDifPort_var DifPortOf(QORISch2DPort_var const& port) {
   QORIDifPort* raw = nullptr;
   // status not looked at: the pointer tells.
@@ -98,6 +106,7 @@ inline QORIDifPort_var DifPortOf(QORISch2DPort_var const& port) {
 // The diagram route behind a schematic route into `difRoute` (null when the
 // host gives none), and the host's status, for a caller that must tell a
 // failure from an answer without a route.
+template <bool kObserved>
 [[nodiscard]] inline HRESULT GetDifRoute(QORISch2DRoute_var const& route, QORIDifRoute_var& difRoute) {
   QORIDifRoute* raw = nullptr;
   HRESULT const status = QOR_HOST_CALL(GetDifRoute, In(route), Out(raw), route->GetDifRoute(&raw));
@@ -107,6 +116,7 @@ inline QORIDifPort_var DifPortOf(QORISch2DPort_var const& port) {
 
 // An anchor computed in `object`'s reference frame, brought to global
 // coordinates and onto the grid.
+template <bool kObserved>
 inline void ReferenceToGlobalOnGrid(QORBaseUnknown_var const& object, float& x, float& y) {
   QORMathPoint global(0.0, 0.0, 0.0);
   // status not looked at: the point tells, and stays (0, 0) without a conversion.
@@ -115,10 +125,11 @@ inline void ReferenceToGlobalOnGrid(QORBaseUnknown_var const& object, float& x, 
                                   QORRFLPLMVisuTools::ConvertPointReferenceToGlobal(object, reference, global)));
   x = Narrow(global.GetX());
   y = Narrow(global.GetY());
-  SnapToGridWithoutLimits(x, y);
+  SnapToGridWithoutLimits<kObserved>(x, y);
 }
 
 // Active sheet to active view, in place.
+template <bool kObserved>
 inline void ToView(QORMathPoint2D& point) {
   // status not looked at: the point goes on as the conversion left it.
   static_cast<void>(QOR_HOST_CALL(ConvertCoordinatesFromActiveSheetToActiveView, In(point), Out(point),
@@ -126,6 +137,7 @@ inline void ToView(QORMathPoint2D& point) {
 }
 
 // Active view to active sheet, in place.
+template <bool kObserved>
 inline void ToSheet(QORMathPoint2D& point) {
   // status not looked at: the point goes on as the conversion left it.
   static_cast<void>(QOR_HOST_CALL(ConvertCoordinatesFromActiveViewToActiveSheet, In(point), Out(point),
@@ -134,23 +146,27 @@ inline void ToSheet(QORMathPoint2D& point) {
 
 // The host's minimized state of `object`: 1 minimized, 0 not; another
 // value when the host cannot tell.
+template <bool kObserved>
 inline int MinimizeStatus(QORBaseUnknown_var const& object) {
   return QOR_HOST_CALL(GetMinimizeStatus, In(object), None(), QORRFLPLMVisuTools::GetMinimizeStatus(object));
 }
 
 // The preview's point at `position` moved to `point`, leaving with
 // `direction`. The preview's answer is not used: the points tell.
+template <bool kObserved>
 inline void ModifyPoint(QORPolylinePreviewWrapper& preview, int position, QORMathPoint2D const& point, int direction) {
   QOR_HOST_CALL(ModifyPoint, In(&preview, position, point, direction), None(),
                 preview.ModifyPoint(position, point, direction));
 }
 
 // The preview's last point moved to `point`, entering with `direction`.
+template <bool kObserved>
 inline void ModifyLastPoint(QORPolylinePreviewWrapper& preview, QORMathPoint2D const& point, int direction) {
   QOR_HOST_CALL(ModifyLastPoint, In(&preview, point, direction), None(), preview.ModifyLastPoint(point, direction));
 }
 
 // The preview's point at `position` and its direction, and the preview's status.
+template <bool kObserved>
 [[nodiscard]] inline HRESULT GetPreviewPoint(QORPolylinePreviewWrapper const& preview, int position,
                                              QORMathPoint2D& point, int& direction) {
   return QOR_HOST_CALL(GetPoint, In(&preview, position), Out(point, direction),

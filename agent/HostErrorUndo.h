@@ -68,11 +68,11 @@ class TOLVARIN_LOCAL QORRFLPLMLinkAgentObject::EventUndo {
     if (a._OriginSide == _originSide) return;
     QORMathPoint2D first;
     int direction = 0;
-    if (QORFailed(host_calls::GetPreviewPoint(*a._Preview, 1, first, direction))) return;
+    if (QORFailed(host_calls::GetPreviewPoint<kObserved>(*a._Preview, 1, first, direction))) return;
     std::equal_to<double> const same;  // exactly: the event wrote this very point
     bool const turnedHere = same(first.GetX(), a._OriginPoint.GetX()) && same(first.GetY(), a._OriginPoint.GetY()) &&
                             direction == static_cast<int>(a._OriginSide);
-    if (turnedHere) host_calls::ModifyPoint(*a._Preview, 1, a._OriginPoint, static_cast<int>(_originSide));
+    if (turnedHere) host_calls::ModifyPoint<kObserved>(*a._Preview, 1, a._OriginPoint, static_cast<int>(_originSide));
   }
 
   QORRFLPLMLinkAgentObject& _agent;

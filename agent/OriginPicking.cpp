@@ -20,6 +20,7 @@ using host_calls::In;
 using host_calls::None;
 using host_calls::Out;
 
+template <bool kObserved>
 QORBaseUnknown_var OccurrenceOf(QORPathElement* path) {
   return QOR_HOST_CALL(GiveOccurenceFromPLMObject, In(path), None(),
                        QORRFLPLMBaseViewServices::GiveOccurenceFromPLMObject(path));
@@ -28,17 +29,18 @@ QORBaseUnknown_var OccurrenceOf(QORPathElement* path) {
 // The occurrence `path` designates. With the FLITF mode on, a path that ends
 // on an FL type instance runs through the type shown inside its instance:
 // the occurrence is then the one of the path cut at the type exposition.
+template <bool kObserved>
 QORBaseUnknown_var OccurrenceOfPath(QORPathElement& path) {
   path.InitToLeafElement();
   QORBaseUnknown_var const leaf = path.NextFatherElement();
   QORIFLTypeInstance_var const typeInstance = leaf;
   if (!typeInstance || QORImmRFLPNavigatorTypingServices::IsFLITFModeActivated() == 0) {
-    return OccurrenceOf(&path);
+    return OccurrenceOf<kObserved>(&path);
   }
   char const* const exposition = QORIFLTypeExpositionInstance::ClassName();
   QORHandle<QORPathElement> const exposed =
       QORAdopt(QOR_HOST_CALL(GetSubPath, In(&path, exposition), None(), path.GetSubPath(exposition)));
-  return OccurrenceOf(exposed.GetPointer());
+  return OccurrenceOf<kObserved>(exposed.GetPointer());
 }
 
 // Puts the origin into a preview that already exists. A first-point call
@@ -48,14 +50,14 @@ void PlaceOrigin(QORPolylinePreviewWrapper& preview, QORMathPoint2D const& origi
                  unsigned char firstPoint, unsigned char add) {
   int const count = preview.GetNumberOfPoints();
   if (firstPoint != 0 && count > 0) {
-    host_calls::ModifyPoint(preview, 1, origin, static_cast<int>(originSide));
+    host_calls::ModifyPoint<kObserved>(preview, 1, origin, static_cast<int>(originSide));
     return;
   }
   if (originSide == DirectionUnresolved || originSide == DirectionNone) originSide = DirectionDown;
   if (count > 1) {
-    host_calls::ModifyLastPoint(preview, origin, DirectionFree);
+    host_calls::ModifyLastPoint<kObserved>(preview, origin, DirectionFree);
   } else if (count == 1) {
-    host_calls::ModifyLastPoint(preview, origin, static_cast<int>(originSide));
+    host_calls::ModifyLastPoint<kObserved>(preview, origin, static_cast<int>(originSide));
   }
   if (add == 1) preview.AddPoint(origin, static_cast<int>(originSide));
 }
@@ -64,19 +66,20 @@ void PlaceOrigin(QORPolylinePreviewWrapper& preview, QORMathPoint2D const& origi
 
 // Flattened, as DecodeNotification is: it runs before every pointer event.
 [[gnu::flatten]] QORPathElement* QORRFLPLMLinkAgentObject::PrecheckPath(QORPathElement* path) {
-  // A recorded pick goes its own way, as a recorded event does.
-  if (__builtin_expect(_Capture != nullptr, 0)) return RecordedPrecheckPath(path);
-  return PickPath(path);
+  // A watched pick goes its own way, as a watched event does.
+  if (__builtin_expect(capture_records::Watched(_Capture, _DecisionSink), 0)) return WatchedPrecheckPath(path);
+  return PickPath<false>(path);
 }
 
 // Never inlined, not even into the flattened PrecheckPath.
-[[gnu::noinline, gnu::cold]] QORPathElement* QORRFLPLMLinkAgentObject::RecordedPrecheckPath(QORPathElement* path) {
+[[gnu::noinline, gnu::cold]] QORPathElement* QORRFLPLMLinkAgentObject::WatchedPrecheckPath(QORPathElement* path) {
   OperationRecord record(_Capture, this, Operation::PrecheckPath, path);
-  QORPathElement* const picked = PickPath(path);
+  QORPathElement* const picked = PickPath<true>(path);
   record.Result(picked);
   return picked;
 }
 
+template <bool kObserved>
 QORPathElement* QORRFLPLMLinkAgentObject::PickPath(QORPathElement* path) {
   // Forgotten first: when the host raises its error before this path's
   // object is known, the earlier one must not stand for it.
@@ -105,7 +108,7 @@ QORPathElement* QORRFLPLMLinkAgentObject::PickPath(QORPathElement* path) {
       return picked;
     }
   }
-  _TargetObject = OccurrenceOfPath(*picked);
+  _TargetObject = OccurrenceOfPath<kObserved>(*picked);
   return picked;
 }
 
@@ -145,7 +148,7 @@ void QORRFLPLMLinkAgentObject::SetOrigin(QORPathElement* path, unsigned char pos
   if (path == nullptr || _Preview == nullptr) return;
   OriginUndo undo(*this);
   _ViewMode = viewMode;
-  _OriginObject = OccurrenceOfPath(*path);
+  _OriginObject = OccurrenceOfPath<kObserved>(*path);
   float ax = 0.0f;
   float ay = 0.0f;
   HRESULT const resolved = GetCoordinates(_OriginObject, positionFlag, position, ax, ay, _OriginSide);
@@ -158,7 +161,7 @@ void QORRFLPLMLinkAgentObject::SetOrigin(QORPathElement* path, unsigned char pos
   if (positionFlag != 0 && _ViewMode == 1) {
     // An anchor chosen by the position lies in the occurrence's reference
     // frame; the rubber band lives in global coordinates, on the grid.
-    host_calls::ReferenceToGlobalOnGrid(_OriginObject, ax, ay);
+    host_calls::ReferenceToGlobalOnGrid<kObserved>(_OriginObject, ax, ay);
   }
   // A null object: the anchor is resolved already and _OriginObject stays the occurrence.
   SetOrigin(ax, ay, _ViewMode, 0, QORBaseUnknown_var(), 1);

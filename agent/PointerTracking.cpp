@@ -46,10 +46,14 @@ using host_calls::Narrow;
 using host_calls::ToSheet;
 using host_calls::ToView;
 
-bool SnapGridIsOn() { return host_calls::SnapGridSetting() != 0; }
+template <bool kObserved>
+bool SnapGridIsOn() {
+  return host_calls::SnapGridSetting<kObserved>() != 0;
+}
 
 // The event object of class `className` that the notification carries, with
 // the reference SendObject gives.
+template <bool kObserved>
 QORBaseUnknown_var SentEvent(QORCommand* command, char const* className, QORNotification* notification) {
   return QORAdopt(QOR_HOST_CALL(SendObject, In(command, notification, className), None(),
                                 command->SendObject(className, notification)));
@@ -57,9 +61,10 @@ QORBaseUnknown_var SentEvent(QORCommand* command, char const* className, QORNoti
 
 // True when an indication was read: only then does the position hold the
 // view offsets.
+template <bool kObserved>
 bool ReadIndication(QORCommand* command, QORNotification* notification, float offsetX, float offsetY, double& px,
                     double& py) {
-  QORBaseUnknown_var event = SentEvent(command, QOR2DIndication::ClassName(), notification);
+  QORBaseUnknown_var event = SentEvent<kObserved>(command, QOR2DIndication::ClassName(), notification);
   auto const* indication = dynamic_cast<QOR2DIndication const*>(event.GetPointer());
   if (indication == nullptr) return false;
   px = indication->GetPoint().GetX() + static_cast<double>(offsetX);
@@ -67,8 +72,9 @@ bool ReadIndication(QORCommand* command, QORNotification* notification, float of
   return true;
 }
 
+template <bool kObserved>
 bool ReadIntersection(QORCommand* command, QORNotification* notification, double& px, double& py) {
-  QORBaseUnknown_var event = SentEvent(command, QORGraphicElementIntersection::ClassName(), notification);
+  QORBaseUnknown_var event = SentEvent<kObserved>(command, QORGraphicElementIntersection::ClassName(), notification);
   auto const* intersection = dynamic_cast<QORGraphicElementIntersection const*>(event.GetPointer());
   if (intersection == nullptr) return false;
   px = intersection->GetPoint().GetX();
@@ -77,6 +83,7 @@ bool ReadIntersection(QORCommand* command, QORNotification* notification, double
 }
 
 // The window's view object, borrowed from the window.
+template <bool kObserved>
 QORViewObject* FindViewObject(QORFrmWindow* window) {
   if (QORISch2DEditorWindow_var schematic(window); schematic) {
     QORViewObject* viewObject = nullptr;
@@ -90,11 +97,12 @@ QORViewObject* FindViewObject(QORFrmWindow* window) {
 
 // The model point under the mouse, mapped by the current window's view
 // object; false when there is no window, viewer or view object to map it.
+template <bool kObserved>
 bool MapMousePosition(QORMathPoint2Df const& mouse, double& px, double& py) {
-  QORFrmWindow* window = host_calls::CurrentWindow();
+  QORFrmWindow* window = host_calls::CurrentWindow<kObserved>();
   if (window == nullptr) return false;
   QORViewer* viewer = window->GetViewer();
-  QORViewObject* viewObject = FindViewObject(window);
+  QORViewObject* viewObject = FindViewObject<kObserved>(window);
   if (viewer == nullptr || viewObject == nullptr) return false;
   float width = 0.0f;
   float height = 0.0f;
@@ -109,10 +117,11 @@ bool MapMousePosition(QORMathPoint2Df const& mouse, double& px, double& py) {
   return true;
 }
 
+template <bool kObserved>
 bool ReadMousePosition(QORCommand* command, QORNotification* notification, double& px, double& py) {
-  QORBaseUnknown_var event = SentEvent(command, QORMouseEvent::ClassName(), notification);
+  QORBaseUnknown_var event = SentEvent<kObserved>(command, QORMouseEvent::ClassName(), notification);
   auto const* mouse = dynamic_cast<QORMouseEvent const*>(event.GetPointer());
-  return mouse != nullptr && MapMousePosition(mouse->GetPosition(), px, py);
+  return mouse != nullptr && MapMousePosition<kObserved>(mouse->GetPosition(), px, py);
 }
 
 // Where a free-space grid snap happens, or why it does not.
@@ -125,15 +134,16 @@ LinkAgentText FreeSnapSpace(bool snap, unsigned char viewMode, bool angledWithAn
 // Free-space grid snapping of the anchor. In view modes other than 1 the
 // anchor goes through the active view, where the grid lies; an angled route
 // with an angle keeps it off the grid, as the angle projection snaps later.
+template <bool kObserved>
 void SnapFreeAnchor(unsigned char viewMode, bool angledWithAngle, float& x, float& y) {
   if (viewMode == 1) {
-    host_calls::SnapToGridWithoutLimits(x, y);
+    host_calls::SnapToGridWithoutLimits<kObserved>(x, y);
     return;
   }
   QORMathPoint2D point(static_cast<double>(x), static_cast<double>(y));
-  ToView(point);
-  if (!angledWithAngle) point = host_calls::ForcedViewSnap(point);
-  ToSheet(point);
+  ToView<kObserved>(point);
+  if (!angledWithAngle) point = host_calls::ForcedViewSnap<kObserved>(point);
+  ToSheet<kObserved>(point);
   x = Narrow(point.GetX());
   y = Narrow(point.GetY());
 }
@@ -141,10 +151,11 @@ void SnapFreeAnchor(unsigned char viewMode, bool angledWithAngle, float& x, floa
 // The angled-route setting of the represented route: false when the host
 // answered without an object, which ends the detection; `setting` stays at
 // -1 when the host call failed.
+template <bool kObserved>
 bool ReadAngledSetting(QORBaseUnknown_var const& represented, double& setting) {
   if (QORISch2DRoute_var route(represented); route) {
     QORIDifRoute_var difRoute;
-    if (QORFailed(host_calls::GetDifRoute(route, difRoute))) return true;
+    if (QORFailed(host_calls::GetDifRoute<kObserved>(route, difRoute))) return true;
     if (!difRoute) return false;
     setting = QOR_HOST_CALL(CheckSchRouteAngledModeEditionSetting, In(difRoute), None(),
                             QORSchematicSettingsReader::CheckSchRouteAngledModeEditionSetting(difRoute.GetPointer()));
@@ -180,19 +191,21 @@ bool FreeOriginSide(QORMathPoint2D const& origin, float x, float y, std::uint32_
 // saves each its call and its saved registers on every pointer event.
 [[gnu::flatten]] void* QORRFLPLMLinkAgentObject::DecodeNotification(QORCommand* command,
                                                                     QORNotification* notification) {
-  // A recorded event goes its own way, so that one without a capture pays
-  // one test here.
-  if (__builtin_expect(_Capture != nullptr, 0)) return RecordedDecodeNotification(command, notification);
-  return DecodeEvent(command, notification);
+  // A watched event goes its own way, so that one nothing watches pays one
+  // test here and none at its host calls and decisions.
+  if (__builtin_expect(capture_records::Watched(_Capture, _DecisionSink), 0))
+    return WatchedDecodeNotification(command, notification);
+  return DecodeEvent<false>(command, notification);
 }
 
 // Never inlined, not even into the flattened DecodeNotification.
-[[gnu::noinline, gnu::cold]] void* QORRFLPLMLinkAgentObject::RecordedDecodeNotification(QORCommand* command,
-                                                                                        QORNotification* notification) {
+[[gnu::noinline, gnu::cold]] void* QORRFLPLMLinkAgentObject::WatchedDecodeNotification(QORCommand* command,
+                                                                                       QORNotification* notification) {
   OperationRecord const record(_Capture, this, Operation::DecodeNotification, command, notification);
-  return DecodeEvent(command, notification);
+  return DecodeEvent<true>(command, notification);
 }
 
+template <bool kObserved>
 void* QORRFLPLMLinkAgentObject::DecodeEvent(QORCommand* command, QORNotification* notification) {
   {
     // Forgets the object under the pointer on the way out, and puts the
@@ -205,19 +218,19 @@ void* QORRFLPLMLinkAgentObject::DecodeEvent(QORCommand* command, QORNotification
     if (command != nullptr && notification != nullptr) {
       double px = 0.0;
       double py = 0.0;
-      bool const holdsViewOffsets = AcquirePosition(command, notification, px, py);
+      bool const holdsViewOffsets = AcquirePosition<kObserved>(command, notification, px, py);
       float x = Narrow(px);
       float y = Narrow(py);
       if (_TargetObject) {
-        endsOnTarget = TrackTarget(px, py, holdsViewOffsets, x, y);
+        endsOnTarget = TrackTarget<kObserved>(px, py, holdsViewOffsets, x, y);
         endChanges = endsOnTarget;
       } else {
-        TrackFreeSpace(x, y);
+        TrackFreeSpace<kObserved>(x, y);
         endChanges = true;
       }
-      FinishPoint(x, y);
+      FinishPoint<kObserved>(x, y);
     }
-    UpdatePreview();
+    UpdatePreview<kObserved>();
     if (endChanges && _Preview != nullptr) {
       // The object under the pointer moves into the preview: the guard
       // forgets it next, and nothing reads it in between.
@@ -232,25 +245,26 @@ void* QORRFLPLMLinkAgentObject::DecodeEvent(QORCommand* command, QORNotification
   return QORPathElementAgent::DecodeNotification(command, notification);
 }
 
+template <bool kObserved>
 bool QORRFLPLMLinkAgentObject::AcquirePosition(QORCommand* command, QORNotification* notification, double& px,
                                                double& py) {
   unsigned char const use3D = QORPLMEditorServices::Use3DViewpoint();
   if (use3D != 1) {
-    bool const read = ReadIndication(command, notification, _ViewOffsetX, _ViewOffsetY, px, py);
-    ReportBuilt(_DecisionSink, decision_records::Acquire, [&] {
+    bool const read = ReadIndication<kObserved>(command, notification, _ViewOffsetX, _ViewOffsetY, px, py);
+    ReportBuilt<kObserved>(_DecisionSink, decision_records::Acquire, [&] {
       return decision_records::Acquisition{LinkAgentText::AcquireIndication, use3D, _ViewMode, read, read, px, py};
     });
     return read;
   }
   if (_ViewMode != 1) {
-    bool const mapped = ReadMousePosition(command, notification, px, py);
-    ReportBuilt(_DecisionSink, decision_records::Acquire, [&] {
+    bool const mapped = ReadMousePosition<kObserved>(command, notification, px, py);
+    ReportBuilt<kObserved>(_DecisionSink, decision_records::Acquire, [&] {
       return decision_records::Acquisition{LinkAgentText::AcquireMappedMouse, use3D, _ViewMode, mapped, false, px, py};
     });
     return false;
   }
-  bool const read = ReadIntersection(command, notification, px, py);
-  ReportBuilt(_DecisionSink, decision_records::Acquire, [&] {
+  bool const read = ReadIntersection<kObserved>(command, notification, px, py);
+  ReportBuilt<kObserved>(_DecisionSink, decision_records::Acquire, [&] {
     return decision_records::Acquisition{LinkAgentText::AcquireIntersection, use3D, _ViewMode, read, false, px, py};
   });
   if (QOR_HOST_CALL(IsStraightCnxAsDefaultType, None(), None(),
@@ -261,18 +275,21 @@ bool QORRFLPLMLinkAgentObject::AcquirePosition(QORCommand* command, QORNotificat
   return false;
 }
 
+template <bool kObserved>
 void QORRFLPLMLinkAgentObject::TrackFreeSpace(float& x, float& y) {
   float const rawX = x;
   float const rawY = y;
-  bool const snap = SnapGridIsOn();
+  bool const snap = SnapGridIsOn<kObserved>();
   bool const angledWithAngle = _AngledMode != 0 && _RouteAngle != 0;
-  if (snap) SnapFreeAnchor(_ViewMode, angledWithAngle, x, y);
-  Report(_DecisionSink, decision_records::GridSnap, FreeSnapSpace(snap, _ViewMode, angledWithAngle), snap, rawX, rawY,
-         x, y);
+  if (snap) SnapFreeAnchor<kObserved>(_ViewMode, angledWithAngle, x, y);
+  Report<kObserved>(_DecisionSink, decision_records::GridSnap, FreeSnapSpace(snap, _ViewMode, angledWithAngle), snap,
+                    rawX, rawY, x, y);
   _TargetSide = DirectionFree;
-  if (_Preview != nullptr && _ViewMode == 0 && _Preview->GetStraightRouteMode() == 0) ChooseOrthogonalSides(x, y);
+  if (_Preview != nullptr && _ViewMode == 0 && _Preview->GetStraightRouteMode() == 0)
+    ChooseOrthogonalSides<kObserved>(x, y);
 }
 
+template <bool kObserved>
 void QORRFLPLMLinkAgentObject::ChooseOrthogonalSides(float x, float y) {
   std::uint32_t side = DirectionNone;
   LinkAgentText rule = LinkAgentText::OrthogonalSideNone;
@@ -281,7 +298,7 @@ void QORRFLPLMLinkAgentObject::ChooseOrthogonalSides(float x, float y) {
   } else if (host_calls::OriginSideAcrossSegment(_OriginOnHorizontalSegment, _OriginOnVerticalSegment, _OriginPoint, x,
                                                  y, side)) {
     rule = LinkAgentText::OrthogonalSideAcrossSegment;
-  } else if (ApplyPortRule(x, y, side)) {
+  } else if (ApplyPortRule<kObserved>(x, y, side)) {
     rule = LinkAgentText::OrthogonalSidePortRule;
   }
   if (rule != LinkAgentText::OrthogonalSideNone) {
@@ -289,7 +306,7 @@ void QORRFLPLMLinkAgentObject::ChooseOrthogonalSides(float x, float y) {
     _OriginSide = side;
     GetOppositeDirection(side, _TargetSide);
   }
-  ReportBuilt(_DecisionSink, decision_records::OrthogonalSide, [&] {
+  ReportBuilt<kObserved>(_DecisionSink, decision_records::OrthogonalSide, [&] {
     return decision_records::OrthogonalSides{rule,
                                              static_cast<bool>(_OriginObject),
                                              _OriginOnHorizontalSegment,
@@ -300,13 +317,14 @@ void QORRFLPLMLinkAgentObject::ChooseOrthogonalSides(float x, float y) {
                                              _OriginSide,
                                              _TargetSide};
   });
-  host_calls::ModifyPoint(*_Preview, 1, _OriginPoint, static_cast<int>(_OriginSide));
+  host_calls::ModifyPoint<kObserved>(*_Preview, 1, _OriginPoint, static_cast<int>(_OriginSide));
 }
 
+template <bool kObserved>
 bool QORRFLPLMLinkAgentObject::ApplyPortRule(float x, float y, std::uint32_t& originSide) {
   QORISch2DPort_var port(_OriginObject);
   if (!port) return false;
-  QORIDifPort_var const difPort = host_calls::DifPortOf(port);
+  QORIDifPort_var const difPort = host_calls::DifPortOf<kObserved>(port);
   if (!difPort) return false;
   QORListValQORBaseUnknown_var connections;
   // status not looked at: the list tells.
@@ -317,7 +335,7 @@ bool QORRFLPLMLinkAgentObject::ApplyPortRule(float x, float y, std::uint32_t& or
                     QORSchSymbolModelServices::IsRouteExtremityOrientationToBeManaged(difPort, connections));
   if (managed != 1) return false;
   QORMathPoint2D point(static_cast<double>(x), static_cast<double>(y));
-  ToView(point);
+  ToView<kObserved>(point);
   double orientationX = 0.0;
   double orientationY = 0.0;
   // status not looked at: a call that writes nothing leaves (0, 0), which reads as DirectionRight.
@@ -326,23 +344,25 @@ bool QORRFLPLMLinkAgentObject::ApplyPortRule(float x, float y, std::uint32_t& or
                                   QORSchSymbolModelServices::GetOrientationAtRouteExtremityJunction(
                                       connections, difPort, QORIDifPort_var(), point, orientationX, orientationY)));
   bool const found = GetDirectionFromOrientation(orientationX, orientationY, originSide);
-  Report(_DecisionSink, decision_records::PortDirection, LinkAgentText::PortDirectionRouteAtPort, orientationX,
-         orientationY, originSide);
+  Report<kObserved>(_DecisionSink, decision_records::PortDirection, LinkAgentText::PortDirectionRouteAtPort,
+                    orientationX, orientationY, originSide);
   return found;
 }
 
+template <bool kObserved>
 void QORRFLPLMLinkAgentObject::FinishPoint(float x, float y) {
   _CurrentPoint.SetCoord(static_cast<double>(x), static_cast<double>(y));
-  if (_HorizontalSnap == 1) SnapToOriginHeight();
+  if (_HorizontalSnap == 1) SnapToOriginHeight<kObserved>();
   _RubberBandEnd = _CurrentPoint;
 }
 
+template <bool kObserved>
 void QORRFLPLMLinkAgentObject::SnapToOriginHeight() {
   double const dx = _CurrentPoint.GetX() - _OriginPoint.GetX();
   QORTolerance const tolerance;
   if (tolerance.ReportsError() != 0) QORToleranceError(tolerance);
   auto const report = [&](double offset, bool snapped, LinkAgentNote why) {
-    ReportBuilt(_DecisionSink, decision_records::HeightSnap, [&] {
+    ReportBuilt<kObserved>(_DecisionSink, decision_records::HeightSnap, [&] {
       return decision_records::HeightSnapNumbers{static_cast<int>(_SnappingMode),
                                                  _OriginPoint.GetY(),
                                                  dx,
@@ -379,6 +399,7 @@ void QORRFLPLMLinkAgentObject::SnapToOriginHeight() {
   report(offset, true, LinkAgentNote::None);
 }
 
+template <bool kObserved>
 void QORRFLPLMLinkAgentObject::UpdatePreview() {
   if (_Preview == nullptr) return;
   int const count = _Preview->GetNumberOfPoints();
@@ -388,53 +409,57 @@ void QORRFLPLMLinkAgentObject::UpdatePreview() {
   }
   if (count < 1) return;
   QORMathPoint2D const point = _CurrentPoint;
-  if (_RepresentedRoute) DetectAngledMode();
+  if (_RepresentedRoute) DetectAngledMode<kObserved>();
   if (_AngledMode != 0 && _RouteAngle > 0 && !_TargetObject) {
     int const again = _Preview->GetNumberOfPoints();
     if (again > 1) {
-      ProjectMovingEndOnAngle(again - 1, point);
+      ProjectMovingEndOnAngle<kObserved>(again - 1, point);
       return;
     }
   }
-  host_calls::ModifyLastPoint(*_Preview, point, static_cast<int>(_TargetSide));
+  host_calls::ModifyLastPoint<kObserved>(*_Preview, point, static_cast<int>(_TargetSide));
 }
 
+template <bool kObserved>
 void QORRFLPLMLinkAgentObject::DetectAngledMode() {
   double setting = -1.0;
-  if (!ReadAngledSetting(_RepresentedRoute, setting)) {
-    Report(_DecisionSink, decision_records::AngledDetection, setting, _AngledMode, _RouteAngle,
-           LinkAgentNote::AngledNoRoute);
+  if (!ReadAngledSetting<kObserved>(_RepresentedRoute, setting)) {
+    Report<kObserved>(_DecisionSink, decision_records::AngledDetection, setting, _AngledMode, _RouteAngle,
+                      LinkAgentNote::AngledNoRoute);
     return;
   }
   // An angle that an int cannot hold (or not a number) counts as no setting.
   if (!(setting >= 0.0) || !(setting < kFirstAngleBeyondInt)) {
-    Report(_DecisionSink, decision_records::AngledDetection, setting, _AngledMode, _RouteAngle,
-           LinkAgentNote::AngledNoAngle);
+    Report<kObserved>(_DecisionSink, decision_records::AngledDetection, setting, _AngledMode, _RouteAngle,
+                      LinkAgentNote::AngledNoAngle);
     return;
   }
   _AngledMode = 1;
   _RouteAngle = static_cast<int>(setting);
   SetStraightRouteMode(1, 1, _RouteAngle, 0, SnapByAngle, kAngledSnapTolerance, kAngledSnapTolerance);
-  Report(_DecisionSink, decision_records::AngledDetection, setting, _AngledMode, _RouteAngle, LinkAgentNote::None);
+  Report<kObserved>(_DecisionSink, decision_records::AngledDetection, setting, _AngledMode, _RouteAngle,
+                    LinkAgentNote::None);
 }
 
+template <bool kObserved>
 void QORRFLPLMLinkAgentObject::ProjectMovingEndOnAngle(int previousPosition, QORMathPoint2D point) {
   QORMathPoint2D previous(0.0, 0.0);
   int direction = DirectionDown;
   // status not looked at, nor the direction: the point stays (0, 0) when nothing is written.
-  static_cast<void>(host_calls::GetPreviewPoint(*_Preview, previousPosition, previous, direction));
+  static_cast<void>(host_calls::GetPreviewPoint<kObserved>(*_Preview, previousPosition, previous, direction));
   // status not looked at: the point stays where it was when nothing is written.
   static_cast<void>(QOR_HOST_CALL(ProjectPointOnAngle, In(previous, _RouteAngle, point), Out(point),
                                   QORSchematic2DGraphTools::ProjectPointOnAngle(previous, _RouteAngle, point)));
-  if (!SnapGridIsOn()) {
-    Report(_DecisionSink, decision_records::AngledProjection, _RouteAngle, previous, _CurrentPoint, point, false);
-    host_calls::ModifyLastPoint(*_Preview, point, static_cast<int>(_TargetSide));
+  if (!SnapGridIsOn<kObserved>()) {
+    Report<kObserved>(_DecisionSink, decision_records::AngledProjection, _RouteAngle, previous, _CurrentPoint, point,
+                      false);
+    host_calls::ModifyLastPoint<kObserved>(*_Preview, point, static_cast<int>(_TargetSide));
     return;
   }
   QORMathPoint2D previousInView = previous;
   QORMathPoint2D pointInView = point;
-  ToView(previousInView);
-  ToView(pointInView);
+  ToView<kObserved>(previousInView);
+  ToView<kObserved>(pointInView);
   QORMathLine2D line;
   HRESULT const lineSet =
       QOR_HOST_CALL(LineSet, In(previousInView, pointInView), None(), line.Set(previousInView, pointInView));
@@ -442,8 +467,13 @@ void QORRFLPLMLinkAgentObject::ProjectMovingEndOnAngle(int previousPosition, QOR
   // status not looked at: the point stays on the projection when nothing is written.
   static_cast<void>(QOR_HOST_CALL(GetNearestGridPointsOnLine, In(line, pointInView), Out(pointInView),
                                   QORSchematic2DGraphTools::GetNearestGridPointsOnLine(line, pointInView)));
-  ToSheet(pointInView);
+  ToSheet<kObserved>(pointInView);
   _RubberBandEnd = pointInView;
-  Report(_DecisionSink, decision_records::AngledProjection, _RouteAngle, previous, _CurrentPoint, pointInView, true);
-  host_calls::ModifyLastPoint(*_Preview, pointInView, static_cast<int>(_TargetSide));
+  Report<kObserved>(_DecisionSink, decision_records::AngledProjection, _RouteAngle, previous, _CurrentPoint,
+                    pointInView, true);
+  host_calls::ModifyLastPoint<kObserved>(*_Preview, pointInView, static_cast<int>(_TargetSide));
 }
+
+// The target's anchor (TargetTracking.cpp) uses both.
+template bool QORRFLPLMLinkAgentObject::ApplyPortRule<false>(float, float, std::uint32_t&);
+template bool QORRFLPLMLinkAgentObject::ApplyPortRule<true>(float, float, std::uint32_t&);

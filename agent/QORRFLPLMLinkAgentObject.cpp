@@ -101,20 +101,20 @@ QORRFLPLMLinkAgentObject::QORRFLPLMLinkAgentObject(QORString const& /*unused*/, 
   if (QORLinkAgentCapture* capture = capture_records::CaptureForNewAgents(); capture != nullptr) capture->Attach(*this);
   CaptureUntilConstructed const attached(*this, _Capture);
   OperationRecord const record(_Capture, this, Operation::Construct);
-  QORFrmWindow* window = CurrentWindow();
+  QORFrmWindow* window = CurrentWindow<kObserved>();
   if (window != nullptr && window->IsAKindOf(QORSchematic2DWindowClassName) == 1) {
     _Preview = NewPreview(this, kSchematicPreview);
   }
   if (_Preview == nullptr) _Preview = NewPreview(this, kDiagramPreview);
 
   // The offsets stay 0 when the host writes nothing.
-  host_calls::ReadViewPosition(_ViewOffsetX, _ViewOffsetY);
+  host_calls::ReadViewPosition<kObserved>(_ViewOffsetX, _ViewOffsetY);
 
   unsigned char autoRoute = 0;
   HRESULT const autoRouteRead = QOR_HOST_CALL(UseAutoRoutingForNewConnection, None(), Out(autoRoute),
                                               QORRFLPLMBaseSettingsReader::UseAutoRoutingForNewConnection(autoRoute));
   if (QORSucceeded(autoRouteRead) && autoRoute == 1) {
-    if (QORIFLEditorWindow_var editor(CurrentWindow()); editor) {
+    if (QORIFLEditorWindow_var editor(CurrentWindow<kObserved>()); editor) {
       // status not looked at: the slot tells whether a preview was given.
       static_cast<void>(QOR_HOST_CALL(RegisterAutoRoutingPreview, In(editor, 1), Out(_AutoRoutePreview),
                                       editor->RegisterAutoRoutingPreview(&_AutoRoutePreview, 1)));
@@ -233,6 +233,6 @@ void QORRFLPLMLinkAgentObject::AppendPointsForOrthoMode(QORListValQORMathPoint2D
   _Preview->GetPointsForOrthoMode(orthoPoints);
   // Converted in place and appended once all are: a conversion through which
   // the host raises its error leaves the caller's list as it was.
-  for (int i = 1; i <= orthoPoints.Size(); ++i) host_calls::ToView(orthoPoints[i]);
+  for (int i = 1; i <= orthoPoints.Size(); ++i) host_calls::ToView<kObserved>(orthoPoints[i]);
   for (int i = 1; i <= orthoPoints.Size(); ++i) points.Append(orthoPoints[i]);
 }

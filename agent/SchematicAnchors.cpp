@@ -33,21 +33,24 @@ using host_calls::Narrow;
 using host_calls::Out;
 using host_calls::SnapGridSetting;
 
+template <bool kObserved>
 QORMathPoint2D SheetToView(float x, float y) {
   QORMathPoint2D point(static_cast<double>(x), static_cast<double>(y));
-  host_calls::ToView(point);
+  host_calls::ToView<kObserved>(point);
   return point;
 }
 
+template <bool kObserved>
 void ViewToSheet(QORMathPoint2D point, float& x, float& y) {
-  host_calls::ToSheet(point);
+  host_calls::ToSheet<kObserved>(point);
   x = Narrow(point.GetX());
   y = Narrow(point.GetY());
 }
 
+template <bool kObserved>
 HRESULT AnchorOnPort(QORISch2DPort_var const& port, float& x, float& y, std::uint32_t& direction,
                      LinkAgentDecisionSink* sink) {
-  QORIDifPort_var const difPort = host_calls::DifPortOf(port);
+  QORIDifPort_var const difPort = host_calls::DifPortOf<kObserved>(port);
   if (!difPort) return S_OK;
   double px = 0.0;
   double py = 0.0;
@@ -62,27 +65,29 @@ HRESULT AnchorOnPort(QORISch2DPort_var const& port, float& x, float& y, std::uin
   static_cast<void>(QOR_HOST_CALL(GetPortOrientationInCtx, In(difPort, 0), Out(ox, oy),
                                   QORSchematic2DGraphTools::GetPortOrientationInCtx(difPort, ox, oy, 0)));
   GetDirectionFromOrientation(ox, oy, direction);
-  Report(sink, decision_records::PortDirection, LinkAgentText::PortDirectionPort, ox, oy, direction);
+  Report<kObserved>(sink, decision_records::PortDirection, LinkAgentText::PortDirectionPort, ox, oy, direction);
   return S_OK;
 }
 
 // Moves (x, y), active sheet, to the grid and then to a connection point of
 // the symbol, both of which work in the active view.
+template <bool kObserved>
 void SnapToConnectionPoint(QORIDifSymbol_var const& symbol, unsigned char snap, float& x, float& y,
                            LinkAgentDecisionSink* sink) {
   float const rawX = x;
   float const rawY = y;
-  QORMathPoint2D const snapped = host_calls::ForcedViewSnap(SheetToView(x, y));
+  QORMathPoint2D const snapped = host_calls::ForcedViewSnap<kObserved>(SheetToView<kObserved>(x, y));
   double cx = snapped.GetX();
   double cy = snapped.GetY();
   // status not looked at: the point stays where the snap put it
   static_cast<void>(QOR_HOST_CALL(
       CheckAndUpdateConnectionPointPosition, In(symbol, cx, cy, kAnyOutlinePoint, snap), Out(cx, cy),
       QORSchSymbolViewServices::CheckAndUpdateConnectionPointPosition(symbol, cx, cy, kAnyOutlinePoint, snap)));
-  ViewToSheet(QORMathPoint2D(cx, cy), x, y);
-  Report(sink, decision_records::GridSnap, LinkAgentText::GridSnapConnectionPoint, true, rawX, rawY, x, y);
+  ViewToSheet<kObserved>(QORMathPoint2D(cx, cy), x, y);
+  Report<kObserved>(sink, decision_records::GridSnap, LinkAgentText::GridSnapConnectionPoint, true, rawX, rawY, x, y);
 }
 
+template <bool kObserved>
 HRESULT AnchorOnComponent(QORISch2DComponent_var const& component, QORMathPoint2D const& position, float& x, float& y,
                           std::uint32_t& direction, LinkAgentDecisionSink* sink) {
   x = Narrow(position.GetX());
@@ -92,12 +97,13 @@ HRESULT AnchorOnComponent(QORISch2DComponent_var const& component, QORMathPoint2
   static_cast<void>(QOR_HOST_CALL(GetDifSymbol, In(component), Out(raw), component->GetDifSymbol(&raw)));
   QORIDifSymbol_var const symbol = QORAdopt(raw);
   if (symbol) {
-    if (unsigned char const snap = SnapGridSetting(); snap != 0) SnapToConnectionPoint(symbol, snap, x, y, sink);
+    if (unsigned char const snap = SnapGridSetting<kObserved>(); snap != 0)
+      SnapToConnectionPoint<kObserved>(symbol, snap, x, y, sink);
   }
   double ox = 1.0;
   double oy = 0.0;
   if (symbol) {
-    QORMathPoint2D const view = SheetToView(x, y);
+    QORMathPoint2D const view = SheetToView<kObserved>(x, y);
     // status not looked at: the orientation keeps its default
     float const vx = Narrow(view.GetX());
     float const vy = Narrow(view.GetY());
@@ -105,23 +111,24 @@ HRESULT AnchorOnComponent(QORISch2DComponent_var const& component, QORMathPoint2
                                     QORSchematic2DGraphTools::GetDefaultOrientationInSymbol(symbol, vx, vy, ox, oy)));
   }
   GetDirectionFromOrientation(ox, oy, direction);
-  Report(sink, decision_records::PortDirection, LinkAgentText::PortDirectionSymbol, ox, oy, direction);
+  Report<kObserved>(sink, decision_records::PortDirection, LinkAgentText::PortDirectionSymbol, ox, oy, direction);
   return S_OK;
 }
 
 // Replaces (x, y), active sheet, by its snapped projection onto the route,
 // which the host computes in the active view.
+template <bool kObserved>
 void SnapOntoRoute(QORIDifRoute_var const& route, float& x, float& y, LinkAgentDecisionSink* sink) {
   float const rawX = x;
   float const rawY = y;
-  QORMathPoint2D point = SheetToView(x, y);
+  QORMathPoint2D point = SheetToView<kObserved>(x, y);
   // status not looked at: the point is replaced in place or left
   static_cast<void>(QOR_HOST_CALL(GetSnappedProjectedPointOnDifRoute, In(route, point), Out(point),
                                   QORSchematic2DGraphTools::GetSnappedProjectedPointOnDifRoute(route, point)));
   x = Narrow(point.GetX());
   y = Narrow(point.GetY());
-  ViewToSheet(QORMathPoint2D(static_cast<double>(x), static_cast<double>(y)), x, y);
-  Report(sink, decision_records::GridSnap, LinkAgentText::GridSnapOntoRoute, true, rawX, rawY, x, y);
+  ViewToSheet<kObserved>(QORMathPoint2D(static_cast<double>(x), static_cast<double>(y)), x, y);
+  Report<kObserved>(sink, decision_records::GridSnap, LinkAgentText::GridSnapOntoRoute, true, rawX, rawY, x, y);
 }
 
 enum class SegmentAxis { Vertical, Horizontal, Neither };
@@ -167,12 +174,14 @@ void DirectionFromOrigin(SegmentAxis axis, QORMathPoint2D const& origin, float x
 
 // Projects (x, y) for the angled route from the point before the rubber
 // band's moving end; left where the host's projection does not apply.
+template <bool kObserved>
 void ProjectForAngledRoute(QORPolylinePreviewWrapper const& preview, QORRawColldouble const& coordinates, int angle,
                            float& x, float& y) {
   QORMathPoint2D previous;
   int previousDirection = DirectionDown;
   // status not looked at: the caller made sure the position exists
-  static_cast<void>(host_calls::GetPreviewPoint(preview, preview.GetNumberOfPoints() - 1, previous, previousDirection));
+  static_cast<void>(
+      host_calls::GetPreviewPoint<kObserved>(preview, preview.GetNumberOfPoints() - 1, previous, previousDirection));
   QORMathPoint2D anchor(static_cast<double>(x), static_cast<double>(y));
   int const projected =
       QOR_HOST_CALL(GetProjectedPointForAngledRoute, In(previous, coordinates, angle, anchor), Out(anchor),
@@ -185,6 +194,7 @@ void ProjectForAngledRoute(QORPolylinePreviewWrapper const& preview, QORRawColld
 // The nearest segment of `route`, with (x, y) moved onto it; 0 for a null
 // route. `coordinates` is emptied and then holds the description's
 // coordinates: an agent passes a list it keeps, so that its buffer is reused.
+template <bool kObserved>
 [[gnu::always_inline]] inline int NearestSegmentOfRoute(QORIDifRoute_var const& route, QORRawColldouble& coordinates,
                                                         float& x, float& y) {
   if (!route) return 0;
@@ -196,7 +206,7 @@ void ProjectForAngledRoute(QORPolylinePreviewWrapper const& preview, QORRawColld
   }
   float vx = 0.0f;  // the view position, (0, 0) when the host writes nothing
   float vy = 0.0f;
-  host_calls::ReadViewPosition(vx, vy);
+  host_calls::ReadViewPosition<kObserved>(vx, vy);
   return tolvarin_route_search::NearestSegment(coordinates.begin(), coordinates.Size(), static_cast<double>(vx),
                                                static_cast<double>(vy), x, y);
 }
@@ -205,20 +215,26 @@ void ProjectForAngledRoute(QORPolylinePreviewWrapper const& preview, QORRawColld
 
 HRESULT QORRFLPLMLinkAgentObject::GetSchematicCoordinates(QORBaseUnknown_var object, QORMathPoint2D position, float& x,
                                                           float& y, std::uint32_t& direction) {
+  return AnchorOnSchematic<kObserved>(object, position, x, y, direction);
+}
+
+template <bool kObserved>
+HRESULT QORRFLPLMLinkAgentObject::AnchorOnSchematic(QORBaseUnknown_var const& object, QORMathPoint2D position, float& x,
+                                                    float& y, std::uint32_t& direction) {
   QORISch2DPort_var const port(object);
   QORISch2DComponent_var const component(object);
   QORISch2DRoute_var const route(object);
-  if (port) return AnchorOnPort(port, x, y, direction, _DecisionSink);
-  if (component) return AnchorOnComponent(component, position, x, y, direction, _DecisionSink);
+  if (port) return AnchorOnPort<kObserved>(port, x, y, direction, _DecisionSink);
+  if (component) return AnchorOnComponent<kObserved>(component, position, x, y, direction, _DecisionSink);
   if (!route) return E_FAIL;
 
   x = Narrow(position.GetX());
   y = Narrow(position.GetY());
   QORIDifRoute_var difRoute;
   // status not looked at: the handle tells
-  static_cast<void>(host_calls::GetDifRoute(route, difRoute));
+  static_cast<void>(host_calls::GetDifRoute<kObserved>(route, difRoute));
   if (!difRoute) return E_FAIL;
-  if (SnapGridSetting() != 0) SnapOntoRoute(difRoute, x, y, _DecisionSink);
+  if (SnapGridSetting<kObserved>() != 0) SnapOntoRoute<kObserved>(difRoute, x, y, _DecisionSink);
   QORIDifRouteDescription_var const description(difRoute);
   if (!description) return S_OK;
 
@@ -234,11 +250,11 @@ HRESULT QORRFLPLMLinkAgentObject::GetSchematicCoordinates(QORBaseUnknown_var obj
     double const eps = QORGetDefaultTolerance().GetLengthTolerance();
     float const beforeX = x;
     float const beforeY = y;
-    int const k = NearestSegmentOfRoute(difRoute, _SearchCoordinates, x, y);
+    int const k = NearestSegmentOfRoute<kObserved>(difRoute, _SearchCoordinates, x, y);
     SegmentAxis const axis = AxisOfSegment(coordinates, k, eps);
     if (_OriginSet == 0) MarkOriginSegment(axis, _OriginOnVerticalSegment, _OriginOnHorizontalSegment);
     if (_OriginSet == 1) DirectionFromOrigin(axis, _OriginPoint, x, y, direction);
-    ReportBuilt(_DecisionSink, decision_records::NearestSegment, [&] {
+    ReportBuilt<kObserved>(_DecisionSink, decision_records::NearestSegment, [&] {
       return decision_records::SegmentChoice{coordinates,
                                              beforeX,
                                              beforeY,
@@ -254,12 +270,19 @@ HRESULT QORRFLPLMLinkAgentObject::GetSchematicCoordinates(QORBaseUnknown_var obj
     });
   }
   if (_AngledMode != 0 && _Preview != nullptr && _Preview->GetNumberOfPoints() > 1 && _RouteAngle > 0) {
-    ProjectForAngledRoute(*_Preview, coordinates, _RouteAngle, x, y);
+    ProjectForAngledRoute<kObserved>(*_Preview, coordinates, _RouteAngle, x, y);
   }
   return S_OK;
 }
 
 int QORRFLPLMLinkAgentObject::GetIntersectingSegmentOfRoute(QORIDifRoute_var route, float& x, float& y) {
   QORRawColldouble coordinates;
-  return NearestSegmentOfRoute(route, coordinates, x, y);
+  return NearestSegmentOfRoute<kObserved>(route, coordinates, x, y);
 }
+
+// The anchors of an event (TargetTracking.cpp) and of GetCoordinates
+// (DiagramAnchors.cpp) use both.
+template HRESULT QORRFLPLMLinkAgentObject::AnchorOnSchematic<false>(QORBaseUnknown_var const&, QORMathPoint2D, float&,
+                                                                    float&, std::uint32_t&);
+template HRESULT QORRFLPLMLinkAgentObject::AnchorOnSchematic<true>(QORBaseUnknown_var const&, QORMathPoint2D, float&,
+                                                                   float&, std::uint32_t&);

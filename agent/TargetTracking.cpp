@@ -48,19 +48,21 @@ LinkAgentText AnchoringText(DiagramAnchoring anchoring) {
   return LinkAgentText::TargetNoAnchor;
 }
 
+template <bool kObserved>
 DiagramAnchoring ClassifyDiagramTarget(QORBaseUnknown_var const& target) {
   AUTIGphObject_var const graphObject = target;
   if (!graphObject) return DiagramAnchoring::None;
   if (graphObject->IsABox() != 0) return DiagramAnchoring::PositionChooses;
   bool const isInstance = target->IsAKindOf(QORRFLPLMInstanceOccurrence::ClassName()) == 1;
   if (!isInstance && target->IsAKindOf(QORRFLPLMPortOccurrence::ClassName()) != 1) return DiagramAnchoring::None;
-  if (isInstance && host_calls::MinimizeStatus(target) == 0) return DiagramAnchoring::PositionChooses;
+  if (isInstance && host_calls::MinimizeStatus<kObserved>(target) == 0) return DiagramAnchoring::PositionChooses;
   return DiagramAnchoring::Fixed;
 }
 
 // Moves the pointer position into the frame the target's anchor is computed
 // in: its reference frame for a diagram in global coordinates, the view's
 // coordinates otherwise.
+template <bool kObserved>
 QORMathPoint2D PositionInTargetFrame(QORBaseUnknown_var const& target, unsigned char viewMode, double px, double py,
                                      bool holdsViewOffsets, float offsetX, float offsetY) {
   QORMathPoint2D position(px, py);
@@ -82,6 +84,7 @@ QORMathPoint2D PositionInTargetFrame(QORBaseUnknown_var const& target, unsigned 
 }  // namespace
 
 // Flattened, as DecodeNotification is: its steps here cost no call.
+template <bool kObserved>
 [[gnu::flatten]] bool QORRFLPLMLinkAgentObject::TrackTarget(double px, double py, bool holdsViewOffsets, float& x,
                                                             float& y) {
   LinkAgentText kind = LinkAgentText::TargetOrigin;
@@ -90,7 +93,7 @@ QORMathPoint2D PositionInTargetFrame(QORBaseUnknown_var const& target, unsigned 
     kind = LinkAgentText::TargetSchematic;
     // status not looked at: what is not written keeps the pointer position
     // and the earlier target direction.
-    static_cast<void>(GetSchematicCoordinates(_TargetObject, QORMathPoint2D(px, py), x, y, _TargetSide));
+    static_cast<void>(AnchorOnSchematic<kObserved>(_TargetObject, QORMathPoint2D(px, py), x, y, _TargetSide));
     if (_Preview != nullptr) {
       endsOnTarget = true;
       // In straight routing the origin's direction stays.
@@ -99,10 +102,10 @@ QORMathPoint2D PositionInTargetFrame(QORBaseUnknown_var const& target, unsigned 
             !_OriginObject ? LinkAgentText::OrthogonalSideOppositeTarget : LinkAgentText::OrthogonalSideAcrossSegment;
         if (!OriginSideFromOrigin(_OriginObject, _OriginOnHorizontalSegment, _OriginOnVerticalSegment, _OriginPoint, x,
                                   y, _TargetSide, _OriginSide)) {
-          rule = ApplyPortRule(x, y, _OriginSide) ? LinkAgentText::OrthogonalSidePortRule
-                                                  : LinkAgentText::OrthogonalSideNone;
+          rule = ApplyPortRule<kObserved>(x, y, _OriginSide) ? LinkAgentText::OrthogonalSidePortRule
+                                                             : LinkAgentText::OrthogonalSideNone;
         }
-        ReportBuilt(_DecisionSink, decision_records::OrthogonalSide, [&] {
+        ReportBuilt<kObserved>(_DecisionSink, decision_records::OrthogonalSide, [&] {
           return decision_records::OrthogonalSides{rule,
                                                    static_cast<bool>(_OriginObject),
                                                    _OriginOnHorizontalSegment,
@@ -113,29 +116,29 @@ QORMathPoint2D PositionInTargetFrame(QORBaseUnknown_var const& target, unsigned 
                                                    _OriginSide,
                                                    _TargetSide};
         });
-        host_calls::ModifyPoint(*_Preview, 1, _OriginPoint, static_cast<int>(_OriginSide));
+        host_calls::ModifyPoint<kObserved>(*_Preview, 1, _OriginPoint, static_cast<int>(_OriginSide));
       }
     }
   } else if (_TargetObject != _OriginObject.GetPointer()) {
-    DiagramAnchoring const anchoring = ClassifyDiagramTarget(_TargetObject);
+    DiagramAnchoring const anchoring = ClassifyDiagramTarget<kObserved>(_TargetObject);
     kind = AnchoringText(anchoring);
     if (anchoring != DiagramAnchoring::None) {
       unsigned char const positionFlag = anchoring == DiagramAnchoring::PositionChooses ? 1 : 0;
       QORMathPoint2D const position =
-          positionFlag == 1
-              ? PositionInTargetFrame(_TargetObject, _ViewMode, px, py, holdsViewOffsets, _ViewOffsetX, _ViewOffsetY)
-              : QORMathPoint2D(px, py);
-      HRESULT const status = GetCoordinates(_TargetObject, positionFlag, position, x, y, _TargetSide);
+          positionFlag == 1 ? PositionInTargetFrame<kObserved>(_TargetObject, _ViewMode, px, py, holdsViewOffsets,
+                                                               _ViewOffsetX, _ViewOffsetY)
+                            : QORMathPoint2D(px, py);
+      HRESULT const status = AnchorOn<kObserved>(_TargetObject, positionFlag, position, x, y, _TargetSide);
       if (QORSucceeded(status) && positionFlag == 1 && _ViewMode == 1)
-        host_calls::ReferenceToGlobalOnGrid(_TargetObject, x, y);
+        host_calls::ReferenceToGlobalOnGrid<kObserved>(_TargetObject, x, y);
     }
   }
-  ReportBuilt(_DecisionSink, decision_records::Target, [&] {
+  ReportBuilt<kObserved>(_DecisionSink, decision_records::Target, [&] {
     return decision_records::TargetAnchor{kind, _ViewMode, holdsViewOffsets, px, py, x, y, _TargetSide};
   });
   if (_AutoRoutePreview != nullptr) {
-    Report(_DecisionSink, decision_records::AutoRouteFeed, host_calls::Narrow(_OriginPoint.GetX()),
-           host_calls::Narrow(_OriginPoint.GetY()), _OriginSide, x, y, _TargetSide);
+    Report<kObserved>(_DecisionSink, decision_records::AutoRouteFeed, host_calls::Narrow(_OriginPoint.GetX()),
+                      host_calls::Narrow(_OriginPoint.GetY()), _OriginSide, x, y, _TargetSide);
     // status not looked at: the auto-routing preview only shows the two ends.
     float const originX = host_calls::Narrow(_OriginPoint.GetX());
     float const originY = host_calls::Narrow(_OriginPoint.GetY());
@@ -148,3 +151,7 @@ QORMathPoint2D PositionInTargetFrame(QORBaseUnknown_var const& target, unsigned 
   }
   return endsOnTarget;
 }
+
+// The pointer's event (PointerTracking.cpp) uses both.
+template bool QORRFLPLMLinkAgentObject::TrackTarget<false>(double, double, bool, float&, float&);
+template bool QORRFLPLMLinkAgentObject::TrackTarget<true>(double, double, bool, float&, float&);

@@ -278,35 +278,48 @@ class TOLVARIN_API QORRFLPLMLinkAgentObject : public QORPathElementAgent {
   static int GetIntersectingSegmentOfRoute(QORIDifRoute_var route, float& x, float& y);
 
   // The stretches of one pointer event, in the order DecodeNotification runs
-  // them. Hidden: they are no part of the library's interface.
+  // them. Hidden: they are no part of the library's interface. Each is a
+  // template on whether anything may watch the event (a capture or a
+  // decision sink): an event nothing watches runs the copy that does not
+  // ask (agent/CaptureRecords.h).
 
   /// The pointer position of the notification, (0, 0) when it carries none.
   /// True when a 2D indication gave it, which adds the view offsets; false
   /// for the other ways and for the (0, 0) of a missing event object.
+  template <bool kObserved>
   TOLVARIN_LOCAL bool AcquirePosition(QORCommand* command, QORNotification* notification, double& px, double& py);
   /// The anchor on the object under the pointer, and the auto-routing feed.
   /// `holdsViewOffsets` tells whether (px, py) holds the view offsets already.
   /// True when the rubber band is to end on the target (a schematic target
   /// with a preview); DecodeNotification makes it so once the event is done.
+  template <bool kObserved>
   TOLVARIN_LOCAL bool TrackTarget(double px, double py, bool holdsViewOffsets, float& x, float& y);
   /// The pointer over free space: grid snap and, in a schematic, both sides.
   /// The rubber band is to end on no object.
+  template <bool kObserved>
   TOLVARIN_LOCAL void TrackFreeSpace(float& x, float& y);
   /// The orthogonal choice of both end directions over free space.
+  template <bool kObserved>
   TOLVARIN_LOCAL void ChooseOrthogonalSides(float x, float y);
   /// The port rule: the direction in which a route leaves the origin port
   /// towards (x, y), active sheet. False, and `originSide` untouched, when the
   /// host gives none.
+  template <bool kObserved>
   TOLVARIN_LOCAL bool ApplyPortRule(float x, float y, std::uint32_t& originSide);
   /// The common tail: the current point, the height snap, the rubber band's end.
+  template <bool kObserved>
   TOLVARIN_LOCAL void FinishPoint(float x, float y);
   /// Snaps the current point to the origin's height when it lies close enough.
+  template <bool kObserved>
   TOLVARIN_LOCAL void SnapToOriginHeight();
   /// Adds or moves the preview's moving end.
+  template <bool kObserved>
   TOLVARIN_LOCAL void UpdatePreview();
   /// Switches to angled routing when the represented route's setting asks for it.
+  template <bool kObserved>
   TOLVARIN_LOCAL void DetectAngledMode();
   /// Moves the preview's last point onto the route angle from the point before it.
+  template <bool kObserved>
   TOLVARIN_LOCAL void ProjectMovingEndOnAngle(int previousPosition, QORMathPoint2D point);
 
   // What an event, and a new origin, put back when the host raises its error
@@ -324,14 +337,28 @@ class TOLVARIN_API QORRFLPLMLinkAgentObject : public QORPathElementAgent {
   /// GetPointsForOrthoMode's work.
   TOLVARIN_LOCAL void AppendPointsForOrthoMode(QORListValQORMathPoint2D& points);
   /// DecodeNotification's work.
+  template <bool kObserved>
   TOLVARIN_LOCAL void* DecodeEvent(QORCommand* command, QORNotification* notification);
-  /// DecodeNotification with a capture attached: the record around the work.
-  [[gnu::noinline, gnu::cold]] TOLVARIN_LOCAL void* RecordedDecodeNotification(QORCommand* command,
-                                                                               QORNotification* notification);
+  /// DecodeNotification when a capture or a sink may watch it: the record
+  /// around the work.
+  [[gnu::noinline, gnu::cold]] TOLVARIN_LOCAL void* WatchedDecodeNotification(QORCommand* command,
+                                                                              QORNotification* notification);
   /// PrecheckPath's work.
+  template <bool kObserved>
   TOLVARIN_LOCAL QORPathElement* PickPath(QORPathElement* path);
-  /// PrecheckPath with a capture attached.
-  TOLVARIN_LOCAL QORPathElement* RecordedPrecheckPath(QORPathElement* path);
+  /// PrecheckPath when a capture or a sink may watch it.
+  TOLVARIN_LOCAL QORPathElement* WatchedPrecheckPath(QORPathElement* path);
+  /// The work of GetCoordinates, GetSchematicCoordinates and CheckPosition,
+  /// which an event runs too.
+  template <bool kObserved>
+  TOLVARIN_LOCAL HRESULT AnchorOn(QORBaseUnknown_var const& object, unsigned char positionFlag, QORMathPoint2D position,
+                                  float& x, float& y, std::uint32_t& direction);
+  template <bool kObserved>
+  TOLVARIN_LOCAL HRESULT AnchorOnSchematic(QORBaseUnknown_var const& object, QORMathPoint2D position, float& x,
+                                           float& y, std::uint32_t& direction);
+  template <bool kObserved>
+  TOLVARIN_LOCAL void AnchorOnBoxSide(float x, float y, float width, float height, float& anchorX, float& anchorY,
+                                      std::uint32_t& direction);
 
   // The state of the link being drawn. Each field is a row of
   // LinkAgentState.def, in this order, which gives its initial value and how

@@ -53,10 +53,10 @@ class QORRFLPLMLinkAgentProbe {
 #include "LinkAgentState.def"
   }
 
-  /// Makes the agent report each rule's decision to `sink` from now on (null
-  /// stops it). The one thing a probe sets: no field of the link's state
-  /// changes, and the agent behaves the same with or without a sink. The
-  /// sink must outlive the agent or be unset first.
+  /// Makes the agent report each rule's decision to `sink` from its next
+  /// operation on (null stops it; an operation reads the sink as it starts). The one thing a probe sets: no field of
+  /// the link's state changes, and the agent behaves the same with or without a sink. The sink must outlive the agent
+  /// or be unset first.
   void SetDecisionSink(LinkAgentDecisionSink* sink) const noexcept { _agent._DecisionSink = sink; }
   /// The agent class's meta-class as registered so far: null before the
   /// first identity call.

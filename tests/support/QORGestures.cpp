@@ -294,7 +294,10 @@ void QORGestureRun::Begin() {
 }
 
 QORCheckedAgent& QORGestureRun::Agent() {
-  if (!_agent) _agent = std::make_unique<QORCheckedAgent>(_violations);
+  if (!_agent) {
+    _agent = std::make_unique<QORCheckedAgent>(_violations);
+    if (_made && _agent->Agent() != nullptr) _made(*_agent->Agent());
+  }
   return *_agent;
 }
 

@@ -26,8 +26,9 @@ class QORGestureRun {
 
   void Begin();
   // The checked agent, constructed at the first call, in the host as the
-  // gesture has set it up.
+  // gesture has set it up; `made`, when set, is given it then.
   QORCheckedAgent& Agent();
+  void OnAgentMade(std::function<void(QORRFLPLMLinkAgentObject&)> made) { _made = std::move(made); }
   // Destroys the agent, if any (the sweep does it before disarming).
   void End();
 
@@ -39,6 +40,7 @@ class QORGestureRun {
 
  private:
   std::function<void()> _begin;
+  std::function<void(QORRFLPLMLinkAgentObject&)> _made;
   std::vector<std::string> _violations;
   std::unique_ptr<QORCheckedAgent> _agent;
 };
