@@ -74,12 +74,16 @@ void Replay(benchmark::State& state, replay::Scenario const& scenario) {
   for (auto _ : state) {
     // As the tool does it (Replay.cpp): each line text as its step ends.
     std::string text;
-    replay::Trace const trace = replay::PlayWriting(scenario, replay::PlayOptions{}, [&text](auto const& line) {
-      text += replay::DumpLine(line);
-      text += '\n';
-    });
-    std::string const svg = replay::SceneSvg(scenario, trace);
-    std::string const page = replay::ReplayPageOfText(scenario, trace, text);
+    replay::TraceOutline outline;
+    replay::Played const played =
+        replay::PlayWriting(scenario, replay::PlayOptions{}, [&](replay::TraceStep const& step) {
+          text += replay::DumpLine(step.line);
+          text += '\n';
+          outline.Add(step.frame, step.op);
+        });
+    outline.SetSpace(played.space);
+    std::string const svg = replay::SceneSvg(scenario, outline);
+    std::string const page = replay::ReplayPageOfText(scenario, outline, text);
     benchmark::DoNotOptimize(text.data());
     benchmark::DoNotOptimize(svg.data());
     benchmark::DoNotOptimize(page.data());

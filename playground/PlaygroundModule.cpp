@@ -98,7 +98,7 @@ nlohmann::json Open(char const* text, char const* source) {
   // session takes the simulated host.
   replay::Scenario const scenario = replay::ParseScenario(text);
   replay::Trace const opening = replay::Play(scenario, replay::PlayOptions{});
-  replay::PagePicture const picture = replay::ScenePictureForPage(scenario, opening);
+  replay::PagePicture const picture = replay::ScenePictureForPage(scenario, replay::TraceOutline(opening));
   auto live = std::make_unique<Live>();
   live->reader = std::make_unique<replay::ScriptReader>(text);
   live->source = source;

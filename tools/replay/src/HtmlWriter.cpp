@@ -7,10 +7,9 @@
 namespace replay {
 namespace {
 
-OrderedJson PageData(Trace const& trace, double unit) {
+OrderedJson PageData(TraceOutline const& outline, double unit) {
   OrderedJson pointers = OrderedJson::array();
-  for (TraceStep const& step : trace.steps) {
-    std::optional<Point> const& pointer = step.frame.pointer;
+  for (std::optional<Point> const& pointer : outline.Pointers()) {
     pointers.push_back(pointer ? OrderedJson::array({Number(pointer->x), Number(pointer->y)}) : OrderedJson());
   }
   return {{"unit", Number(unit)}, {"pointers", pointers}};
@@ -39,11 +38,11 @@ constexpr char const* kState =
 std::string ReplayPage(Scenario const& scenario, Trace const& trace) {
   std::string jsonl;
   for (TraceStep const& step : trace.steps) jsonl += DumpLine(step.line) + "\n";
-  return ReplayPageOfText(scenario, trace, jsonl);
+  return ReplayPageOfText(scenario, TraceOutline(trace), jsonl);
 }
 
-std::string ReplayPageOfText(Scenario const& scenario, Trace const& trace, std::string const& jsonl) {
-  PageParts const parts = ReplayPageParts(scenario, trace);
+std::string ReplayPageOfText(Scenario const& scenario, TraceOutline const& outline, std::string const& jsonl) {
+  PageParts const parts = ReplayPageParts(scenario, outline);
   std::string page;
   // The trace is most of the page: room for it at once, not by doubling.
   page.reserve(parts.head.size() + jsonl.size() + jsonl.size() / 16 + parts.tail.size());
@@ -55,8 +54,8 @@ std::string ReplayPageOfText(Scenario const& scenario, Trace const& trace, std::
   return page;
 }
 
-PageParts ReplayPageParts(Scenario const& scenario, Trace const& trace) {
-  PagePicture const picture = ScenePictureForPage(scenario, trace);
+PageParts ReplayPageParts(Scenario const& scenario, TraceOutline const& outline) {
+  PagePicture const picture = ScenePictureForPage(scenario, outline);
   std::string const title = scenario.name.empty() ? "tolvarin-replay" : scenario.name;
   PageParts parts;
   std::string& page = parts.head;
@@ -79,7 +78,7 @@ PageParts ReplayPageParts(Scenario const& scenario, Trace const& trace) {
   page += "<script type=\"application/json\" id=\"trace-data\">";
   std::string& tail = parts.tail;
   tail += "</script>\n";
-  tail += "<script type=\"application/json\" id=\"page-data\">" + DumpForScript(PageData(trace, picture.unit)) +
+  tail += "<script type=\"application/json\" id=\"page-data\">" + DumpForScript(PageData(outline, picture.unit)) +
           "</script>\n";
   tail += "<script>";
   tail += PageScript();

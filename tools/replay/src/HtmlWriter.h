@@ -8,15 +8,16 @@
 #include <string_view>
 
 #include "Scenario.h"
+#include "SvgWriter.h"
 #include "Trace.h"
 
 namespace replay {
 
 std::string ReplayPage(Scenario const& scenario, Trace const& trace);
 
-// The same page for a trace whose lines are already written as `jsonl`
-// (trace.jsonl's text; the steps' lines themselves are not read).
-std::string ReplayPageOfText(Scenario const& scenario, Trace const& trace, std::string const& jsonl);
+// The same page for a trace outlined as its steps went whose lines are
+// already written as `jsonl` (trace.jsonl's text).
+std::string ReplayPageOfText(Scenario const& scenario, TraceOutline const& outline, std::string const& jsonl);
 
 // The page around its trace: `head` ends where the trace's array begins,
 // `tail` starts after it, so that a writer can put the trace in between
@@ -25,7 +26,7 @@ struct PageParts {
   std::string head;
   std::string tail;
 };
-PageParts ReplayPageParts(Scenario const& scenario, Trace const& trace);
+PageParts ReplayPageParts(Scenario const& scenario, TraceOutline const& outline);
 
 // trace.jsonl's text, given in pieces cut anywhere, as the page's JSON array
 // of lines, escaped for a script element as DumpForScript escapes.

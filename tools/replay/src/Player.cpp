@@ -602,16 +602,15 @@ Trace Play(Scenario const& scenario, PlayOptions const& options) {
   return trace;
 }
 
-Trace PlayWriting(Scenario const& scenario, PlayOptions const& options,
-                  std::function<void(OrderedJson const& line)> const& write) {
-  Trace trace;
+Played PlayWriting(Scenario const& scenario, PlayOptions const& options,
+                   std::function<void(TraceStep const& step)> const& write) {
+  Played played;
   std::vector<TraceStep> pending;  // the last step, whose line may still change
   auto const flush = [&] {
-    for (TraceStep& step : pending) {
-      CollectBreaches(step.line, trace.breaches);
-      write(step.line);
-      step.line = OrderedJson();
-      trace.steps.push_back(std::move(step));
+    for (TraceStep const& step : pending) {
+      CollectBreaches(step.line, played.breaches);
+      write(step);
+      ++played.steps;
     }
     pending.clear();
   };
@@ -625,10 +624,10 @@ Trace PlayWriting(Scenario const& scenario, PlayOptions const& options,
     flush();
     pending.push_back(std::move(*last));
   }
-  trace.space = session.Space();
+  played.space = session.Space();
   AddTeardownBreaches(pending, session.TeardownBreaches());
   flush();
-  return trace;
+  return played;
 }
 
 }  // namespace replay

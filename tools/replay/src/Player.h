@@ -3,6 +3,7 @@
 // step what the agent holds and what the host received.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -69,11 +70,18 @@ void AddTeardownBreaches(std::vector<TraceStep>& steps, std::vector<std::string>
 // step is destroyed in an extra step marked "implicit".
 Trace Play(Scenario const& scenario, PlayOptions const& options);
 
-// Plays as Play does, but hands each step's line to `write` once it is final
-// (the last one once the teardown's breaches are in it) and keeps of it only
-// its op and frame (its line null): what a replay holds then grows with the
-// frames, not with the lines.
-Trace PlayWriting(Scenario const& scenario, PlayOptions const& options,
-                  std::function<void(OrderedJson const& line)> const& write);
+// What PlayWriting keeps of a replay: no step, only their count, the host
+// geometry the script left and the host's breaches (as in Trace).
+struct Played {
+  std::size_t steps = 0;
+  DrawingSpace space;
+  std::vector<std::string> breaches;
+};
+
+// Plays as Play does, but hands each step to `write` once its line is final
+// (the last one once the teardown's breaches are in it) and keeps nothing of
+// it: what a replay holds then is its largest step, not its steps.
+Played PlayWriting(Scenario const& scenario, PlayOptions const& options,
+                   std::function<void(TraceStep const& step)> const& write);
 
 }  // namespace replay

@@ -47,23 +47,26 @@ void CaptureText(QORLinkAgentCapture const& capture, std::string& text) {
 }  // namespace
 
 ReplaySummary ReplayScenarioInto(Scenario const& scenario, ReplayOptions const& options, ReplaySink& sink) {
-  // Each line goes to the sink as its step ends: the replay holds the steps'
-  // frames, not their lines.
+  // Each line goes to the sink as its step ends, and the pictures take what
+  // they draw of it: the replay holds its largest step, not its steps.
   std::string line;
   QORLinkAgentCapture capture;
   std::optional<QORLinkAgentCapture::Recording> recording;
   if (options.capture != nullptr) recording.emplace(capture);
-  Trace const trace = PlayWriting(scenario, PlayOptions{options.journal}, [&](OrderedJson const& json) {
-    line = DumpLine(json);
+  TraceOutline outline;
+  Played const played = PlayWriting(scenario, PlayOptions{options.journal}, [&](TraceStep const& step) {
+    line = DumpLine(step.line);
     line += '\n';
     sink.Trace(line);
+    outline.Add(step.frame, step.op);
   });
   recording.reset();
   if (options.capture != nullptr) CaptureText(capture, *options.capture);
   line = std::string();
-  sink.Svg(SceneSvg(scenario, trace));
+  outline.SetSpace(played.space);
+  sink.Svg(SceneSvg(scenario, outline));
   {
-    PageParts const parts = ReplayPageParts(scenario, trace);
+    PageParts const parts = ReplayPageParts(scenario, outline);
     sink.Page(parts.head);
     ScriptLines lines;
     std::string escaped;
@@ -77,7 +80,7 @@ ReplaySummary ReplayScenarioInto(Scenario const& scenario, ReplayOptions const& 
     sink.Page(escaped);
     sink.Page(parts.tail);
   }
-  return ReplaySummary{trace.steps.size(), trace.breaches};
+  return ReplaySummary{played.steps, played.breaches};
 }
 
 ReplayOutput ReplayScenarioText(std::string_view text, ReplayOptions const& options) {

@@ -752,8 +752,12 @@ Step ReadStep(Field const& item, IdTable& ids, bool& alive) {
 }
 
 std::vector<Step> ReadScript(Field const& field, IdTable& ids, bool& alive) {
+  std::vector<Field> const items = field.Items(kMaxSteps);
+  // Room for every step at once: a long script would otherwise hold up to
+  // three times its steps while the vector doubles.
   std::vector<Step> script;
-  for (Field const& item : field.Items(kMaxSteps)) script.push_back(ReadStep(item, ids, alive));
+  script.reserve(items.size());
+  for (Field const& item : items) script.push_back(ReadStep(item, ids, alive));
   return script;
 }
 

@@ -43,6 +43,14 @@ struct Bounds {
     maxX = std::max(maxX, point.x);
     maxY = std::max(maxY, point.y);
   }
+  // The same as adding the points `extent` came from, after these: min and
+  // max keep the first of equal values (0 and -0 alike), in either order.
+  void Add(TraceOutline::Extent const& extent) {
+    minX = std::min(minX, extent.minX);
+    minY = std::min(minY, extent.minY);
+    maxX = std::max(maxX, extent.maxX);
+    maxY = std::max(maxY, extent.maxY);
+  }
   bool Empty() const { return !(minX <= maxX); }
 };
 
@@ -124,7 +132,7 @@ Shapes CollectShapes(SceneDesc const& scene, DrawingSpace const& space) {
   return shapes;
 }
 
-Bounds MeasureAll(Shapes const& shapes, Trace const& trace) {
+Bounds MeasureAll(Shapes const& shapes, TraceOutline const& outline) {
   Bounds bounds;
   for (auto const& box : shapes.boxes) {
     bounds.Add(box.min);
@@ -135,17 +143,7 @@ Bounds MeasureAll(Shapes const& shapes, Trace const& trace) {
     for (Point const& point : route.points) bounds.Add(point);
   }
   for (auto const& anchor : shapes.anchors) bounds.Add(anchor.at);
-  for (TraceStep const& step : trace.steps) {
-    Frame const& frame = step.frame;
-    // Every point a preview held was written whole or added at some step.
-    for (PreviewPoint const& point : frame.preview.head) bounds.Add(point.at);
-    for (PreviewPoint const& point : frame.preview.added) bounds.Add(point.at);
-    if (frame.agentAlive) {
-      bounds.Add(frame.origin);
-      bounds.Add(frame.rubberBandEnd);
-    }
-    if (frame.pointer) bounds.Add(*frame.pointer);
-  }
+  bounds.Add(outline.Reach());
   return bounds;
 }
 
@@ -409,11 +407,12 @@ struct Picture {
 };
 
 // The page draws its legend beside the picture, where zooming leaves it be.
-Picture Draw(Scenario const& scenario, Trace const& trace, bool legend) {
-  Shapes const shapes = CollectShapes(scenario.scene, trace.space);
-  Canvas canvas(MeasureAll(shapes, trace), legend);
-  std::string background = canvas.Rect(canvas.Min(), canvas.Max(), "fill=\"#ffffff\"") + GridSvg(canvas, trace.space) +
-                           ShapesSvg(canvas, shapes) + (legend ? Legend(canvas) : std::string());
+Picture Draw(Scenario const& scenario, TraceOutline const& outline, bool legend) {
+  Shapes const shapes = CollectShapes(scenario.scene, outline.Space());
+  Canvas canvas(MeasureAll(shapes, outline), legend);
+  std::string background = canvas.Rect(canvas.Min(), canvas.Max(), "fill=\"#ffffff\"") +
+                           GridSvg(canvas, outline.Space()) + ShapesSvg(canvas, shapes) +
+                           (legend ? Legend(canvas) : std::string());
   return Picture{canvas, std::move(background)};
 }
 
@@ -426,6 +425,66 @@ std::string OpenSvg(Canvas const& canvas, std::string const& extra) {
 }
 
 }  // namespace
+
+TraceOutline::TraceOutline(Trace const& trace) : _space(trace.space) {
+  for (TraceStep const& step : trace.steps) Add(step.frame, step.op);
+}
+
+void TraceOutline::Reach(Point const& point) {
+  if (!Drawable(point)) return;
+  _reach.minX = std::min(_reach.minX, point.x);
+  _reach.minY = std::min(_reach.minY, point.y);
+  _reach.maxX = std::max(_reach.maxX, point.x);
+  _reach.maxY = std::max(_reach.maxY, point.y);
+}
+
+namespace {
+
+// A list as a step left it, from the one before and what the step wrote
+// (Trace.h): the kept run cut out in place, so that the cost is what changed.
+template <class T>
+void Apply(std::deque<T>& held, KeptList<T> const& step) {
+  std::size_t const from = std::min(held.size(), step.keptFrom);
+  held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(from));
+  held.resize(std::min(held.size(), step.kept));
+  held.insert(held.begin(), step.head.begin(), step.head.end());
+  held.insert(held.end(), step.added.begin(), step.added.end());
+}
+
+}  // namespace
+
+void TraceOutline::Add(Frame const& frame, std::string const& op) {
+  // Every point a preview held was written whole or added at some step.
+  for (PreviewPoint const& point : frame.preview.head) Reach(point.at);
+  for (PreviewPoint const& point : frame.preview.added) Reach(point.at);
+  if (frame.agentAlive) {
+    Reach(frame.origin);
+    Reach(frame.rubberBandEnd);
+  }
+  if (frame.pointer) Reach(*frame.pointer);
+  std::size_t const index = _pointers.size();
+  _pointers.push_back(frame.pointer);
+  // A step without an agent holds no lists, and the first preview after it
+  // is written whole: the lists stay those of the step shown until then.
+  if (frame.agentAlive) {
+    Apply(_preview, frame.preview);
+    Apply(_orthoMode, frame.orthoMode);
+  } else if (_shownAlive) {
+    return;
+  }
+  _shownAlive = frame.agentAlive;
+  _shownIndex = index;
+  _shownOp = op;
+  _shownFrame.agentAlive = frame.agentAlive;
+  _shownFrame.hasPreview = frame.hasPreview;
+  _shownFrame.origin = frame.origin;
+  _shownFrame.originSide = frame.originSide;
+  _shownFrame.originSet = frame.originSet;
+  _shownFrame.rubberBandEnd = frame.rubberBandEnd;
+  _shownFrame.targetSide = frame.targetSide;
+  _shownFrame.pointer = frame.pointer;
+  _shownFrame.autoRoute = frame.autoRoute;
+}
 
 std::string EscapeXml(std::string const& text) {
   std::string out;
@@ -454,32 +513,26 @@ std::string EscapeXml(std::string const& text) {
   return out;
 }
 
-std::string SceneSvg(Scenario const& scenario, Trace const& trace) {
-  Picture const picture = Draw(scenario, trace, true);
+std::string SceneSvg(Scenario const& scenario, TraceOutline const& outline) {
+  Picture const picture = Draw(scenario, outline, true);
   std::string title = scenario.name.empty() ? "tolvarin-replay" : scenario.name;
   // The rubber band as the agent last held it: the steps after its
   // destruction have none to show.
-  std::size_t shown = trace.steps.size();
-  for (std::size_t i = trace.steps.size(); i-- > 0;) {
-    if (trace.steps[i].frame.agentAlive) {
-      shown = i;
-      break;
-    }
-  }
-  if (shown == trace.steps.size() && !trace.steps.empty()) shown = trace.steps.size() - 1;
   std::string overlay;
-  if (shown < trace.steps.size()) {
-    TraceStep const& step = trace.steps[shown];
-    title += " - after step " + std::to_string(shown + 1) + " (" + step.op + ")";
+  if (outline.Steps() > 0) {
+    title += " - after step " + std::to_string(outline.ShownIndex() + 1) + " (" + outline.ShownOp() + ")";
     overlay = "<g id=\"final-step\">\n" +
-              StepSvg(picture.canvas, step.frame, PreviewAt(trace, shown), OrthoModeAt(trace, shown)) + "</g>\n";
+              StepSvg(picture.canvas, outline.ShownFrame(), outline.ShownPreview(), outline.ShownOrthoMode()) +
+              "</g>\n";
   }
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + OpenSvg(picture.canvas, "") + "<title>" + EscapeXml(title) +
          "</title>\n" + picture.background + overlay + "</svg>\n";
 }
 
-PagePicture ScenePictureForPage(Scenario const& scenario, Trace const& trace) {
-  Picture const picture = Draw(scenario, trace, false);
+std::string SceneSvg(Scenario const& scenario, Trace const& trace) { return SceneSvg(scenario, TraceOutline(trace)); }
+
+PagePicture ScenePictureForPage(Scenario const& scenario, TraceOutline const& outline) {
+  Picture const picture = Draw(scenario, outline, false);
   std::string svg = OpenSvg(picture.canvas, " id=\"scene-picture\" preserveAspectRatio=\"xMidYMid meet\"") +
                     picture.background + "<g id=\"why-layer\"></g>\n<g id=\"step-layer\"></g>\n</svg>\n";
   return PagePicture{std::move(svg), picture.canvas.Unit()};

@@ -16,6 +16,7 @@
 #include "Replay.h"
 #include "ReplayTestSupport.h"
 #include "ScenarioParser.h"
+#include "SvgWriter.h"
 #include "TraceDiff.h"
 #include "TraceText.h"
 #include "qorsim/QORSimLedger.h"
@@ -351,6 +352,81 @@ TEST_F(TraceTest, PreviewListsChangedAtBothEndsReadBackWhole) {
   // A line grows with what the step changed, not with the preview: the
   // preview at the end holds four times the points it held a quarter in.
   EXPECT_LT(longestLate, longestEarly + 200);
+}
+
+// The pictures' outline, gathered a step at a time, against the trace held
+// whole: after every step, the step shown is the last that had an agent (the
+// last step while none had), its lists are those PreviewAt and OrthoModeAt
+// rebuild, and the reach covers every point of every step's lists. Two
+// agents, each growing its lists at both ends, with steps without an agent
+// between and after them.
+TEST_F(TraceTest, TheOutlineGatheredStepByStepShowsWhatTheWholeTraceShows) {
+  std::string script = R"({"op": "host", "host": {"gridPitch": 2.5}})";
+  for (int agent = 0; agent < 2; ++agent) {
+    script += R"(, {"op": "construct"})";
+    for (int i = 0; i < 11 + 3 * agent; ++i) {
+      script += R"(, {"op": "setOrigin", "x": )" + std::to_string(10.5 + 6.5 * i - 40.25 * agent) + R"(, "y": )" +
+                std::to_string(7.75 + (i % 5) * 1.5 + 3.0 * agent) + R"(, "viewMode": 0, "firstPoint": )" +
+                (i == 0 ? "1" : "0") + R"(, "object": null, "add": 1})";
+      script += R"(, {"op": "pointer", "event": "indication", "at": [)" + std::to_string(12.0 + 6.5 * i) + ", " +
+                std::to_string(-9.0 - (i % 3) * 2.5) + R"(], "over": null})";
+    }
+    script +=
+        R"(, {"op": "destroy"}, {"op": "host", "host": {"gridPitch": 5}}, {"op": "host", "host": {"gridPitch": 2}})";
+  }
+  replay::Trace const trace =
+      Play(ParseScenario(R"({"host": {"window": "schematic"}, "script": [)" + script + "]}"), PlayOptions{});
+  ASSERT_GT(trace.steps.size(), 50u);
+  std::optional<std::size_t> alive;
+  TraceOutline::Extent reach;
+  auto const cover = [&reach](Point const& p) {
+    reach.minX = std::min(reach.minX, p.x);
+    reach.minY = std::min(reach.minY, p.y);
+    reach.maxX = std::max(reach.maxX, p.x);
+    reach.maxY = std::max(reach.maxY, p.y);
+  };
+  TraceOutline outline;
+  for (std::size_t k = 0; k < trace.steps.size(); ++k) {
+    SCOPED_TRACE(k);
+    Frame const& frame = trace.steps[k].frame;
+    outline.Add(frame, trace.steps[k].op);
+    if (frame.agentAlive) alive = k;
+    for (PreviewPoint const& point : PreviewAt(trace, k)) cover(point.at);
+    if (frame.agentAlive) {
+      cover(frame.origin);
+      cover(frame.rubberBandEnd);
+    }
+    if (frame.pointer) cover(*frame.pointer);
+    std::size_t const shown = alive.value_or(k);
+    ASSERT_EQ(outline.Steps(), k + 1);
+    ASSERT_EQ(outline.ShownIndex(), shown);
+    EXPECT_EQ(outline.ShownOp(), trace.steps[shown].op);
+    EXPECT_EQ(outline.ShownFrame().rubberBandEnd.x, trace.steps[shown].frame.rubberBandEnd.x);
+    EXPECT_EQ(outline.Pointers().back().has_value(), frame.pointer.has_value());
+    std::vector<PreviewPoint> const points = outline.ShownPreview();
+    std::vector<PreviewPoint> const expected = PreviewAt(trace, shown);
+    ASSERT_EQ(points.size(), expected.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      EXPECT_EQ(points[i].at.x, expected[i].at.x) << i;
+      EXPECT_EQ(points[i].at.y, expected[i].at.y) << i;
+      EXPECT_EQ(points[i].direction, expected[i].direction) << i;
+    }
+    std::vector<Point> const ortho = outline.ShownOrthoMode();
+    std::vector<Point> const expectedOrtho = OrthoModeAt(trace, shown);
+    ASSERT_EQ(ortho.size(), expectedOrtho.size());
+    for (std::size_t i = 0; i < ortho.size(); ++i) {
+      EXPECT_EQ(ortho[i].x, expectedOrtho[i].x) << i;
+      EXPECT_EQ(ortho[i].y, expectedOrtho[i].y) << i;
+    }
+    EXPECT_EQ(outline.Reach().minX, reach.minX);
+    EXPECT_EQ(outline.Reach().minY, reach.minY);
+    EXPECT_EQ(outline.Reach().maxX, reach.maxX);
+    EXPECT_EQ(outline.Reach().maxY, reach.maxY);
+  }
+  // The second agent's band, not the first's, with both its lists grown.
+  EXPECT_EQ(outline.ShownOp(), "pointer");
+  EXPECT_GT(outline.ShownPreview().size(), 14u);
+  EXPECT_GT(outline.ShownOrthoMode().size(), 14u);
 }
 
 }  // namespace
