@@ -22,6 +22,9 @@ namespace {
 // NOLINTNEXTLINE(bugprone-exception-escape)
 class StrictBuilder {
  public:
+  StrictBuilder() = default;
+  StrictBuilder(std::string const& key, ItemTaker const& take) : _takenKey(&key), _take(&take) {}
+
   using string_t = Json::string_t;
   using binary_t = Json::binary_t;
 
@@ -62,8 +65,21 @@ class StrictBuilder {
  private:
   template <class V>
   bool Put(V&& value) {
-    Place(Json(std::forward<V>(value)));
+    Json* const placed = Place(Json(std::forward<V>(value)));
+    if (InTakenList()) Hand(*placed);
     return true;
+  }
+
+  // Whether the innermost open container is the root's list that `take` is
+  // handed the items of.
+  bool InTakenList() const {
+    return _take != nullptr && _open.size() == 2 && _root.is_object() && _open.back()->is_array() &&
+           _tokens.back() == *_takenKey;
+  }
+
+  void Hand(Json& item) {
+    (*_take)(item, _taken++);
+    item = nullptr;
   }
 
   Json* Place(Json value) {
@@ -96,6 +112,7 @@ class StrictBuilder {
   bool Close() {
     _open.pop_back();
     _tokens.pop_back();
+    if (InTakenList()) Hand(_open.back()->back());
     return true;
   }
 
@@ -115,6 +132,9 @@ class StrictBuilder {
     return pointer;
   }
 
+  std::string const* _takenKey = nullptr;
+  ItemTaker const* _take = nullptr;
+  std::size_t _taken = 0;
   Json _root;
   std::vector<Json*> _open;
   std::vector<std::string> _tokens;
@@ -164,10 +184,7 @@ void PositionOfOffset(std::string_view text, std::size_t offset, long& line, lon
   column = static_cast<long>(stop - lineStart);
 }
 
-}  // namespace
-
-Json ParseJsonStrict(std::string_view text) {
-  StrictBuilder builder;
+Json Parse(std::string_view text, StrictBuilder& builder) {
   bool const ok = Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json, true);
   if (ok) return builder.TakeRoot();
   if (builder.StructureError()) throw ScenarioError(*builder.StructureError());
@@ -176,6 +193,18 @@ Json ParseJsonStrict(std::string_view text) {
   if (!PositionInMessage(builder.ErrorText(), line, column))
     PositionOfOffset(text, builder.ErrorOffset(), line, column);
   throw ScenarioError(line, column, SyntaxMessage(builder.ErrorText()));
+}
+
+}  // namespace
+
+Json ParseJsonStrict(std::string_view text) {
+  StrictBuilder builder;
+  return Parse(text, builder);
+}
+
+Json ParseJsonStrict(std::string_view text, std::string const& key, ItemTaker const& take) {
+  StrictBuilder builder(key, take);
+  return Parse(text, builder);
 }
 
 char const* NonFiniteName(double value) {

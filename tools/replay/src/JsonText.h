@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -20,6 +21,13 @@ inline constexpr std::size_t kMaxJsonDepth = 64;
 
 // Throws ScenarioError (line and column) on malformed text.
 Json ParseJsonStrict(std::string_view text);
+
+// The same, handing each item of the root object's array `key` to `take`
+// as soon as the item is whole, in order from 0, and leaving null in its
+// place: a long list is then never held whole as JSON. An item handed over
+// may still be followed by a syntax error further on.
+using ItemTaker = std::function<void(Json& item, std::size_t index)>;
+Json ParseJsonStrict(std::string_view text, std::string const& key, ItemTaker const& take);
 
 // A number for output: finite values as they are, the others as strings.
 OrderedJson Number(double value);

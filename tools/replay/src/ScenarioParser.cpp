@@ -89,9 +89,15 @@ class Field {
     return *field;
   }
 
-  std::vector<Field> Items(std::size_t maxCount) const {
+  // An array of at most `maxCount` items: how many.
+  std::size_t Length(std::size_t maxCount) const {
     if (!IsArray()) Expected("an array");
     if (_value->size() > maxCount) Fail("more than " + std::to_string(maxCount) + " items");
+    return _value->size();
+  }
+
+  std::vector<Field> Items(std::size_t maxCount) const {
+    Length(maxCount);
     std::vector<Field> items;
     for (std::size_t i = 0; i < _value->size(); ++i)
       items.emplace_back((*_value)[i], _pointer + "/" + std::to_string(i));
@@ -386,6 +392,12 @@ class IdTable {
   // checked or refused, so that a long live script keeps none.
   std::size_t References() const noexcept { return _references.size(); }
   void Forget(std::size_t from) { _references.resize(std::min(from, _references.size())); }
+  // `other`'s references after this table's own, as if made here since.
+  void TakeReferences(IdTable& other) {
+    _references.insert(_references.end(), std::make_move_iterator(other._references.begin()),
+                       std::make_move_iterator(other._references.end()));
+    other._references.clear();
+  }
   std::size_t Size() const noexcept { return _ids.size(); }
 
  private:
@@ -751,21 +763,49 @@ Step ReadStep(Field const& item, IdTable& ids, bool& alive) {
   return step;
 }
 
-std::vector<Step> ReadScript(Field const& field, IdTable& ids, bool& alive) {
-  std::vector<Field> const items = field.Items(kMaxSteps);
-  // Room for every step at once: a long script would otherwise hold up to
-  // three times its steps while the vector doubles.
-  std::vector<Step> script;
-  script.reserve(items.size());
-  for (Field const& item : items) script.push_back(ReadStep(item, ids, alive));
-  return script;
-}
+// The script's steps, read as the parse hands over each of its items, so
+// that a long script is held as steps, never whole as JSON. What the
+// document would have failed on first is failed on first still: the steps
+// read their references into a table of their own, put after the scene's
+// once the scene is read, and the first step that fails is kept to be
+// thrown where the script is read.
+class ScriptItems {
+ public:
+  explicit ScriptItems(bool& alive) : _alive(alive) {}
+
+  void Take(Json const& item, std::size_t index) {
+    // Past the bound the script is refused whole: nothing more to read.
+    if (_failed || index >= kMaxSteps) return;
+    try {
+      _steps.push_back(ReadStep(Field(item, "/script/" + std::to_string(index)), _references, _alive));
+    } catch (ScenarioError const& error) {
+      _failed = error;
+    }
+  }
+
+  // The steps, once the document's other fields are read, with the script's
+  // own checks in the order of the fields' reading.
+  std::vector<Step> Script(Field const& field, IdTable& ids) {
+    field.Length(kMaxSteps);  // the length's refusal, before any item's
+    if (_failed) throw *_failed;
+    ids.TakeReferences(_references);
+    return std::move(_steps);
+  }
+
+ private:
+  bool& _alive;
+  IdTable _references;
+  std::vector<Step> _steps;
+  std::optional<ScenarioError> _failed;
+};
 
 Scenario ReadScenario(std::string_view text, IdTable& ids, bool& alive) {
   if (text.size() > kMaxScenarioBytes) {
     throw ScenarioError("", "larger than " + std::to_string(kMaxScenarioBytes) + " bytes");
   }
-  Json const document = ParseJsonStrict(text);
+  ScriptItems script(alive);
+  Json const document =
+      ParseJsonStrict(text, "script", [&script](Json& item, std::size_t index) { script.Take(item, index); });
   Field const root(document, "");
   root.ExpectObject({"$schema", "name", "description", "host", "scene", "script"});
   Scenario scenario;
@@ -775,7 +815,7 @@ Scenario ReadScenario(std::string_view text, IdTable& ids, bool& alive) {
   if (std::optional<Field> description = root.Find("description")) scenario.description = description->String();
   if (std::optional<Field> host = root.Find("host")) scenario.host = ReadHost(*host);
   if (std::optional<Field> scene = root.Find("scene")) scenario.scene = ReadScene(*scene, ids);
-  scenario.script = ReadScript(root.Get("script"), ids, alive);
+  scenario.script = script.Script(root.Get("script"), ids);
   ids.CheckReferences();
   return scenario;
 }

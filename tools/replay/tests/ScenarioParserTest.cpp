@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <string>
+#include <variant>
+#include <vector>
 
+#include "JsonText.h"
 #include "QORTestFixture.h"
 #include "ScenarioError.h"
 #include "ScenarioParser.h"
@@ -186,7 +189,25 @@ INSTANTIATE_TEST_SUITE_P(
                     "tolvarin-replay: bad.json: error: at /scene/occurrences/0/symbol: only an instance occurrence has "
                     "a symbol"},
         BadScenario{"EmptyId", R"({"scene": {"routables": [{"id": ""}]}, "script": []})",
-                    "tolvarin-replay: bad.json: error: at /scene/routables/0/id: an object id cannot be empty"}),
+                    "tolvarin-replay: bad.json: error: at /scene/routables/0/id: an object id cannot be empty"},
+        // The script's steps are read as the parse reaches them; what is
+        // reported stays what the fields' order of reading finds first,
+        // wherever the script stands in the file.
+        BadScenario{"HostErrorAfterABadStep", R"({"script": [{"op": "wiggle"}], "host": {"gridPitch": 0}})",
+                    "tolvarin-replay: bad.json: error: at /host/gridPitch: out of range"},
+        BadScenario{"UnknownTopFieldAfterABadStep", R"({"script": [{"op": "wiggle"}], "scenery": {}})",
+                    "tolvarin-replay: bad.json: error: at /scenery: unknown field \"scenery\""},
+        BadScenario{"SyntaxErrorAfterABadStep", R"({"script": [{"op": "wiggle"}], "host": })",
+                    "tolvarin-replay: bad.json:1:40: error: invalid JSON: syntax error"},
+        BadScenario{"SceneReferenceAfterAStepReference",
+                    "{\"script\": [" CONSTRUCT R"(, {"op": "updateRepresentedRoute", "route": "ghost"}],
+                    "scene": {"ports": [{"id": "p", "position": [0, 0], "connections": ["phantom"]}]}})",
+                    "tolvarin-replay: bad.json: error: at /scene/ports/0/connections/0: unknown object id "
+                    "\"phantom\""},
+        BadScenario{"FirstOfTwoBadSteps", R"({"script": [{"op": "construct"}, {"op": "wiggle"}, {"op": "waggle"}]})",
+                    "tolvarin-replay: bad.json: error: at /script/1/op: unknown op \"wiggle\""},
+        BadScenario{"ScriptNotAnArray", R"({"script": {"op": "construct"}})",
+                    "tolvarin-replay: bad.json: error: at /script: expected an array, got an object"}),
     [](testing::TestParamInfo<BadScenario> const& testCase) { return std::string(testCase.param.name); });
 
 class ScenarioParserTest : public QORHostTest {};
@@ -253,6 +274,40 @@ TEST_F(ScenarioParserTest, RefusesMoreStepsThanTheLimit) {
   } catch (ScenarioError const& error) {
     EXPECT_EQ(error.Describe("big.json"), "tolvarin-replay: big.json: error: at /script: more than 100000 items");
   }
+  // The length is refused before any step, though the steps are read as
+  // the parse goes.
+  text.replace(text.find(CONSTRUCT), std::string(CONSTRUCT).size(), R"({"op": "wiggle"})");
+  try {
+    ParseScenario(text);
+    ADD_FAILURE() << "100,001 steps were read";
+  } catch (ScenarioError const& error) {
+    EXPECT_EQ(error.Describe("big.json"), "tolvarin-replay: big.json: error: at /script: more than 100000 items");
+  }
+}
+
+// A script before the scene it refers to reads as it does after it.
+TEST_F(ScenarioParserTest, AScriptBeforeTheSceneReadsAsAfterIt) {
+  std::string const scene = R"("scene": {"routes": [{"id": "r", "points": [[1, 2], [3, 4]]}]})";
+  std::string const script =
+      R"("script": [{"op": "construct"}, {"op": "updateRepresentedRoute", "route": "r", "note": "late"}])";
+  Scenario const after = ParseScenario("{" + scene + ", " + script + "}");
+  Scenario const before = ParseScenario("{" + script + ", " + scene + "}");
+  ASSERT_EQ(before.script.size(), 2u);
+  EXPECT_EQ(std::get<UpdateRepresentedRouteStep>(before.script[1].action).route, "r");
+  EXPECT_EQ(before.script[1].note, "late");
+  ASSERT_EQ(before.scene.routes.size(), after.scene.routes.size());
+  EXPECT_EQ(before.scene.routes[0].points.size(), 2u);
+}
+
+// The parse hands over the items of the root's list of that name alone, each
+// once whole, and leaves null in their places.
+TEST_F(ScenarioParserTest, TheParseHandsOverTheRootListsItemsAlone) {
+  std::vector<std::string> taken;
+  Json const document = ParseJsonStrict(
+      R"({"a": {"script": [1]}, "script": [{"x": [2, {"script": [5]}]}, 3, [6]], "scripts": [4]})", "script",
+      [&taken](Json& item, std::size_t index) { taken.push_back(std::to_string(index) + " " + item.dump()); });
+  EXPECT_EQ(taken, (std::vector<std::string>{R"(0 {"x":[2,{"script":[5]}]})", "1 3", "2 [6]"}));
+  EXPECT_EQ(document.dump(), R"({"a":{"script":[1]},"script":[null,null,null],"scripts":[4]})");
 }
 
 // Lengths are counted in characters, as the schema counts them: 100 of two
