@@ -22,7 +22,10 @@ namespace {
 // NOLINTNEXTLINE(bugprone-exception-escape)
 class StrictBuilder {
  public:
+  // As the class's (above).
+  // NOLINTNEXTLINE(bugprone-exception-escape)
   StrictBuilder() = default;
+  // NOLINTNEXTLINE(bugprone-exception-escape)
   StrictBuilder(std::string const& key, ItemTaker const& take) : _takenKey(&key), _take(&take) {}
 
   using string_t = Json::string_t;

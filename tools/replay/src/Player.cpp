@@ -157,7 +157,7 @@ OrderedJson ArgsOf(GetPointsForOrthoModeStep const& s) {
   return {{"initial", initial}};
 }
 
-OrderedJson ArgsOf(HostStep const& s) { return HostJson(s.host); }
+OrderedJson ArgsOf(HostStep const& s) { return HostJson(*s.host); }
 
 template <class Step>
 OrderedJson ArgsOf(Step const& /*step*/) {
@@ -234,7 +234,7 @@ class Player {
 
   OrderedJson Perform(StepAction const& action) {
     if (std::holds_alternative<HostStep>(action)) {
-      _scene.ApplyHost(std::get<HostStep>(action).host);
+      _scene.ApplyHost(*std::get<HostStep>(action).host);
       return nullptr;
     }
     if (std::holds_alternative<ConstructStep>(action)) return Construct(std::get<ConstructStep>(action));

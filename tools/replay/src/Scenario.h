@@ -6,8 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -229,8 +231,12 @@ struct GetPointsForOrthoModeStep {
 
 struct DestroyStep {};
 
+// The host's description is most of a step's room, and a long script is
+// mostly other steps: held apart, so that every other step is smaller.
 struct HostStep {
-  HostDesc host;
+  HostStep() : host(std::make_shared<HostDesc const>()) {}
+  explicit HostStep(HostDesc desc) : host(std::make_shared<HostDesc const>(std::move(desc))) {}
+  std::shared_ptr<HostDesc const> host;  // never null
 };
 
 using StepAction = std::variant<ConstructStep, SetStraightRouteModeStep, SetOriginStep, SetOriginFromPathStep,

@@ -787,7 +787,7 @@ class ScriptItems {
   // own checks in the order of the fields' reading.
   std::vector<Step> Script(Field const& field, IdTable& ids) {
     field.Length(kMaxSteps);  // the length's refusal, before any item's
-    if (_failed) throw *_failed;
+    if (_failed) throw ScenarioError(*_failed);
     ids.TakeReferences(_references);
     return std::move(_steps);
   }
