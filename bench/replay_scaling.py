@@ -8,11 +8,14 @@ between pointer moves that rewrite the first point and move the last, so that
 the preview's lists change at both ends), runs tolvarin-replay on each under
 /usr/bin/time and prints a Markdown table: wall time, peak resident memory,
 and the sizes of trace.jsonl and index.html.
-With --browser it also loads each page in headless Chromium (--dump-dom,
-which returns once the page's script has run) and gives the time and the
-largest process's peak memory (--empty-page: what an empty page costs).
+--journal replays with the host calls in the trace, as the test of the
+largest script does; --diff also diffs each trace with itself under
+/usr/bin/time. With --browser it also loads each page in headless Chromium
+(--dump-dom, which returns once the page's script has run) and gives the
+time and the largest process's peak memory (--empty-page: what an empty page
+costs).
 
-    python3 bench/replay_scaling.py [--browser] [--clicks] [tolvarin-replay] [N ...]
+    python3 bench/replay_scaling.py [--browser] [--clicks] [--journal] [--diff] [tolvarin-replay] [N ...]
     python3 bench/replay_scaling.py --empty-page     # what an empty page costs there
 
 The tool defaults to build/default/tools/replay/tolvarin-replay, N to
@@ -56,12 +59,12 @@ def browse(page, scratch):
     return timed(["chromium"] + flags + ["--dump-dom", "file://" + os.path.abspath(page)], scratch)
 
 
-def measure(tool, steps, scratch, browser, clicks):
+def measure(tool, steps, scratch, options):
     path = os.path.join(scratch, f"s{steps}.json")
     with open(path, "w") as f:
-        json.dump(scenario(steps, clicks), f)
+        json.dump(scenario(steps, "--clicks" in options), f)
     out = os.path.join(scratch, f"out{steps}")
-    seconds, rss = timed([tool, path, "--out", out], scratch)
+    seconds, rss = timed([tool, path, "--out", out] + (["--journal"] if "--journal" in options else []), scratch)
     row = {
         "steps": steps,
         "scenario": os.path.getsize(path),
@@ -70,7 +73,10 @@ def measure(tool, steps, scratch, browser, clicks):
         "trace": os.path.getsize(os.path.join(out, "trace.jsonl")),
         "page": os.path.getsize(os.path.join(out, "index.html")),
     }
-    if browser:
+    if "--diff" in options:
+        trace = os.path.join(out, "trace.jsonl")
+        row["diff"] = timed([tool, "diff", trace, trace], scratch)
+    if "--browser" in options:
         row["browser"] = browse(os.path.join(out, "index.html"), scratch)
     return row
 
@@ -93,23 +99,26 @@ def main():
             seconds, rss = browse(page, scratch)
         print(f"An empty page in Chromium: {seconds:.1f} s, {size(rss)}.")
         return
-    browser = "--browser" in args
-    clicks = "--clicks" in args
-    args = [a for a in args if a not in ("--browser", "--clicks")]
+    flags = ("--browser", "--clicks", "--journal", "--diff")
+    options = [a for a in args if a in flags]
+    args = [a for a in args if a not in flags]
     tool = args[0] if args else "build/default/tools/replay/tolvarin-replay"
     counts = [int(a) for a in args[1:]] or [250, 1000, 2500, 10000]
     with tempfile.TemporaryDirectory() as scratch:
-        rows = [measure(tool, n, scratch, browser, clicks) for n in counts]
-    extra = " page in Chromium |" if browser else ""
+        rows = [measure(tool, n, scratch, options) for n in counts]
+    diff = "--diff" in options
+    browser = "--browser" in options
+    extra = (" diff | diff's peak memory |" if diff else "") + (" page in Chromium |" if browser else "")
     print("| steps | scenario | time | peak memory | trace.jsonl | index.html |" + extra)
-    print("|---|---|---|---|---|---|" + ("---|" if browser else ""))
+    print("|---|---|---|---|---|---|" + ("---|---|" if diff else "") + ("---|" if browser else ""))
     for r in rows:
         line = (f"| {r['steps']} | {size(r['scenario'])} | {r['seconds']:.2f} s | {size(r['rss'])} | "
                 f"{size(r['trace'])} | {size(r['page'])} |")
+        if diff:
+            line += f" {r['diff'][0]:.2f} s | {size(r['diff'][1])} |"
         if browser:
             line += f" {r['browser'][0]:.1f} s, {size(r['browser'][1])} |"
         print(line)
-
 
 if __name__ == "__main__":
     main()

@@ -3,18 +3,20 @@
 # moves (each setOrigin adds a point, each pointer move rewrites the first
 # point and moves the last, so the preview's lists change at both ends at
 # every step), replayed with --journal and its trace diffed with itself, each
-# within 256 MiB of address space: the trace and the page grow linearly with
-# the steps and go to their files as the steps end, and the diff holds no
-# line as JSON nor restores every list. The replay needs about 180 MiB here
-# (the steps' frames); when it held the trace and the page whole before
-# writing them (about three times the 155 MB trace) it needed 560 to 600
-# MiB, so this bound fails on that. It takes seconds; nothing is timed.
+# within 96 MiB of address space: the script is held as steps, not as JSON,
+# the trace and the page go to their files as the steps end, the pictures
+# keep of a step only what they draw of it, and the diff holds no line as
+# JSON nor restores every list. The replay needs under 80 MiB here, the
+# diff less; keeping every step's frame as well (about 40 MB more) needs
+# over 120 MiB, and holding the script as JSON or the trace and the page
+# whole far more, so this bound fails on each. It takes seconds; nothing is
+# timed.
 #
 #   replay-largest.sh <tolvarin-replay> [scratch directory]
 set -euo pipefail
 tool=$1
 root=${2:-${TMPDIR:-/tmp}}/largest
-limit_kib=$((256 * 1024))
+limit_kib=$((96 * 1024))
 rm -rf "$root"
 mkdir -p "$root"
 trap 'rm -rf "$root"' EXIT
