@@ -13,7 +13,11 @@ commit it ran on (--commit; by default HEAD) and the run's date; with
 and time per segment over N for each scan, the memory floor and Boost).
 Every figure of that README section comes from the one JSON file.
 --table prints one other table from the same run (for the block of another
-section) and nothing else.
+section) and nothing else. --spread takes several runs of the same
+benchmarks and says how far they part: each benchmark's time, and the ratios
+within a run (agent over floor, AVX over the scalar reference).
+
+    python3 bench/report.py --spread run1.json run2.json ...
 """
 import argparse
 import json
@@ -284,6 +288,35 @@ TABLES = {"records": lambda t, c: records_table(t, c), "record-cost": record_cos
           "replay-steps": lambda t, c: replay_steps_table(c)}
 
 
+def spread(paths):
+    """How far separate runs of the same benchmarks part: each benchmark's median over the runs, and
+    the ratios within a run (agent over floor, scan over scan) over the runs."""
+    runs = [load(path)[1] for path in paths]
+    if len(runs) < 2:
+        sys.exit("report.py: --spread needs two runs or more")
+    common = set.intersection(*(set(t) for t in runs))
+
+    def moves(values):
+        return 100 * (max(values) / min(values) - 1)
+
+    times = sorted(moves([t[n] for t in runs]) for n in common)
+    pairs = [(f"FreeSpace/{k}", f"Floor/{k}") for k in ("schematic", "diagram_global", "diagram_symbol")]
+    pairs += [(n, n.replace("Avx/", "ScalarReference/", 1)) for n in common if n.startswith("Avx/")]
+    ratios = {}
+    for a, b in pairs:
+        if a in common and b in common:
+            ratios.setdefault(a.split("/")[0], []).append(moves([t[a] / t[b] for t in runs]))
+    if not times:
+        sys.exit("report.py: the runs share no benchmark")
+    said = {"FreeSpace": "the free-space event over its floor", "Avx": "the AVX scan over the scalar reference"}
+    parts = [f"{said[k]} by {min(v):.0f} to {max(v):.0f} % (median {sorted(v)[len(v) // 2]:.0f} %)"
+             for k, v in sorted(ratios.items())]
+    text = (f"Over {len(runs)} runs of the same {len(common)} benchmarks, a benchmark's median time moved by "
+            f"{min(times):.0f} to {max(times):.0f} % from run to run (median {times[len(times) // 2]:.0f} %)")
+    text += ("; the ratios within one run moved by: " + " and ".join(parts) if parts else "") + "."
+    return textwrap.fill(text, 76) + "\n"
+
+
 def svg_plot(title, ylabel, series, path):
     """A log-log line plot; series: [(label, [(x, y), ...])]."""
     series = [(label, [(x, y) for x, y in pts if y and y > 0]) for label, pts in series]
@@ -386,7 +419,7 @@ def write_block(readme, text, command, commit, date):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("json")
+    parser.add_argument("json", nargs="+", help="the run (with --spread: the runs)")
     parser.add_argument("--readme", help=f"replace the figures block \"{BLOCK}\" of this file")
     parser.add_argument("--svg", help="write the plots into this directory")
     parser.add_argument("--command", default=RUN, help="the command that made the run (default: the README's)")
@@ -394,8 +427,15 @@ def main():
     parser.add_argument("--table", choices=sorted(TABLES),
                         help="print only this table, for the block of another section: the decision records with "
                              "and without a sink, what one record costs, or the replay's time per step")
+    parser.add_argument("--spread", action="store_true",
+                        help="how far the runs given part, in their times and in the ratios within each")
     args = parser.parse_args()
-    context, t, c = load(args.json)
+    if args.spread:
+        sys.stdout.write(spread(args.json))
+        return
+    if len(args.json) > 1:
+        parser.error("one run, unless --spread")
+    context, t, c = load(args.json[0])
     if args.table:
         sys.stdout.write(TABLES[args.table](t, c))
         return
@@ -408,7 +448,7 @@ def main():
     if args.readme:
         date = str(context.get("date", ""))[:10]
         if not re.fullmatch(r"\d{4}-\d\d-\d\d", date):
-            sys.exit(f"{args.json}: the run's context gives no date")
+            sys.exit(f"{args.json[0]}: the run's context gives no date")
         write_block(args.readme, text, args.command, args.commit or head_commit(), date)
     else:
         sys.stdout.write(text)
