@@ -44,8 +44,6 @@ namespace tolvarin_route_search {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-// Only the vector scans mark a group without a bound.
-[[maybe_unused]] constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Relative guard on squared distances; a few units of 2^-53 would do.
 constexpr double kSquaredGuard = 0x1p-40;
 // Below this the relative error bound of a square fails (subnormals): there
@@ -243,69 +241,133 @@ void ScanSse2(double const* xy, int points, double ox, double oy, NearestSoFar& 
   if (k < points) ScanScalar<false>(xy, k, points, ox, oy, nearest);
 }
 
-// The AVX scan takes a route in groups of kGroupBlocks blocks of four
-// segments and skips what cannot win by two bounds, each of which never
-// exceeds the squared distance the full arithmetic would compute (so a
-// segment skipped is one the full arithmetic would prune, to the bit):
-// - a group's box: its points' box, widened by 2^-50 of its largest
-//   coordinate, holds every foot the full arithmetic computes on its
-//   segments (a foot lies between a and a + (b - a) as computed, and a +
-//   (b - a) lies within 3 units of 2^-53 of b's largest coordinate); the gap
-//   from the point to it, squared as the scans square, is a lower bound;
-// - a block's lines: the distance from the point to a segment's line,
-//   |w x d| / |d|, less the rounding of the foot and of the cross product
-//   (2^-45 of the largest coordinate, point's included, and 2^-45 of the
-//   bound's root, with 2^-500 so that nothing underflows), is a lower bound
-//   on the foot's distance; compared squared, without a division, against
-//   |d|^2 times that bound widened by 2^-44.
-// Only a block with a segment left gets the full arithmetic. What a NaN or
-// an infinity touches compares false and is kept, for the full arithmetic
-// to refuse.
+// The AVX scan takes a route in groups of up to kGroupBlocks blocks of four
+// segments and first compares, on the points as stored and the pointer moved
+// by minus the view offset (P = p - o, rounded), bounds that take no
+// division: a group by its points' box, then each segment of a block by its
+// line and by where along it the pointer's foot falls. Only a block with a
+// segment that no bound rules out gets the full arithmetic (on the shifted
+// points, as every scan). Why a bound never rules out a segment the full
+// arithmetic would keep, to the bit, with u = 2^-53, M a bound on the stored
+// coordinates' magnitude (raised whenever a group exceeds it), S = 4M + |P|
+// + |o| (components summed), which bounds every coordinate met, E = 2^-45 S
+// + 2^-500, and r = sqrt(bound) (1 + 2^-45):
+// - the full arithmetic's foot q of a segment from A to B whose parameter
+//   lies in [0, 1] lies within 2^-48 S (plus 2^-1073 for underflow) of the
+//   exact segment from A + o to B + o: the shifted ends, the difference, the
+//   product by t and the sum each round by at most u of a magnitude <= 2S;
+// - the group's box: that exact segment lies in the box of the stored points
+//   (minima and maxima round nothing), moved by o. A side of the box beyond
+//   P by more than r + E, as computed, puts that coordinate of q - p, as the
+//   full arithmetic computes it, beyond r: its square alone exceeds the bound;
+// - the line: the cross product P x (B - A), computed, is within 10 u S |B -
+//   A| (plus 2^-1073) of the exact one, so cross^2 > max(L, T) (r + E)^2,
+//   with L the computed squared length and T = 2^-900 (below it L's rounding
+//   is no longer relative; a segment shorter than that has a tiny L, and T
+//   stands for it), proves that the distance from P to the line exceeds r +
+//   E less 11 u S, and the foot's distance from p exceeds sqrt(bound) (1 +
+//   2^-47): its square, as computed, exceeds the bound (which is never below
+//   2^-900; rounding is monotone);
+// - the foot's parameter: the full arithmetic's lies in [0, 1] only if its
+//   dot product (p - a) . (b - a) lies between -2^-1075 L and L (1 + 3u) (a
+//   negative product rounds to -0 only that close); the shift moves each end
+//   by up to u S, so the stored points' dot product and squared length are
+//   within 40 u S^2 of the shifted ones'. One below -2^-43 S^2 or above L +
+//   2^-43 S^2 rules the segment out, however short it is.
+// The bound is the one at the block's start: it only ever comes down (see
+// NearestSoFar), so an older one rules out less. A ruled-out segment lies
+// farther than the best so far by far more than any rounding, so it could
+// not even tie. What a NaN touches compares false and keeps its block for the
+// full arithmetic, which refuses it; a group whose box is not finite gets the
+// full arithmetic throughout. A pointer that is not finite gives no segment
+// a parameter in [0, 1] (its products are infinite or NaN): nothing to do.
 constexpr int kGroupBlocks = 8;
 
-// A group's lower bound and the factor of the lines' test, from its points'
-// box (lo, hi; X, Y) and the point p.
-struct GroupBounds {
-  double gapSquared;
-  double lineFactor;
-};
-
-[[gnu::target("avx")]] inline GroupBounds BoundsOfGroup(__m128d lo, __m128d hi, __m128d p, double pruneAbove) noexcept {
-  __m128d const signless = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
-  // Sums in place of maxima: no smaller, and a NaN carries through to keep
-  // the group.
-  __m128d const largest = _mm_add_pd(_mm_and_pd(lo, signless), _mm_and_pd(hi, signless));
-  __m128d const margin = _mm_add_pd(_mm_mul_pd(largest, _mm_set1_pd(0x1p-50)), _mm_set1_pd(0x1p-1060));
-  __m128d const below = _mm_sub_pd(_mm_sub_pd(lo, margin), p);
-  __m128d const above = _mm_sub_pd(p, _mm_add_pd(hi, margin));
-  __m128d const gap = _mm_max_pd(_mm_max_pd(below, above), _mm_setzero_pd());
-  __m128d const gap2 = _mm_mul_pd(gap, gap);
-  __m128d const m = _mm_add_pd(largest, _mm_and_pd(p, signless));
-  double const coordinate = _mm_cvtsd_f64(m) + _mm_cvtsd_f64(_mm_unpackhi_pd(m, m));
-  double const bound = __builtin_sqrt(pruneAbove) * (1.0 + 0x1p-45) + coordinate * 0x1p-45 + 0x1p-500;
-  double const widened = bound * (1.0 + 0x1p-44);
-  return {_mm_cvtsd_f64(gap2) + _mm_cvtsd_f64(_mm_unpackhi_pd(gap2, gap2)), widened * widened};
-}
-
-// Points 2i and 2i + 1 from `first`, shifted by the offset.
-[[gnu::target("avx")]] inline __m256d TwoPointsAt(double const* first, int i, __m256d offset) noexcept {
-  return _mm256_add_pd(_mm256_loadu_pd(first + 4 * static_cast<std::ptrdiff_t>(i)), offset);
-}
-
-// Four segments at a time, by groups (see above); the last three or fewer
-// scalar. In-lane unpacking puts the block's segments 0, 2, 1, 3 into lanes
-// 0 to 3.
-[[gnu::target("avx")]] void ScanAvx(double const* xy, int points, double ox, double oy,
-                                    NearestSoFar& nearest) noexcept {
-  __m256d const px = _mm256_set1_pd(nearest.Point().GetX());
-  __m256d const py = _mm256_set1_pd(nearest.Point().GetY());
-  __m128d const p = _mm_setr_pd(nearest.Point().GetX(), nearest.Point().GetY());
-  __m256d const offset = _mm256_setr_pd(ox, oy, ox, oy);
+// The full arithmetic on the segments k to k + 3 (points k to k + 4 from
+// `at`), offering those that may win; whether any was offered. In-lane
+// unpacking puts the block's segments 0, 2, 1, 3 into lanes 0 to 3.
+[[gnu::target("avx")]] inline bool FullBlock(double const* at, int k, __m256d offset, __m256d px, __m256d py,
+                                             NearestSoFar& nearest) noexcept {
+  static constexpr int kLanes[4] = {0, 2, 1, 3};
   __m256d const zero = _mm256_setzero_pd();
   __m256d const one = _mm256_set1_pd(1.0);
-  __m256d const infinity = _mm256_set1_pd(kInfinity);
-  __m256d const tiny = _mm256_set1_pd(0x1p-1000);
-  static constexpr int kLanes[4] = {0, 2, 1, 3};
+  __m256d const a01 = _mm256_add_pd(_mm256_loadu_pd(at), offset);      // points k, k + 1
+  __m256d const a23 = _mm256_add_pd(_mm256_loadu_pd(at + 4), offset);  // points k + 2, k + 3
+  __m256d const b01 = _mm256_add_pd(_mm256_loadu_pd(at + 2), offset);  // points k + 1, k + 2
+  __m256d const b23 = _mm256_add_pd(_mm256_loadu_pd(at + 6), offset);  // points k + 3, k + 4
+  __m256d const ax = _mm256_unpacklo_pd(a01, a23);
+  __m256d const ay = _mm256_unpackhi_pd(a01, a23);
+  __m256d const dx = _mm256_sub_pd(_mm256_unpacklo_pd(b01, b23), ax);
+  __m256d const dy = _mm256_sub_pd(_mm256_unpackhi_pd(b01, b23), ay);
+  __m256d const length = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
+  __m256d const inverse = _mm256_div_pd(one, length);
+  __m256d const t = _mm256_mul_pd(
+      _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(px, ax), dx), _mm256_mul_pd(_mm256_sub_pd(py, ay), dy)), inverse);
+  __m256d const qx = _mm256_add_pd(ax, _mm256_mul_pd(t, dx));
+  __m256d const qy = _mm256_add_pd(ay, _mm256_mul_pd(t, dy));
+  __m256d const ex = _mm256_sub_pd(qx, px);
+  __m256d const ey = _mm256_sub_pd(qy, py);
+  __m256d const squared = _mm256_add_pd(_mm256_mul_pd(ex, ex), _mm256_mul_pd(ey, ey));
+  __m256d const isLine = _mm256_and_pd(_mm256_cmp_pd(length, zero, _CMP_GT_OQ),
+                                       _mm256_cmp_pd(length, _mm256_set1_pd(kInfinity), _CMP_LT_OQ));
+  __m256d const onSegment = _mm256_and_pd(_mm256_cmp_pd(t, zero, _CMP_GE_OQ), _mm256_cmp_pd(t, one, _CMP_LE_OQ));
+  __m256d const mayWin = _mm256_and_pd(_mm256_and_pd(isLine, onSegment),
+                                       _mm256_cmp_pd(squared, _mm256_set1_pd(nearest.PruneAbove()), _CMP_NGT_UQ));
+  int const mask = _mm256_movemask_pd(mayWin);
+  if (mask == 0) return false;
+  double foot[2][4];
+  double distance[4];
+  _mm256_storeu_pd(foot[0], qx);
+  _mm256_storeu_pd(foot[1], qy);
+  _mm256_storeu_pd(distance, squared);
+  OfferLanes(mask, k, kLanes, foot[0], foot[1], distance, nearest);
+  return true;
+}
+
+// What the bounds compare with, for a bound on the squared distance and a
+// bound M on the stored coordinates' magnitude: P + (r + E) and P - (r + E)
+// (X, Y, X, Y), (r + E)^2, and the dot products' slack, 2^-43 S^2 (and
+// 2^-1000, so that a tiny scale still leaves room for underflow).
+struct Reach {
+  __m256d above;
+  __m256d below;
+  double factor;
+  double slack;
+};
+
+[[gnu::target("avx")]] inline Reach ReachOf(double bound, double magnitude, double storedX, double storedY,
+                                            double outside) noexcept {
+  double const scale = 4.0 * magnitude + outside;
+  double const reach = __builtin_sqrt(bound) * (1.0 + 0x1p-45) + (scale * 0x1p-45 + 0x1p-500);
+  __m256d const stored = _mm256_setr_pd(storedX, storedY, storedX, storedY);
+  __m256d const r = _mm256_set1_pd(reach);
+  return {_mm256_add_pd(stored, r), _mm256_sub_pd(stored, r), reach * reach, scale * scale * 0x1p-43 + 0x1p-1000};
+}
+
+// Points 2i and 2i + 1 from `first`, as stored.
+[[gnu::target("avx")]] inline __m256d TwoPointsAt(double const* first, int i) noexcept {
+  return _mm256_loadu_pd(first + 4 * static_cast<std::ptrdiff_t>(i));
+}
+
+[[gnu::target("avx")]] void ScanAvx(double const* xy, int points, double ox, double oy,
+                                    NearestSoFar& nearest) noexcept {
+  double const pointX = nearest.Point().GetX();
+  double const pointY = nearest.Point().GetY();
+  if (!(__builtin_fabs(pointX) < kInfinity && __builtin_fabs(pointY) < kInfinity)) return;
+  __m256d const px = _mm256_set1_pd(pointX);
+  __m256d const py = _mm256_set1_pd(pointY);
+  __m256d const offset = _mm256_setr_pd(ox, oy, ox, oy);
+  double const storedX = pointX - ox;
+  double const storedY = pointY - oy;
+  __m256d const sx = _mm256_set1_pd(storedX);
+  __m256d const sy = _mm256_set1_pd(storedY);
+  double const outside =
+      (__builtin_fabs(storedX) + __builtin_fabs(storedY)) + (__builtin_fabs(ox) + __builtin_fabs(oy));
+  __m256d const signless = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
+  __m256d const lengthFloor = _mm256_set1_pd(0x1p-900);
+  // M starts at 0: the first group sets it.
+  double magnitude = 0.0;
+  Reach reach = ReachOf(nearest.PruneAbove(), magnitude, storedX, storedY, outside);
   int k = 1;
   while (k + 3 < points) {
     int const remaining = (points - k) / 4;
@@ -314,8 +376,8 @@ struct GroupBounds {
     double const* const first = PointAt(xy, k - 1);
     // Four minima and four maxima side by side, so that no comparison waits
     // for the one before. A NaN loaded is dropped (its segments never
-    // qualify); one already held stays there, and keeps the whole group.
-    __m256d lo0 = _mm256_add_pd(_mm256_loadu_pd(first), offset);
+    // qualify); one already held stays there and makes the box not finite.
+    __m256d lo0 = TwoPointsAt(first, 0);
     __m256d lo1 = lo0;
     __m256d lo2 = lo0;
     __m256d lo3 = lo0;
@@ -325,10 +387,10 @@ struct GroupBounds {
     __m256d hi3 = lo0;
     int i = 1;
     for (; i + 3 < 2 * blocks; i += 4) {
-      __m256d const v0 = TwoPointsAt(first, i, offset);
-      __m256d const v1 = TwoPointsAt(first, i + 1, offset);
-      __m256d const v2 = TwoPointsAt(first, i + 2, offset);
-      __m256d const v3 = TwoPointsAt(first, i + 3, offset);
+      __m256d const v0 = TwoPointsAt(first, i);
+      __m256d const v1 = TwoPointsAt(first, i + 1);
+      __m256d const v2 = TwoPointsAt(first, i + 2);
+      __m256d const v3 = TwoPointsAt(first, i + 3);
       lo0 = _mm256_min_pd(v0, lo0);
       lo1 = _mm256_min_pd(v1, lo1);
       lo2 = _mm256_min_pd(v2, lo2);
@@ -339,66 +401,73 @@ struct GroupBounds {
       hi3 = _mm256_max_pd(v3, hi3);
     }
     for (; i < 2 * blocks; ++i) {
-      __m256d const v = TwoPointsAt(first, i, offset);
+      __m256d const v = TwoPointsAt(first, i);
       lo0 = _mm256_min_pd(v, lo0);
       hi0 = _mm256_max_pd(v, hi0);
     }
-    // A NaN held in a lane hides that lane's points: no bound.
-    __m256d const unordered =
-        _mm256_or_pd(_mm256_or_pd(_mm256_cmp_pd(lo0, lo1, _CMP_UNORD_Q), _mm256_cmp_pd(lo2, lo3, _CMP_UNORD_Q)),
-                     _mm256_or_pd(_mm256_cmp_pd(hi0, hi1, _CMP_UNORD_Q), _mm256_cmp_pd(hi2, hi3, _CMP_UNORD_Q)));
-    bool const unsure = _mm256_movemask_pd(unordered) != 0;
-    __m256d const lo = _mm256_min_pd(_mm256_min_pd(lo0, lo1), _mm256_min_pd(lo2, lo3));
-    __m256d const hi = _mm256_max_pd(_mm256_max_pd(hi0, hi1), _mm256_max_pd(hi2, hi3));
-    __m128d const last =
-        _mm_add_pd(_mm_loadu_pd(first + 8 * static_cast<std::ptrdiff_t>(blocks)), _mm256_castpd256_pd128(offset));
-    __m128d const boxLo = _mm_min_pd(_mm_min_pd(_mm256_castpd256_pd128(lo), _mm256_extractf128_pd(lo, 1)), last);
-    __m128d const boxHi = _mm_max_pd(_mm_max_pd(_mm256_castpd256_pd128(hi), _mm256_extractf128_pd(hi, 1)), last);
-    GroupBounds const bounds = unsure ? GroupBounds{0.0, kNaN} : BoundsOfGroup(boxLo, boxHi, p, nearest.PruneAbove());
-    if (bounds.gapSquared > nearest.PruneAbove()) {
-      k += 4 * blocks;
-      continue;
+    // The last point, in both halves; a NaN there is held.
+    __m256d const last =
+        _mm256_broadcast_pd(reinterpret_cast<__m128d const*>(first + 8 * static_cast<std::ptrdiff_t>(blocks)));
+    __m256d const lo = _mm256_min_pd(last, _mm256_min_pd(_mm256_min_pd(lo0, lo1), _mm256_min_pd(lo2, lo3)));
+    __m256d const hi = _mm256_max_pd(last, _mm256_max_pd(_mm256_max_pd(hi0, hi1), _mm256_max_pd(hi2, hi3)));
+    // Each half holds the box of half the points; both must lie beyond.
+    int const beyond = _mm256_movemask_pd(_mm256_cmp_pd(lo, reach.above, _CMP_GT_OQ)) |
+                       _mm256_movemask_pd(_mm256_cmp_pd(hi, reach.below, _CMP_LT_OQ)) << 4;
+    __m256d const size = _mm256_max_pd(_mm256_and_pd(lo, signless), _mm256_and_pd(hi, signless));
+    // Within M (a NaN is not).
+    bool const withinM = _mm256_movemask_pd(_mm256_cmp_pd(size, _mm256_set1_pd(magnitude), _CMP_LE_OQ)) == 0xF;
+    if (__builtin_expect(withinM, 1)) {
+      if ((beyond & (beyond >> 2) & 0x33) != 0) {
+        k += 4 * blocks;
+        continue;
+      }
+    } else {
+      double sizes[4];
+      _mm256_storeu_pd(sizes, size);
+      double const largest = __builtin_fmax(__builtin_fmax(sizes[0], sizes[1]), __builtin_fmax(sizes[2], sizes[3]));
+      if (!(sizes[0] < kInfinity && sizes[1] < kInfinity && sizes[2] < kInfinity && sizes[3] < kInfinity)) {
+        // No bound for this group: the full arithmetic throughout.
+        for (int block = 0; block < blocks; ++block, k += 4) {
+          FullBlock(PointAt(xy, k - 1), k, offset, px, py, nearest);
+        }
+        reach = ReachOf(nearest.PruneAbove(), magnitude, storedX, storedY, outside);
+        continue;
+      }
+      // Twice the largest, so that M is raised only as often as it doubles.
+      magnitude = 2.0 * largest;
+      reach = ReachOf(nearest.PruneAbove(), magnitude, storedX, storedY, outside);
+      continue;  // the same group again, now within M
     }
-    __m256d const lineFactor = _mm256_set1_pd(bounds.lineFactor);
     for (int block = 0; block < blocks; ++block, k += 4) {
       // Segments k to k + 3 join points k to k + 4.
       double const* at = PointAt(xy, k - 1);
-      __m256d const a01 = _mm256_add_pd(_mm256_loadu_pd(at), offset);      // points k, k + 1
-      __m256d const a23 = _mm256_add_pd(_mm256_loadu_pd(at + 4), offset);  // points k + 2, k + 3
-      __m256d const b01 = _mm256_add_pd(_mm256_loadu_pd(at + 2), offset);  // points k + 1, k + 2
-      __m256d const b23 = _mm256_add_pd(_mm256_loadu_pd(at + 6), offset);  // points k + 3, k + 4
+      __m256d const a01 = _mm256_loadu_pd(at);
+      __m256d const a23 = _mm256_loadu_pd(at + 4);
+      __m256d const b01 = _mm256_loadu_pd(at + 2);
+      __m256d const b23 = _mm256_loadu_pd(at + 6);
       __m256d const ax = _mm256_unpacklo_pd(a01, a23);
       __m256d const ay = _mm256_unpackhi_pd(a01, a23);
-      __m256d const dx = _mm256_sub_pd(_mm256_unpacklo_pd(b01, b23), ax);
-      __m256d const dy = _mm256_sub_pd(_mm256_unpackhi_pd(b01, b23), ay);
+      __m256d const bx = _mm256_unpacklo_pd(b01, b23);
+      __m256d const by = _mm256_unpackhi_pd(b01, b23);
+      __m256d const dx = _mm256_sub_pd(bx, ax);
+      __m256d const dy = _mm256_sub_pd(by, ay);
       __m256d const length = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
-      __m256d const wx = _mm256_sub_pd(px, ax);
-      __m256d const wy = _mm256_sub_pd(py, ay);
+      __m256d const wx = _mm256_sub_pd(sx, ax);
+      __m256d const wy = _mm256_sub_pd(sy, ay);
       __m256d const cross = _mm256_sub_pd(_mm256_mul_pd(wx, dy), _mm256_mul_pd(wy, dx));
-      __m256d const farFromTheLines = _mm256_cmp_pd(_mm256_mul_pd(cross, cross),
-                                                    _mm256_max_pd(tiny, _mm256_mul_pd(length, lineFactor)), _CMP_GT_OQ);
-      if (__builtin_expect(_mm256_movemask_pd(farFromTheLines) == 0xF, 1)) continue;
-      __m256d const inverse = _mm256_div_pd(one, length);
-      __m256d const t = _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(wx, dx), _mm256_mul_pd(wy, dy)), inverse);
-      __m256d const qx = _mm256_add_pd(ax, _mm256_mul_pd(t, dx));
-      __m256d const qy = _mm256_add_pd(ay, _mm256_mul_pd(t, dy));
-      __m256d const ex = _mm256_sub_pd(qx, px);
-      __m256d const ey = _mm256_sub_pd(qy, py);
-      __m256d const squared = _mm256_add_pd(_mm256_mul_pd(ex, ex), _mm256_mul_pd(ey, ey));
-      __m256d const isLine =
-          _mm256_and_pd(_mm256_cmp_pd(length, zero, _CMP_GT_OQ), _mm256_cmp_pd(length, infinity, _CMP_LT_OQ));
-      __m256d const onSegment = _mm256_and_pd(_mm256_cmp_pd(t, zero, _CMP_GE_OQ), _mm256_cmp_pd(t, one, _CMP_LE_OQ));
-      __m256d const mayWin = _mm256_and_pd(_mm256_and_pd(isLine, onSegment),
-                                           _mm256_cmp_pd(squared, _mm256_set1_pd(nearest.PruneAbove()), _CMP_NGT_UQ));
-      int const mask = _mm256_movemask_pd(mayWin);
-      if (__builtin_expect(mask != 0, 0)) {
-        double foot[2][4];
-        double distance[4];
-        _mm256_storeu_pd(foot[0], qx);
-        _mm256_storeu_pd(foot[1], qy);
-        _mm256_storeu_pd(distance, squared);
-        OfferLanes(mask, k, kLanes, foot[0], foot[1], distance, nearest);
-      }
+      __m256d const along = _mm256_add_pd(_mm256_mul_pd(wx, dx), _mm256_mul_pd(wy, dy));
+      __m256d const farFromTheLine =
+          _mm256_cmp_pd(_mm256_mul_pd(cross, cross),
+                        _mm256_mul_pd(_mm256_max_pd(length, lengthFloor), _mm256_set1_pd(reach.factor)), _CMP_GT_OQ);
+      __m256d const slack = _mm256_set1_pd(reach.slack);
+      __m256d const footOutside =
+          _mm256_or_pd(_mm256_cmp_pd(along, _mm256_sub_pd(_mm256_setzero_pd(), slack), _CMP_LT_OQ),
+                       _mm256_cmp_pd(along, _mm256_add_pd(length, slack), _CMP_GT_OQ));
+      int const far = _mm256_movemask_pd(_mm256_or_pd(farFromTheLine, footOutside));
+      if (__builtin_expect(far == 0xF, 1)) continue;
+      // A segment offered may have brought the bound down.
+      if (FullBlock(at, k, offset, px, py, nearest))
+        reach = ReachOf(nearest.PruneAbove(), magnitude, storedX, storedY, outside);
     }
   }
   if (k < points) ScanScalar<false>(xy, k, points, ox, oy, nearest);

@@ -5,8 +5,9 @@
 // orthogonal routes, with ties, feet outside every segment, coincident,
 // degenerate, infinite and NaN points, view positions that shift and round
 // the coordinates, polygons round the pointer whose distances tie or differ
-// in the last bit at every magnitude (squares that overflow included), and
-// lengths around every block width and the short-route threshold. Boost.Geometry, which measures the distance to the
+// in the last bit at every magnitude (squares that overflow included),
+// coordinates that grow along the route, and lengths around every block and
+// group width and the short-route threshold. Boost.Geometry, which measures the distance to the
 // closed segment, gives the same segment wherever its nearest point lies strictly inside one.
 #include <gtest/gtest.h>
 
@@ -251,10 +252,11 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-// Route lengths in points: around both block widths (2 and 4 segments) and
-// around the short-route threshold, where the agent changes scans.
+// Route lengths in points: around both block widths (2 and 4 segments),
+// around the short-route threshold, where the agent changes scans, and
+// around one and two of the AVX scan's groups (32 segments, 33 points).
 std::vector<std::size_t> Lengths() {
-  std::vector<std::size_t> lengths{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 17, 64, 1000};
+  std::vector<std::size_t> lengths{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 17, 32, 33, 34, 37, 64, 65, 66, 69, 1000};
   auto const threshold = static_cast<std::size_t>(tolvarin_route_search::kShortRoute);
   for (std::size_t n = threshold - 1; n <= threshold + 5; ++n) lengths.push_back(n);
   return lengths;
@@ -301,6 +303,14 @@ RouteXY FarOut(std::size_t points, std::uint64_t seed, double offset) {
   for (double& value : xy) value += offset;
   return xy;
 }
+// Every point farther out than the one before (eight of them double the
+// distance), so that the scale the AVX scan's bounds allow for grows along
+// the route, from group to group.
+RouteXY Growing(std::size_t points, std::uint64_t seed) {
+  RouteXY xy = Random(points, seed);
+  for (std::size_t i = 0; i < xy.size(); ++i) xy[i] = (xy[i] - 500.0) * std::exp2(static_cast<double>(i >> 1U) / 8.0);
+  return xy;
+}
 // Coordinates around 1e154: the squared distances from near the origin to the
 // farther feet pass the largest double and are infinite, those to the nearer
 // ones are not, while every distance itself stays finite.
@@ -342,6 +352,30 @@ RouteXY RoundThePointer(std::size_t points, std::uint64_t seed) {
     xy.push_back(cx + corner * std::cos(angle));
     xy.push_back(cy + corner * std::sin(angle));
   }
+  return xy;
+}
+
+// After a group's worth of points in the square, segments from X = -1e17 to
+// 1e17 that pass the pointer within the rounding of their feet (about 16):
+// their ends, not the pointer, set the scale the AVX scan's bounds must
+// allow for, and it grows along the route.
+RouteXY LongSegmentsPastThePointer(std::size_t points, std::uint64_t seed) {
+  std::size_t const near = points < 66 ? points / 2 : 33;
+  RouteXY xy = Random(points, seed);
+  for (std::size_t i = near; i < points; ++i) {
+    xy[2 * i] = i % 2 == 0 ? -1e17 : 1e17;
+    xy[2 * i + 1] = (xy[2 * i + 1] - 500.0) * 0.08;
+  }
+  return xy;
+}
+
+// The far-out polygon after a group's worth of points near the origin: the
+// scale the AVX scan's bounds allow for must grow with the coordinates.
+RouteXY RoundThePointerAfterPointsNearTheOrigin(std::size_t points, std::uint64_t seed) {
+  std::size_t const near = points < 66 ? points / 2 : 33;
+  RouteXY xy = Scaled(near, seed, 1e-3);
+  RouteXY const polygon = RoundThePointer<kFarOutRadius>(points - near, seed);
+  xy.insert(xy.end(), polygon.begin(), polygon.end());
   return xy;
 }
 
@@ -420,24 +454,28 @@ TEST_P(RouteSearchFamilyTest, EveryScanAgreesWithTheRuleToTheBitAtEveryLength) {
 
 INSTANTIATE_TEST_SUITE_P(
     Families, RouteSearchFamilyTest,
-    ::testing::Values(RouteFamily{"random", Random, Spread, 0.0f, 0.0f, 0},
-                      RouteFamily{"orthogonal_with_ties", Orthogonal, Lattice, 0.0f, 0.0f, 300},
-                      RouteFamily{"view_position", Random, Spread, 12.375f, -7.1f, 0},
-                      RouteFamily{"view_position_that_rounds", Orthogonal, AroundTheView, 1.2e16f, 1.2e16f, 0},
-                      RouteFamily{"repeated_and_degenerate_points", Repeated, Spread, -3.5f, 250.25f, 0},
-                      RouteFamily{"infinite_and_NaN_points", NotFinite, Spread, 0.0f, 0.0f, 0},
-                      RouteFamily{"tiny_distances", Tiny, NearTheOrigin, 0.0f, 0.0f, 0},
-                      RouteFamily{"huge_lengths", Huge, NearTheOrigin, 0.0f, 0.0f, 0},
-                      RouteFamily{"overflowing_squared_distances", Overflowing, NearTheOrigin, 0.0f, 0.0f, 0, 40},
-                      RouteFamily{"only_infinite_squared_distances", OnlyOverflowing, NearTheOrigin, 0.0f, 0.0f, 0, 30},
-                      RouteFamily{"round_the_pointer_tiny", RoundThePointer<0>, AtTheCentre<0>, 0.0f, 0.0f, 5, 0, 4},
-                      RouteFamily{"round_the_pointer", RoundThePointer<1>, AtTheCentre<1>, 0.0f, 0.0f, 5, 0, 4},
-                      RouteFamily{"round_the_pointer_huge", RoundThePointer<2>, AtTheCentre<2>, 0.0f, 0.0f, 5, 0, 5},
-                      RouteFamily{"round_the_pointer_where_squares_overflow", RoundThePointer<3>, AtTheCentre<3>, 0.0f,
-                                  0.0f, 5, 8, 3},
-                      RouteFamily{"round_the_pointer_far_out", RoundThePointer<5>, AtTheCentre<5>, 0.0f, 0.0f, 4, 0, 0},
-                      RouteFamily{"round_the_pointer_all_squares_infinite", RoundThePointer<4>, AtTheCentre<4>, 0.0f,
-                                  0.0f, 5, 8, 4}),
+    ::testing::Values(
+        RouteFamily{"random", Random, Spread, 0.0f, 0.0f, 0},
+        RouteFamily{"orthogonal_with_ties", Orthogonal, Lattice, 0.0f, 0.0f, 300},
+        RouteFamily{"view_position", Random, Spread, 12.375f, -7.1f, 0},
+        RouteFamily{"view_position_that_rounds", Orthogonal, AroundTheView, 1.2e16f, 1.2e16f, 0},
+        RouteFamily{"repeated_and_degenerate_points", Repeated, Spread, -3.5f, 250.25f, 0},
+        RouteFamily{"infinite_and_NaN_points", NotFinite, Spread, 0.0f, 0.0f, 0},
+        RouteFamily{"tiny_distances", Tiny, NearTheOrigin, 0.0f, 0.0f, 0},
+        RouteFamily{"huge_lengths", Huge, NearTheOrigin, 0.0f, 0.0f, 0},
+        RouteFamily{"growing_along_the_route", Growing, Spread, 0.0f, 0.0f, 0},
+        RouteFamily{"overflowing_squared_distances", Overflowing, NearTheOrigin, 0.0f, 0.0f, 0, 40},
+        RouteFamily{"only_infinite_squared_distances", OnlyOverflowing, NearTheOrigin, 0.0f, 0.0f, 0, 30},
+        RouteFamily{"round_the_pointer_tiny", RoundThePointer<0>, AtTheCentre<0>, 0.0f, 0.0f, 5, 0, 4},
+        RouteFamily{"round_the_pointer", RoundThePointer<1>, AtTheCentre<1>, 0.0f, 0.0f, 5, 0, 4},
+        RouteFamily{"round_the_pointer_huge", RoundThePointer<2>, AtTheCentre<2>, 0.0f, 0.0f, 5, 0, 5},
+        RouteFamily{"round_the_pointer_where_squares_overflow", RoundThePointer<3>, AtTheCentre<3>, 0.0f, 0.0f, 5, 8,
+                    3},
+        RouteFamily{"round_the_pointer_far_out", RoundThePointer<5>, AtTheCentre<5>, 0.0f, 0.0f, 4, 0, 0},
+        RouteFamily{"long_segments_past_the_pointer", LongSegmentsPastThePointer, Spread, 0.0f, 0.0f, 0},
+        RouteFamily{"round_the_pointer_far_out_after_points_near_the_origin", RoundThePointerAfterPointsNearTheOrigin,
+                    AtTheCentre<kFarOutRadius>, 0.0f, 0.0f, 4, 0, 0},
+        RouteFamily{"round_the_pointer_all_squares_infinite", RoundThePointer<4>, AtTheCentre<4>, 0.0f, 0.0f, 5, 8, 4}),
     [](::testing::TestParamInfo<RouteFamily> const& param) { return std::string(param.param.what); });
 
 // A segment's end as computed, a + (b - a), can lie past b: from x = -0.5
@@ -460,6 +498,35 @@ TEST_F(RouteSearchAgreementTest, AFootPastItsSegmentsLastPointStillCounts) {
   QORIDifRoute_var const route = MakeDifRoute(xy);
   EXPECT_EQ(LiteralSearch(Shifted(route), at, ties, overflowing, squaresMislead),
             (Answer{40, Bits(static_cast<float>(far)), Bits(0.0f)}));
+}
+
+// A view position of 2^53 + 2^51 rounds the shifted coordinates to even
+// integers: X = 0.9 as stored shifts onto the pointer's X. So the third
+// segment's foot (at parameter 0, an end) lies on it and it is the nearest,
+// and the first one's lies on its end too, while on the stored points the
+// pointer's feet lie 0.9 beyond both. A scan that ruled segments out by
+// their stored points' parameter without allowing for the shift's rounding
+// would miss both.
+TEST_F(RouteSearchAgreementTest, AFootThatTheViewPositionsRoundingMovesOntoItsSegmentCounts) {
+  double const view = 0x1.4p53;
+  std::vector<double> const stored{5000.0, 9000.0, 0.9, 9000.0, 0.9, 5.0, 20.0, 5.0, 20.0, 3000.0};
+  std::vector<double> shifted = stored;
+  for (double& value : shifted) value += view;
+  PointerPosition const at{static_cast<float>(view), static_cast<float>(view)};
+  int ties = 0;
+  int overflowing = 0;
+  bool squaresMislead = false;
+  Answer const literal = LiteralSearch(shifted, at, ties, overflowing, squaresMislead);
+  ASSERT_EQ(literal.segment, 3);
+  std::vector<Scan> scans = Scans();
+  scans.push_back(Scan::Automatic);
+  for (Scan const scan : scans) {
+    float x = at.x;
+    float y = at.y;
+    int const k =
+        tolvarin_route_search::NearestSegment(stored.data(), static_cast<int>(stored.size()), view, view, x, y, scan);
+    EXPECT_EQ((Answer{k, Bits(x), Bits(y)}), literal) << NameOf(scan);
+  }
 }
 
 TEST_F(RouteSearchAgreementTest, BoostFindsTheSameSegmentWhereItsNearestPointIsInside) {
