@@ -85,6 +85,11 @@ quietly() {
 }
 
 common_args=(-G "${generator:-Ninja}" -DCMAKE_BUILD_TYPE="${build_type:-RelWithDebInfo}")
+# Line tables only, as the default preset: full debug information would cost
+# a third of each consumer's build and nothing here reads it.
+if [[ ${build_type:-RelWithDebInfo} == RelWithDebInfo ]]; then
+  common_args+=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+fi
 if [[ -n $compiler ]]; then common_args+=(-DCMAKE_CXX_COMPILER="$compiler"); fi
 if [[ -n $toolchain ]]; then common_args+=(-DCMAKE_TOOLCHAIN_FILE="$toolchain"); fi
 if ((${#emulator[@]} > 0)); then
