@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
+#include <typeinfo>
 
 #include "CaptureRecords.h"
 #include "LinkEndDirection.h"
@@ -38,6 +40,20 @@ using capture_records::Out;
 // Limits of the grid snap's limits form wide enough never to bite.
 constexpr float kNoLimitLow = -100000.0f;
 constexpr float kNoLimitHigh = 100000.0f;
+
+// `object` as the host class T, as dynamic_cast<T const*> would give it,
+// found first by the object's own class: the class the host made is the one
+// asked for in every read of an event, and then the object's address is
+// the whole object's. The runtime's walk of the class graph (which compares
+// class names across libraries, and takes most of an event's reading) runs
+// only for another class, a subclass of T or none.
+template <class T>
+T const* HostObjectAs(QORBaseUnknown const* object) {
+  static_assert(std::is_polymorphic_v<T> && !std::is_const_v<T>, "a host class");
+  if (object == nullptr) return nullptr;
+  if (&typeid(*object) == &typeid(T)) return static_cast<T const*>(dynamic_cast<void const*>(object));
+  return dynamic_cast<T const*>(object);
+}
 
 // The agent keeps coordinates as floats between host calls.
 inline float Narrow(double value) { return static_cast<float>(value); }

@@ -65,7 +65,7 @@ template <bool kObserved>
 bool ReadIndication(QORCommand* command, QORNotification* notification, float offsetX, float offsetY, double& px,
                     double& py) {
   QORBaseUnknown_var event = SentEvent<kObserved>(command, QOR2DIndication::ClassName(), notification);
-  auto const* indication = dynamic_cast<QOR2DIndication const*>(event.GetPointer());
+  auto const* indication = host_calls::HostObjectAs<QOR2DIndication>(event.GetPointer());
   if (indication == nullptr) return false;
   px = indication->GetPoint().GetX() + static_cast<double>(offsetX);
   py = indication->GetPoint().GetY() + static_cast<double>(offsetY);
@@ -75,7 +75,7 @@ bool ReadIndication(QORCommand* command, QORNotification* notification, float of
 template <bool kObserved>
 bool ReadIntersection(QORCommand* command, QORNotification* notification, double& px, double& py) {
   QORBaseUnknown_var event = SentEvent<kObserved>(command, QORGraphicElementIntersection::ClassName(), notification);
-  auto const* intersection = dynamic_cast<QORGraphicElementIntersection const*>(event.GetPointer());
+  auto const* intersection = host_calls::HostObjectAs<QORGraphicElementIntersection>(event.GetPointer());
   if (intersection == nullptr) return false;
   px = intersection->GetPoint().GetX();
   py = intersection->GetPoint().GetY();
@@ -120,7 +120,7 @@ bool MapMousePosition(QORMathPoint2Df const& mouse, double& px, double& py) {
 template <bool kObserved>
 bool ReadMousePosition(QORCommand* command, QORNotification* notification, double& px, double& py) {
   QORBaseUnknown_var event = SentEvent<kObserved>(command, QORMouseEvent::ClassName(), notification);
-  auto const* mouse = dynamic_cast<QORMouseEvent const*>(event.GetPointer());
+  auto const* mouse = host_calls::HostObjectAs<QORMouseEvent>(event.GetPointer());
   return mouse != nullptr && MapMousePosition<kObserved>(mouse->GetPosition(), px, py);
 }
 

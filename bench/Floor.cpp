@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "HostCalls.h"
 #include "QOREvents.h"
 #include "QORPLMEditorServices.h"
 #include "QORRFLPLMBaseSettingsReader.h"
@@ -37,7 +38,7 @@ namespace {
 void ReadIndication(QORCommand* command, QORNotification* notification, double& px, double& py) {
   benchmark::DoNotOptimize(QORPLMEditorServices::Use3DViewpoint());
   QORBaseUnknown_var const event = QORAdopt(command->SendObject(QOR2DIndication::ClassName(), notification));
-  if (auto const* indication = dynamic_cast<QOR2DIndication const*>(event.GetPointer())) {
+  if (auto const* indication = host_calls::HostObjectAs<QOR2DIndication>(event.GetPointer())) {
     px = indication->GetPoint().GetX();
     py = indication->GetPoint().GetY();
   }
