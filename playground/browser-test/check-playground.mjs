@@ -456,9 +456,12 @@ try {
     // Drawn by the first frame after the input: the frame that drew it began
     // less than a frame's interval (at 60 Hz) after the input came.
     const first = times.frameWait.filter((wait) => wait < 1000 / 60 + 0.5).length;
+    // The page's part: from the start of the frame that drew a move to its paint (the handler, the
+    // module, the drawing and the paint), without the wait for the frame.
+    const inFrame = times.paint.map((paint, i) => paint - times.frameWait[i]);
     figures.push({ rate, from, steps: await api('steps()'), elements, p50: percentile(times.paint, 0.5), first,
       p95: percentile(times.paint, 0.95), agent: times.agent.reduce((sum, v) => sum + v, 0) / Math.max(1, times.agent.length),
-      measured: times.paint.length });
+      frame: percentile(inFrame, 0.5), measured: times.paint.length });
   }
   async function bulk(moves) {
     await browser.evaluate(`window.tolvarinPlayground.moves(Array.from({ length: ${moves} },
@@ -475,11 +478,12 @@ try {
     await measure(rate, 9900);
   }
   console.log(`note: the runs of 10,000 moves took ${((Date.now() - started) / 1000).toFixed(1)} s`);
-  console.log('figure: | CPU | moves | input to paint p50 | p95 | drawn by the first frame | module mean |');
-  console.log('figure: |---|---|---|---|---|---|');
+  console.log('figure: | CPU | moves | input to paint p50 | p95 | drawn by the first frame | frame start to paint p50 | module mean |');
+  console.log('figure: |---|---|---|---|---|---|---|');
   for (const f of figures) {
     console.log(`figure: | ${f.rate}x | ${f.from.toLocaleString('en')}-${(f.from + 99).toLocaleString('en')} | ` +
-      `${f.p50.toFixed(1)} ms | ${f.p95.toFixed(1)} ms | ${f.first} of ${f.measured} | ${f.agent.toFixed(2)} ms |`);
+      `${f.p50.toFixed(1)} ms | ${f.p95.toFixed(1)} ms | ${f.first} of ${f.measured} | ${f.frame.toFixed(1)} ms | ` +
+      `${f.agent.toFixed(2)} ms |`);
   }
   check(figures.every((f) => f.measured >= 90), 'a hundred moves are measured at each length',
     figures.map((f) => f.measured).join(', '));
