@@ -6,8 +6,8 @@
 // renderer, redrawing only what the step changed. Saving, or copying a link,
 // gives the scenario of the session, which the native tool replays to the
 // very trace shown here.
-import { asFloat, clear, fmt, fmtPoint, isObject, num, previewPoints, restore, restoreAll } from '../tools/replay/src/page/format.js';
-import { canvas, drawFixed, drawStep, followedPath, liftLabels, nextFixed, redraw } from '../tools/replay/src/page/draw.js';
+import { asFloat, clear, fmt, fmtPoint, isObject, num, previewPoints, restore } from '../tools/replay/src/page/format.js';
+import { canvas, drawFixed, drawStep, followedPath, liftLabels, nextFixed, redraw, segmentOf, traceEnd } from '../tools/replay/src/page/draw.js';
 import { drawWhy } from '../tools/replay/src/page/overlays.js';
 import { COLOURS, fillLegend } from '../tools/replay/src/page/palette.js';
 import { fillWhy, stateSummary, targetOf } from '../tools/replay/src/page/state.js';
@@ -129,12 +129,13 @@ function ScenarioOf(script, extra) {
   return scenario;
 }
 
-// The session's state from the lines of a session just opened.
+// The session's state from the lines of a session just opened (or opened
+// again to take a point back): the last line and the segments fixed, in
+// one pass over the trace, whatever its length.
 function TakeLines(traceText) {
-  const lines = restoreAll(TraceLines(traceText));
-  page.line = lines.length ? lines[lines.length - 1] : null;
-  page.fixed = [];
-  for (let i = 0; i < lines.length; ++i) page.fixed = nextFixed(page.fixed, lines[i], i > 0 ? lines[i - 1] : null);
+  const end = traceEnd(TraceLines(traceText));
+  page.line = end.line;
+  page.fixed = end.fixed;
 }
 
 // Loads a scenario's text. A bad one shows the tool's own one-line error
@@ -295,9 +296,10 @@ function DrawFixedLayer() {
   clear(layer);
   const c = canvas(layer, UnitsPerPixel());
   page.made.forEach((link, i) => {
-    link.forEach((points) => {
-      c.polyline(layer, points, { 'class': 'made', stroke: COLOURS.fixed, 'stroke-width': c.U(3) },
-        { name: 'link ' + (i + 1) + ', made', info: points.length + ' points, ends at ' + fmtPoint(points[points.length - 1]) });
+    link.forEach((entry) => {
+      const segment = segmentOf(entry);
+      c.polyline(layer, segment.points, { 'class': 'made', stroke: COLOURS.fixed, 'stroke-width': c.U(3) },
+        { name: 'link ' + (i + 1) + ', made', info: segment.count + ' points, ends at ' + fmtPoint(segment.end) });
     });
   });
   drawFixed(c, page.fixed);
@@ -633,7 +635,7 @@ function Finish() {
     return;
   }
   const target = targetOf(page.line);
-  const end = link[link.length - 1][link[link.length - 1].length - 1];
+  const end = segmentOf(link[link.length - 1]).end;
   const routing = RouteModeStep();
   if (!Add({ op: 'getLastPointOfRubberBand' }) || !Add({ op: 'destroy' })) return;
   page.made = page.made.concat([link]);
@@ -1072,19 +1074,9 @@ function LoadLink(text) {
 function MadeLinks(script) {
   const text = Call('tolvarin_session_trace', [], []);
   if (!text.ok) return [];
-  const lines = restoreAll(TraceLines(text.trace));
-  const made = [];
-  let fixed = [];
-  for (let i = 0; i < lines.length && i < script.length; ++i) {
-    const previous = i > 0 ? lines[i - 1] : null;
-    if (lines[i].op === 'destroy' && previous && previous.op === 'getLastPointOfRubberBand') {
-      const path = followedPath(previous);
-      const link = fixed.concat(path.length > 1 ? [path] : []);
-      if (link.length) made.push(link);
-    }
-    fixed = nextFixed(fixed, lines[i], previous);
-  }
-  return made;
+  const lines = TraceLines(text.trace);
+  return traceEnd(lines, (i) => i < script.length && lines[i].op === 'destroy' &&
+    lines[i - 1].op === 'getLastPointOfRubberBand').links;
 }
 
 // --- controls -----------------------------------------------------------

@@ -571,6 +571,43 @@ try {
   check(await api('traceText()') === carried.trace && await api('steps()') === carried.steps && await api('error()') === '',
     'the link opens on the gesture, to the very trace', (await api('error()')) || String(await api('steps()')));
   const base = 'file://' + path.resolve(playground, 'index.html');
+  const pack = (text) => browser.evaluate(`(async () => {
+    const bytes = new TextEncoder().encode(${JSON.stringify(text)});
+    const stream = new Blob([bytes]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+    const packed = new Uint8Array(await new Response(stream).arrayBuffer());
+    let binary = '';
+    for (let i = 0; i < packed.length; i += 4096) binary += String.fromCharCode(...packed.subarray(i, i + 4096));
+    return btoa(binary).replace(/\\+/g, '-').replace(/\\//g, '_').replace(/=+$/, '');
+  })()`);
+
+  // Two long links of clicks and moves, the first finished: opening the
+  // link and taking a point back each read the whole session once, and
+  // each fixed segment is drawn as what it adds to the one before, not as
+  // the whole path it fixed (which made both quadratic in the clicks).
+  const opening = demo.script.slice(0, 2);
+  const clicks = (n, x0, y0) => Array.from({ length: n }, (_, i) => (i % 2
+    ? { op: 'pointer', event: 'indication', at: [x0 + 1.25 * i, y0 + (i % 7) * 0.75], over: null }
+    : { op: 'setOrigin', x: x0 + 1.25 * i, y: y0 + (i % 5) * 0.5, viewMode: 0, firstPoint: i === 0 ? 1 : 0, object: null,
+      add: 1 }));
+  const longLinks = JSON.stringify(Object.assign({}, demo, { script: opening.concat(clicks(1600, 20.5, 240.25),
+    [{ op: 'getLastPointOfRubberBand' }, { op: 'destroy' }], opening, clicks(1200, 30.75, 260.5)) }));
+  await openLink(base + '#scenario=' + await pack(longLinks));
+  const drawnOf = (selector) => browser.evaluate(`Array.from(document.querySelectorAll(${JSON.stringify(selector)}))
+    .reduce((sum, e) => ({ marks: sum.marks + 1, drawn: sum.drawn + (e.getAttribute('d').match(/[LM]/g) || []).length,
+      points: sum.points + parseInt(e.getAttribute('data-info'), 10) }), { marks: 0, drawn: 0, points: 0 })`);
+  const opened = { error: await api('error()'), steps: await api('steps()'), made: await api('made()'),
+    links: await drawnOf('#fixed-layer .made'), fixed: await drawnOf('#fixed-layer .fixed') };
+  check(opened.error === '' && opened.steps === 2 * opening.length + 2802 && opened.made === 1 &&
+    opened.links.marks > 700 && opened.links.drawn * 20 < opened.links.points &&
+    opened.fixed.marks > 500 && opened.fixed.drawn * 20 < opened.fixed.points,
+  'a link of two long links opens, each fixed segment drawn as what it adds', JSON.stringify(opened));
+  await keyPress('Backspace', 8);
+  const takenBack = await drawnOf('#fixed-layer .fixed');
+  check(takenBack.marks === opened.fixed.marks - 1 && takenBack.drawn * 20 < takenBack.points &&
+    await api('steps()') === opened.steps - 2, 'Backspace takes back a point of the long link the same way',
+  JSON.stringify(takenBack));
+  await replaysNatively('long-links.json', 'the long links, a point taken back,');
+
   await openLink(base + '#scenario=not*base64');
   const garbled = await api('error()');
   check(/^tolvarin-replay: link\.json: error: /.test(garbled) && !garbled.includes('\n') && await api('line()') !== null,

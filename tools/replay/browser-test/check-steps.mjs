@@ -3,14 +3,16 @@
 // before, each fixed path taken whole): on random traces that change their
 // lists at both ends, grow and shrink them, write them whole or not at all,
 // visited in a random order; and on a trace of clicks and moves written by
-// the tool. No browser: node runs the page's modules.
+// the tool. The playground's reading of a whole session (traceEnd: its last
+// line, the segments fixed, the links made) against the same plain forms.
+// No browser: node runs the page's modules.
 //
 //   node check-steps.mjs [<tolvarin-replay> <scratch directory>]
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { drawable, restoreAll, traceSteps } from '../src/page/format.js';
-import { fixedSegments, nextFixed } from '../src/page/draw.js';
+import { fixedSegments, followedPath, nextFixed, segmentOf, traceEnd } from '../src/page/draw.js';
 
 let failed = false;
 function check(condition, what, detail) {
@@ -103,6 +105,45 @@ function marks(paths, into) {
   return into;
 }
 
+// Whether two lists of fixed segments draw the same and name the same
+// counts and ends, each either whole paths or what each adds.
+function sameSegments(got, expected) {
+  const a = got.map(segmentOf);
+  const b = expected.map(segmentOf);
+  return a.length === b.length && a.every((e, k) => e.count === b[k].count &&
+    JSON.stringify(e.end) === JSON.stringify(b[k].end)) &&
+    JSON.stringify([...marks(a.map((e) => e.points), new Set())].sort()) ===
+    JSON.stringify([...marks(b.map((e) => e.points), new Set())].sort());
+}
+
+// The playground's session, read as it was before traceEnd: every line
+// restored, every fixed path whole, a link made at each step `ends` picks.
+function plainSession(reference, ends) {
+  const links = [];
+  let fixed = [];
+  for (let i = 0; i < reference.length; ++i) {
+    const previous = i > 0 ? reference[i - 1] : null;
+    if (previous && ends(i)) {
+      const path = followedPath(previous);
+      const link = fixed.concat(path.length > 1 ? [path] : []);
+      if (link.length) links.push(link);
+    }
+    fixed = nextFixed(fixed, reference[i], previous);
+  }
+  return { line: reference.length ? reference[reference.length - 1] : null, fixed, links };
+}
+
+function checkSession(lines, reference, what, ends) {
+  const got = traceEnd(lines, ends);
+  const expected = plainSession(reference, ends);
+  check(JSON.stringify(got.line) === JSON.stringify(expected.line), what + ': the session\'s last line restores whole');
+  check(sameSegments(got.fixed, expected.fixed), what + ': the session\'s fixed segments draw the whole paths',
+    { got: got.fixed.length, expected: expected.fixed.length });
+  check(got.links.length === expected.links.length && got.links.every((link, k) => sameSegments(link, expected.links[k])),
+    what + ': the links made draw as before', { got: got.links.length, expected: expected.links.length });
+  return got;
+}
+
 function checkTrace(lines, what, seed, every) {
   const reference = restoreAll(lines);
   const fixed = fixedSegments(lines);
@@ -130,7 +171,14 @@ function checkTrace(lines, what, seed, every) {
   return { steps, fixed, reference };
 }
 
-for (const seed of [7, 1234, 99991]) checkTrace(randomTrace(seed, 700), 'random trace ' + seed, seed, 1);
+for (const seed of [7, 1234, 99991]) {
+  const lines = randomTrace(seed, 700);
+  const { reference } = checkTrace(lines, 'random trace ' + seed, seed, 1);
+  // Links made at steps of every kind, a construct among them.
+  checkSession(lines, reference, 'random trace ' + seed, (i) => i % 9 === 0 || lines[i].op === 'construct');
+  // The session cut anywhere, as a take-back reopens it.
+  checkSession(lines.slice(0, 311), reference.slice(0, 311), 'random trace ' + seed + ' cut', () => false);
+}
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../..');
 const example = fs.readFileSync(path.join(root, 'examples/clicks-and-moves.expected.jsonl'), 'utf8');
@@ -146,6 +194,12 @@ if (tool && scratch) {
       : { op: 'setOrigin', x: 10.5 + 3.25 * i, y: 7.75 + (i % 17) * 1.5, viewMode: 0, firstPoint: i === 0 ? 1 : 0,
         object: null, add: 1 });
   }
+  // Finished as the playground finishes a link, and a second one begun.
+  script.push({ op: 'getLastPointOfRubberBand' }, { op: 'destroy' }, { op: 'construct' },
+    { op: 'setOrigin', x: 3.5, y: -2.25, viewMode: 0, firstPoint: 1, object: null, add: 1 },
+    { op: 'pointer', event: 'indication', at: [40.5, -9.75], over: null },
+    { op: 'setOrigin', x: 40.5, y: -9.75, viewMode: 0, firstPoint: 0, object: null, add: 1 },
+    { op: 'pointer', event: 'indication', at: [60.25, 13.5], over: null });
   fs.mkdirSync(scratch, { recursive: true });
   const scenario = path.join(scratch, 'clicks-600.json');
   fs.writeFileSync(scenario, JSON.stringify({ name: 'clicks and moves', host: { window: 'schematic' }, script }));
@@ -154,11 +208,24 @@ if (tool && scratch) {
   check(run.status === 0, 'the tool replays 600 steps of clicks and moves', run.stderr);
   const lines = fs.readFileSync(path.join(out, 'trace.jsonl'), 'utf8').trim().split('\n').map((t) => JSON.parse(t));
   check(lines.some((l) => l.preview && l.preview.orthoModeKept > 100), 'the trace keeps its lists from step to step');
-  const { fixed } = checkTrace(lines, 'the tool\'s clicks and moves', 11, 37);
-  const last = fixed.at(lines.length - 2);
+  const { fixed, reference } = checkTrace(lines, 'the tool\'s clicks and moves', 11, 37);
+  const finished = lines.findIndex((l) => l.op === 'getLastPointOfRubberBand');
+  const last = fixed.at(finished);
   const drawn = last.reduce((sum, e) => sum + e.points.length, 0);
   const paths = last.reduce((sum, e) => sum + e.count, 0);
   check(last.length > 250 && drawn * 20 < paths, 'its fixed paths are drawn as what each adds', { entries: last.length, drawn, paths });
+  // The playground reads the session so: the link made keeps what each
+  // segment adds, not each path whole, and the second link's fixed segment
+  // is the session's.
+  const session = checkSession(lines.slice(0, -1), reference.slice(0, -1), 'the tool\'s clicks and moves as a session',
+    (i) => lines[i].op === 'destroy' && lines[i - 1].op === 'getLastPointOfRubberBand');
+  const made = session.links.length === 1 ? session.links[0].map(segmentOf) : [];
+  const madeDrawn = made.reduce((sum, e) => sum + e.points.length, 0);
+  check(made.length > 250 && madeDrawn * 20 < made.reduce((sum, e) => sum + e.count, 0),
+    'the link made is drawn as what each segment adds', { entries: made.length, drawn: madeDrawn });
+  const second = session.fixed.map(segmentOf);
+  check(second.length === 1 && second[0].end.x === 40.5 && second[0].end.y === -9.75,
+    'the second link has one fixed segment, to its second origin', second);
 }
 
 if (failed) process.exitCode = 1;

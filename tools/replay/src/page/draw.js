@@ -1,7 +1,7 @@
 // Drawing a step into the scene's picture: the rubber band and its fixed
 // segments, both ends with their sides, the pointer, what the auto-routing
 // preview received. The picture draws y upwards, so y is negated here.
-import { drawable, fmtPoint, isObject, num, pointOf, previewPoints, words } from './format.js';
+import { drawable, fmtPoint, isObject, num, pointOf, previewPoints, traceSteps, words } from './format.js';
 import { COLOURS } from './palette.js';
 
 const SVG = 'http://www.w3.org/2000/svg';
@@ -192,16 +192,39 @@ export function fixedSegments(lines) {
   return { visit, at: (i) => entries.slice(from[i], to[i]) };
 }
 
+// What a trace leaves, read in one pass (traceSteps and fixedSegments), not
+// by restoring every line: its last line restored and the segments fixed
+// before it, as drawFixed takes them; and at each step i that `ends(i)`
+// picks, the link as step i - 1 left it (the segments fixed before it and
+// the path it followed), when it holds any. The cost is linear in the trace.
+export function traceEnd(lines, ends) {
+  const fixed = fixedSegments(lines);
+  const steps = traceSteps(lines, fixed.visit);
+  const n = lines.length;
+  const links = [];
+  for (let i = 1; ends && i < n; i++) {
+    if (!ends(i)) continue;
+    const path = followedPath(steps.line(i - 1));
+    const link = fixed.at(i - 1).concat(path.length > 1 ? [path] : []);
+    if (link.length) links.push(link);
+  }
+  return { line: n ? steps.line(n - 1) : null, fixed: n ? fixed.at(n - 1) : [], links };
+}
+
+// A segment of drawFixed's list: a path, or what it adds to the ones before
+// (fixedSegments): its points drawn, how many the path has, where it ends.
+export function segmentOf(entry) {
+  return Array.isArray(entry) ? { points: entry, count: entry.length, end: entry[entry.length - 1] } : entry;
+}
+
 // The segments a link has fixed, drawn apart so that a page may keep them
 // while the step changes: each a path (an array of points) or, from
 // fixedSegments, what it adds to the ones before.
 export function drawFixed(c, fixed) {
   (fixed || []).forEach((entry, i) => {
-    const whole = Array.isArray(entry);
-    const points = whole ? entry : entry.points;
-    const end = whole ? points[points.length - 1] : entry.end;
-    c.polyline(c.layer, points, { 'class': 'fixed', stroke: COLOURS.fixed, 'stroke-width': c.U(2.5) },
-      { name: 'fixed segment ' + (i + 1), info: (whole ? points.length : entry.count) + ' points, ends at ' + fmtPoint(end) });
+    const segment = segmentOf(entry);
+    c.polyline(c.layer, segment.points, { 'class': 'fixed', stroke: COLOURS.fixed, 'stroke-width': c.U(2.5) },
+      { name: 'fixed segment ' + (i + 1), info: segment.count + ' points, ends at ' + fmtPoint(segment.end) });
   });
 }
 
