@@ -283,12 +283,15 @@ void ScanSse2(double const* xy, int points, double ox, double oy, NearestSoFar& 
 // a parameter in [0, 1] (its products are infinite or NaN): nothing to do.
 constexpr int kGroupBlocks = 8;
 
+// The lane of a block's segment j, after in-lane unpacking.
+constexpr int kLaneOf[4] = {0, 2, 1, 3};
+
 // The full arithmetic on the segments k to k + 3 (points k to k + 4 from
-// `at`), offering those that may win; whether any was offered. In-lane
-// unpacking puts the block's segments 0, 2, 1, 3 into lanes 0 to 3.
-[[gnu::target("avx")]] inline bool FullBlock(double const* at, int k, __m256d offset, __m256d px, __m256d py,
+// `at`), offering those of the `lanes` (bit i for lane i) that may win;
+// whether any was offered. In-lane unpacking puts the block's segments 0, 2,
+// 1, 3 into lanes 0 to 3.
+[[gnu::target("avx")]] inline bool FullBlock(double const* at, int k, int lanes, __m256d offset, __m256d px, __m256d py,
                                              NearestSoFar& nearest) noexcept {
-  static constexpr int kLanes[4] = {0, 2, 1, 3};
   __m256d const zero = _mm256_setzero_pd();
   __m256d const one = _mm256_set1_pd(1.0);
   __m256d const a01 = _mm256_add_pd(_mm256_loadu_pd(at), offset);      // points k, k + 1
@@ -313,14 +316,14 @@ constexpr int kGroupBlocks = 8;
   __m256d const onSegment = _mm256_and_pd(_mm256_cmp_pd(t, zero, _CMP_GE_OQ), _mm256_cmp_pd(t, one, _CMP_LE_OQ));
   __m256d const mayWin = _mm256_and_pd(_mm256_and_pd(isLine, onSegment),
                                        _mm256_cmp_pd(squared, _mm256_set1_pd(nearest.PruneAbove()), _CMP_NGT_UQ));
-  int const mask = _mm256_movemask_pd(mayWin);
+  int const mask = _mm256_movemask_pd(mayWin) & lanes;
   if (mask == 0) return false;
   double foot[2][4];
   double distance[4];
   _mm256_storeu_pd(foot[0], qx);
   _mm256_storeu_pd(foot[1], qy);
   _mm256_storeu_pd(distance, squared);
-  OfferLanes(mask, k, kLanes, foot[0], foot[1], distance, nearest);
+  OfferLanes(mask, k, kLaneOf, foot[0], foot[1], distance, nearest);
   return true;
 }
 
@@ -344,6 +347,32 @@ struct Reach {
   return {_mm256_add_pd(stored, r), _mm256_sub_pd(stored, r), reach * reach, scale * scale * 0x1p-43 + 0x1p-1000};
 }
 
+// The lanes (as FullBlock's) of the segments k to k + 3 (points k to k + 4
+// from `at`, as stored) that their lines or their feet rule out against P,
+// (sx, sy).
+[[gnu::target("avx")]] inline int RuledOut(double const* at, __m256d sx, __m256d sy, Reach const& reach) noexcept {
+  __m256d const a01 = _mm256_loadu_pd(at);
+  __m256d const a23 = _mm256_loadu_pd(at + 4);
+  __m256d const b01 = _mm256_loadu_pd(at + 2);
+  __m256d const b23 = _mm256_loadu_pd(at + 6);
+  __m256d const ax = _mm256_unpacklo_pd(a01, a23);
+  __m256d const ay = _mm256_unpackhi_pd(a01, a23);
+  __m256d const dx = _mm256_sub_pd(_mm256_unpacklo_pd(b01, b23), ax);
+  __m256d const dy = _mm256_sub_pd(_mm256_unpackhi_pd(b01, b23), ay);
+  __m256d const length = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
+  __m256d const wx = _mm256_sub_pd(sx, ax);
+  __m256d const wy = _mm256_sub_pd(sy, ay);
+  __m256d const cross = _mm256_sub_pd(_mm256_mul_pd(wx, dy), _mm256_mul_pd(wy, dx));
+  __m256d const along = _mm256_add_pd(_mm256_mul_pd(wx, dx), _mm256_mul_pd(wy, dy));
+  __m256d const farFromTheLine = _mm256_cmp_pd(
+      _mm256_mul_pd(cross, cross),
+      _mm256_mul_pd(_mm256_max_pd(length, _mm256_set1_pd(0x1p-900)), _mm256_set1_pd(reach.factor)), _CMP_GT_OQ);
+  __m256d const slack = _mm256_set1_pd(reach.slack);
+  __m256d const footOutside = _mm256_or_pd(_mm256_cmp_pd(along, _mm256_sub_pd(_mm256_setzero_pd(), slack), _CMP_LT_OQ),
+                                           _mm256_cmp_pd(along, _mm256_add_pd(length, slack), _CMP_GT_OQ));
+  return _mm256_movemask_pd(_mm256_or_pd(farFromTheLine, footOutside));
+}
+
 // Points 2i and 2i + 1 from `first`, as stored.
 [[gnu::target("avx")]] inline __m256d TwoPointsAt(double const* first, int i) noexcept {
   return _mm256_loadu_pd(first + 4 * static_cast<std::ptrdiff_t>(i));
@@ -364,10 +393,10 @@ struct Reach {
   double const outside =
       (__builtin_fabs(storedX) + __builtin_fabs(storedY)) + (__builtin_fabs(ox) + __builtin_fabs(oy));
   __m256d const signless = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
-  __m256d const lengthFloor = _mm256_set1_pd(0x1p-900);
-  // M starts at 0: the first group sets it.
-  double magnitude = 0.0;
-  Reach reach = ReachOf(nearest.PruneAbove(), magnitude, storedX, storedY, outside);
+  // No coordinate lies within a negative M: the first group with a finite
+  // box sets M and the reach, before either is used.
+  double magnitude = -1.0;
+  Reach reach{};
   int k = 1;
   while (k + 3 < points) {
     int const remaining = (points - k) / 4;
@@ -410,67 +439,66 @@ struct Reach {
         _mm256_broadcast_pd(reinterpret_cast<__m128d const*>(first + 8 * static_cast<std::ptrdiff_t>(blocks)));
     __m256d const lo = _mm256_min_pd(last, _mm256_min_pd(_mm256_min_pd(lo0, lo1), _mm256_min_pd(lo2, lo3)));
     __m256d const hi = _mm256_max_pd(last, _mm256_max_pd(_mm256_max_pd(hi0, hi1), _mm256_max_pd(hi2, hi3)));
-    // Each half holds the box of half the points; both must lie beyond.
-    int const beyond = _mm256_movemask_pd(_mm256_cmp_pd(lo, reach.above, _CMP_GT_OQ)) |
-                       _mm256_movemask_pd(_mm256_cmp_pd(hi, reach.below, _CMP_LT_OQ)) << 4;
     __m256d const size = _mm256_max_pd(_mm256_and_pd(lo, signless), _mm256_and_pd(hi, signless));
     // Within M (a NaN is not).
     bool const withinM = _mm256_movemask_pd(_mm256_cmp_pd(size, _mm256_set1_pd(magnitude), _CMP_LE_OQ)) == 0xF;
-    if (__builtin_expect(withinM, 1)) {
-      if ((beyond & (beyond >> 2) & 0x33) != 0) {
-        k += 4 * blocks;
-        continue;
-      }
-    } else {
-      double sizes[4];
-      _mm256_storeu_pd(sizes, size);
-      double const largest = __builtin_fmax(__builtin_fmax(sizes[0], sizes[1]), __builtin_fmax(sizes[2], sizes[3]));
-      if (!(sizes[0] < kInfinity && sizes[1] < kInfinity && sizes[2] < kInfinity && sizes[3] < kInfinity)) {
-        // No bound for this group: the full arithmetic throughout.
+    if (__builtin_expect(!withinM, 0)) {
+      if (_mm256_movemask_pd(_mm256_cmp_pd(size, _mm256_set1_pd(kInfinity), _CMP_LT_OQ)) != 0xF) {
+        // No bound for this group: the full arithmetic throughout. The
+        // reach kept is that of an older bound, which rules out less.
         for (int block = 0; block < blocks; ++block, k += 4) {
-          FullBlock(PointAt(xy, k - 1), k, offset, px, py, nearest);
+          FullBlock(PointAt(xy, k - 1), k, 0xF, offset, px, py, nearest);
         }
-        reach = ReachOf(nearest.PruneAbove(), magnitude, storedX, storedY, outside);
         continue;
       }
       // Twice the largest, so that M is raised only as often as it doubles.
-      magnitude = 2.0 * largest;
+      __m128d const halves = _mm_max_pd(_mm256_castpd256_pd128(size), _mm256_extractf128_pd(size, 1));
+      magnitude = 2.0 * _mm_cvtsd_f64(_mm_max_pd(halves, _mm_unpackhi_pd(halves, halves)));
       reach = ReachOf(nearest.PruneAbove(), magnitude, storedX, storedY, outside);
-      continue;  // the same group again, now within M
+    }
+    // Each half holds the box of half the points; both must lie beyond.
+    int const beyond = _mm256_movemask_pd(_mm256_cmp_pd(lo, reach.above, _CMP_GT_OQ)) |
+                       _mm256_movemask_pd(_mm256_cmp_pd(hi, reach.below, _CMP_LT_OQ)) << 4;
+    if ((beyond & (beyond >> 2) & 0x33) != 0) {
+      k += 4 * blocks;
+      continue;
     }
     for (int block = 0; block < blocks; ++block, k += 4) {
       // Segments k to k + 3 join points k to k + 4.
       double const* at = PointAt(xy, k - 1);
-      __m256d const a01 = _mm256_loadu_pd(at);
-      __m256d const a23 = _mm256_loadu_pd(at + 4);
-      __m256d const b01 = _mm256_loadu_pd(at + 2);
-      __m256d const b23 = _mm256_loadu_pd(at + 6);
-      __m256d const ax = _mm256_unpacklo_pd(a01, a23);
-      __m256d const ay = _mm256_unpackhi_pd(a01, a23);
-      __m256d const bx = _mm256_unpacklo_pd(b01, b23);
-      __m256d const by = _mm256_unpackhi_pd(b01, b23);
-      __m256d const dx = _mm256_sub_pd(bx, ax);
-      __m256d const dy = _mm256_sub_pd(by, ay);
-      __m256d const length = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
-      __m256d const wx = _mm256_sub_pd(sx, ax);
-      __m256d const wy = _mm256_sub_pd(sy, ay);
-      __m256d const cross = _mm256_sub_pd(_mm256_mul_pd(wx, dy), _mm256_mul_pd(wy, dx));
-      __m256d const along = _mm256_add_pd(_mm256_mul_pd(wx, dx), _mm256_mul_pd(wy, dy));
-      __m256d const farFromTheLine =
-          _mm256_cmp_pd(_mm256_mul_pd(cross, cross),
-                        _mm256_mul_pd(_mm256_max_pd(length, lengthFloor), _mm256_set1_pd(reach.factor)), _CMP_GT_OQ);
-      __m256d const slack = _mm256_set1_pd(reach.slack);
-      __m256d const footOutside =
-          _mm256_or_pd(_mm256_cmp_pd(along, _mm256_sub_pd(_mm256_setzero_pd(), slack), _CMP_LT_OQ),
-                       _mm256_cmp_pd(along, _mm256_add_pd(length, slack), _CMP_GT_OQ));
-      int const far = _mm256_movemask_pd(_mm256_or_pd(farFromTheLine, footOutside));
-      if (__builtin_expect(far == 0xF, 1)) continue;
+      if (__builtin_expect(RuledOut(at, sx, sy, reach) == 0xF, 1)) continue;
       // A segment offered may have brought the bound down.
-      if (FullBlock(at, k, offset, px, py, nearest))
+      if (FullBlock(at, k, 0xF, offset, px, py, nearest))
         reach = ReachOf(nearest.PruneAbove(), magnitude, storedX, storedY, outside);
     }
   }
-  if (k < points) ScanScalar<false>(xy, k, points, ox, oy, nearest);
+  if (k == points) return;
+  if (points < 5) {
+    ScanScalar<false>(xy, k, points, ox, oy, nearest);
+    return;
+  }
+  // The last one to three segments: the block of the last four, its lanes
+  // of segments already scanned left out. Its points must lie within M too.
+  int const last = points - 4;
+  double const* at = PointAt(xy, last - 1);
+  int lanes = 0;
+  for (int j = 0; j < 4; ++j) {
+    if (last + j >= k) lanes |= 1 << kLaneOf[j];
+  }
+  __m256d const size = _mm256_max_pd(
+      _mm256_max_pd(_mm256_and_pd(_mm256_loadu_pd(at), signless), _mm256_and_pd(_mm256_loadu_pd(at + 4), signless)),
+      _mm256_and_pd(_mm256_loadu_pd(at + 6), signless));
+  if (_mm256_movemask_pd(_mm256_cmp_pd(size, _mm256_set1_pd(magnitude), _CMP_LE_OQ)) != 0xF) {
+    if (_mm256_movemask_pd(_mm256_cmp_pd(size, _mm256_set1_pd(kInfinity), _CMP_LT_OQ)) != 0xF) {
+      FullBlock(at, last, lanes, offset, px, py, nearest);
+      return;
+    }
+    __m128d const halves = _mm_max_pd(_mm256_castpd256_pd128(size), _mm256_extractf128_pd(size, 1));
+    magnitude = 2.0 * _mm_cvtsd_f64(_mm_max_pd(halves, _mm_unpackhi_pd(halves, halves)));
+    reach = ReachOf(nearest.PruneAbove(), magnitude, storedX, storedY, outside);
+  }
+  if ((RuledOut(at, sx, sy, reach) | (~lanes & 0xF)) == 0xF) return;
+  FullBlock(at, last, lanes, offset, px, py, nearest);
 }
 
 #endif  // TOLVARIN_X86_SCANS

@@ -1,6 +1,7 @@
 // The nearest-segment search on points already in memory, over routes of 2 to
 // 100,000 points and schematic routes of 5 to 50: the memory floor (reading
-// the coordinates and nothing else, the physical limit), each of the
+// the coordinates and nothing else, the physical limit; and with 512-bit
+// loads, which no scan uses, where the processor has them), each of the
 // search's scans (the scalar reference among them), and Boost.Geometry as a
 // user would write it, on the same routes and the same pointer positions.
 // The agent's own search from the host's route is in AgentRouteSearchBench.cpp.
@@ -8,6 +9,7 @@
 #include <immintrin.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -21,11 +23,25 @@ namespace {
 
 using tolvarin_route_search::Scan;
 
+// The values before the first one at an address that is a multiple of
+// `bytes`, so that the wide loads after them never straddle a cache line.
+std::size_t Unaligned(double const* xy, std::size_t values, std::size_t bytes) {
+  auto const address = reinterpret_cast<std::uintptr_t>(xy);
+  std::size_t const head = ((bytes - address % bytes) % bytes) / sizeof(double);
+  return head < values ? head : values;
+}
+
 // Reads every coordinate once and sums them: 256-bit loads (where the
 // processor has AVX, else 128-bit ones) into eight independent sums, so that
-// no addition waits for another and the loop runs at the speed of the loads.
-// No search can read its input in less time.
-[[gnu::target("avx")]] double ReadCoordinatesAvx(double const* xy, std::size_t values) {
+// no addition waits for another and the loop runs at the speed of the loads,
+// aligned, so that none straddles a cache line (a route's allocation is only
+// 16-byte aligned). No search can read its input in less time.
+[[gnu::target("avx")]] double ReadCoordinatesAvx(double const* whole, std::size_t all) {
+  std::size_t const head = Unaligned(whole, all, 32);
+  double total = 0.0;
+  for (std::size_t i = 0; i < head; ++i) total += whole[i];
+  double const* const xy = whole + head;
+  std::size_t const values = all - head;
   __m256d s0 = _mm256_setzero_pd();
   __m256d s1 = s0;
   __m256d s2 = s0;
@@ -46,11 +62,49 @@ using tolvarin_route_search::Scan;
     s7 = _mm256_add_pd(s7, _mm256_loadu_pd(xy + i + 28));
   }
   for (; i + 4 <= values; i += 4) s0 = _mm256_add_pd(s0, _mm256_loadu_pd(xy + i));
-  __m256d const all = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(s0, s1), _mm256_add_pd(s2, s3)),
+  __m256d const sum = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(s0, s1), _mm256_add_pd(s2, s3)),
                                     _mm256_add_pd(_mm256_add_pd(s4, s5), _mm256_add_pd(s6, s7)));
   double out[4];
-  _mm256_storeu_pd(out, all);
-  double total = (out[0] + out[1]) + (out[2] + out[3]);
+  _mm256_storeu_pd(out, sum);
+  total += (out[0] + out[1]) + (out[2] + out[3]);
+  for (; i < values; ++i) total += xy[i];
+  return total;
+}
+
+// The same with 512-bit loads, where the processor has AVX-512: no scan of
+// the search uses them, so this is only the machine's limit, beside the
+// floor the scans are measured against.
+[[gnu::target("avx512f")]] double ReadCoordinatesAvx512(double const* whole, std::size_t all) {
+  std::size_t const head = Unaligned(whole, all, 64);
+  double total = 0.0;
+  for (std::size_t i = 0; i < head; ++i) total += whole[i];
+  double const* const xy = whole + head;
+  std::size_t const values = all - head;
+  __m512d s0 = _mm512_setzero_pd();
+  __m512d s1 = s0;
+  __m512d s2 = s0;
+  __m512d s3 = s0;
+  __m512d s4 = s0;
+  __m512d s5 = s0;
+  __m512d s6 = s0;
+  __m512d s7 = s0;
+  std::size_t i = 0;
+  for (; i + 64 <= values; i += 64) {
+    s0 = _mm512_add_pd(s0, _mm512_loadu_pd(xy + i));
+    s1 = _mm512_add_pd(s1, _mm512_loadu_pd(xy + i + 8));
+    s2 = _mm512_add_pd(s2, _mm512_loadu_pd(xy + i + 16));
+    s3 = _mm512_add_pd(s3, _mm512_loadu_pd(xy + i + 24));
+    s4 = _mm512_add_pd(s4, _mm512_loadu_pd(xy + i + 32));
+    s5 = _mm512_add_pd(s5, _mm512_loadu_pd(xy + i + 40));
+    s6 = _mm512_add_pd(s6, _mm512_loadu_pd(xy + i + 48));
+    s7 = _mm512_add_pd(s7, _mm512_loadu_pd(xy + i + 56));
+  }
+  for (; i + 8 <= values; i += 8) s0 = _mm512_add_pd(s0, _mm512_loadu_pd(xy + i));
+  __m512d const sum = _mm512_add_pd(_mm512_add_pd(_mm512_add_pd(s0, s1), _mm512_add_pd(s2, s3)),
+                                    _mm512_add_pd(_mm512_add_pd(s4, s5), _mm512_add_pd(s6, s7)));
+  double out[8];
+  _mm512_storeu_pd(out, sum);
+  total += ((out[0] + out[1]) + (out[2] + out[3])) + ((out[4] + out[5]) + (out[6] + out[7]));
   for (; i < values; ++i) total += xy[i];
   return total;
 }
@@ -107,6 +161,18 @@ void MemoryFloor(benchmark::State& state, RouteShape shape) {
   });
 }
 
+void WideRead(benchmark::State& state, RouteShape shape) {
+  if (__builtin_cpu_supports("avx512f") == 0) {
+    state.SkipWithError("this processor has no AVX-512");
+    return;
+  }
+  RunOnRoute(state, shape, [](RouteXY const& route, float&, float&) {
+    double const sum = ReadCoordinatesAvx512(route.data(), route.size());
+    benchmark::DoNotOptimize(sum);
+    return 1;
+  });
+}
+
 void RunScan(benchmark::State& state, RouteShape shape, Scan scan) {
   if (scan == Scan::Avx && !tolvarin_route_search::AvxAvailable()) {
     state.SkipWithError("this processor has no AVX");
@@ -134,6 +200,7 @@ void BoostGeometry(benchmark::State& state, RouteShape shape) {
 }  // namespace
 
 TOLVARIN_ROUTE_SEARCH_BENCHMARK(MemoryFloor);
+TOLVARIN_ROUTE_SEARCH_BENCHMARK(WideRead);
 TOLVARIN_ROUTE_SEARCH_BENCHMARK(EarlyExits);
 TOLVARIN_ROUTE_SEARCH_BENCHMARK(ScalarReference);
 TOLVARIN_ROUTE_SEARCH_BENCHMARK(Sse2);

@@ -55,18 +55,27 @@ inline void ReportSegments(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * (points - 1));
 }
 
-// Registers `function` for the stress shapes over N = 2 ... 100,000 points,
-// with the complexity in N fitted per shape, and for schematic routes of 5,
-// 10, 20 and 50 points.
+// Registers `function` for the stress shapes over N = 2 ... 100,000 points
+// (powers of 8, and 1,000), with the complexity in N fitted per shape, and
+// for schematic routes of 5 to 50 points (30, 40 and 50 around the length
+// where the agent changes scans).
 #define TOLVARIN_ROUTE_SEARCH_BENCHMARK(function)                                   \
   BENCHMARK_CAPTURE(function, random, ::tolvarin_bench::RouteShape::Random)         \
       ->RangeMultiplier(8)                                                          \
       ->Range(2, 100000)                                                            \
+      ->Arg(1000)                                                                   \
       ->Complexity(benchmark::oN);                                                  \
   BENCHMARK_CAPTURE(function, orthogonal, ::tolvarin_bench::RouteShape::Orthogonal) \
       ->RangeMultiplier(8)                                                          \
       ->Range(2, 100000)                                                            \
+      ->Arg(1000)                                                                   \
       ->Complexity(benchmark::oN);                                                  \
-  BENCHMARK_CAPTURE(function, schematic, ::tolvarin_bench::RouteShape::Schematic)->Arg(5)->Arg(10)->Arg(20)->Arg(50)
+  BENCHMARK_CAPTURE(function, schematic, ::tolvarin_bench::RouteShape::Schematic)   \
+      ->Arg(5)                                                                      \
+      ->Arg(10)                                                                     \
+      ->Arg(20)                                                                     \
+      ->Arg(30)                                                                     \
+      ->Arg(40)                                                                     \
+      ->Arg(50)
 
 }  // namespace tolvarin_bench

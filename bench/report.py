@@ -215,7 +215,7 @@ def report(context, t, c):
         if ups:
             rows.append([f"{family} at N >= 512 at least {goal} times faster than the scalar reference",
                          f"{min(ups):.2f} to {max(ups):.2f}", "met" if min(ups) >= goal else "not met"])
-    for sizes_wanted, goal, what in ((lambda n: n >= 100000, 3, "N >= 100000"), (lambda n: n == 512, 5, "N = 512")):
+    for sizes_wanted, goal, what in ((lambda n: n >= 100000, 3, "N >= 100000"), (lambda n: n == 1000, 5, "N = 1000")):
         over = [t[f"Avx/{sh}/{n}"] / t[f"MemoryFloor/{sh}/{n}"] for sh in ("random", "orthogonal")
                 for n in sizes(t, "Avx", sh) if sizes_wanted(n) and f"MemoryFloor/{sh}/{n}" in t]
         if over:
@@ -284,7 +284,68 @@ def replay_steps_table(c):
     return table(["steps"] + [w for _, w in REPLAY_GESTURES], rows) + "\n"
 
 
-TABLES = {"records": lambda t, c: records_table(t, c), "record-cost": record_cost,
+FLOOR_SIZES = (1000, 100000)
+FLOOR_AIMS = {1000: 5, 100000: 3}
+FLOOR_SCANS = (("Avx", "AVX"), ("Sse2", "SSE2"), ("ScalarReference", "scalar reference"))
+
+
+def floor_table(path):
+    """The search against the memory floor at N = 1,000 and 100,000 (the aims), from a run with repetitions: the
+    median per segment of each, the spread of its repetitions (slowest less fastest, over the median), each
+    scan's multiple of the floor, and the machine's load while it ran."""
+    with open(path) as f:
+        data = json.load(f)
+    runs = defaultdict(list)
+    for b in data["benchmarks"]:
+        if b.get("run_type") == "aggregate" or b.get("error_occurred"):
+            continue
+        scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
+        runs[b.get("run_name", b["name"])].append(b["cpu_time"] * scale)
+
+    def per_seg(name, n):
+        v = sorted(runs.get(name, []))
+        if not v:
+            return None, None
+        median = v[len(v) // 2]
+        return median / (n - 1), (v[-1] - v[0]) / median
+
+    context = data.get("context", {})
+    load = context.get("load_avg") or []
+    reps = max((len(v) for v in runs.values()), default=0)
+    out = [f"Run of {str(context.get('date', '?'))[:16]}, {context.get('num_cpus', '?')} CPUs, medians of {reps} "
+           "repetitions (their spread, slowest less fastest over the median, in brackets); load average "
+           + (", ".join(f"{x:.1f}" for x in load[:3]) if load else "?") + " (1, 5, 15 minutes).", ""]
+    rows = []
+    for shape in ("random", "orthogonal"):
+        for n in FLOOR_SIZES:
+            floor, floor_spread = per_seg(f"MemoryFloor/{shape}/{n}", n)
+            if floor is None:
+                continue
+            wide, _ = per_seg(f"WideRead/{shape}/{n}", n)
+            row = [shape, f"{n:,}", f"{floor:.3f} ({100 * floor_spread:.0f} %)", f"{wide:.3f}" if wide else "-"]
+            for family, _ in FLOOR_SCANS:
+                v, spread_ = per_seg(f"{family}/{shape}/{n}", n)
+                row.append(f"{v:.3f} ({100 * spread_:.0f} %), {v / floor:.1f}x" if v else "-")
+            avx, _ = per_seg(f"Avx/{shape}/{n}", n)
+            aim = FLOOR_AIMS[n]
+            row.append(f"{aim}x: " + ("met" if avx and avx / floor <= aim else "not met"))
+            rows.append(row)
+    out.append(table(["route", "N", "floor, ns per segment", "512-bit read"] +
+                     [f"{w}, ns per segment, over the floor" for _, w in FLOOR_SCANS] + ["aim for AVX"], rows))
+    return "\n".join(out) + "\n"
+
+
+def switch_table(t, c):
+    """The scans' time per search on schematic routes, around the length where the agent leaves the early exits."""
+    rows = []
+    for n in sizes(t, "EarlyExits", "schematic"):
+        e, s2, a = (t.get(f"{f}/schematic/{n}") for f in ("EarlyExits", "Sse2", "Avx"))
+        faster = min((v, w) for v, w in ((e, "early exits"), (s2, "SSE2"), (a, "AVX")) if v is not None)[1]
+        rows.append([n, ns(e), ns(s2), ns(a), faster])
+    return table(["N", "early exits", "SSE2", "AVX", "fastest"], rows) + "\n"
+
+
+TABLES = {"records": lambda t, c: records_table(t, c), "switch": switch_table, "record-cost": record_cost,
           "replay-steps": lambda t, c: replay_steps_table(c)}
 
 
@@ -424,9 +485,10 @@ def main():
     parser.add_argument("--svg", help="write the plots into this directory")
     parser.add_argument("--command", default=RUN, help="the command that made the run (default: the README's)")
     parser.add_argument("--commit", help="the commit the run was made on (default: git rev-parse --short HEAD)")
-    parser.add_argument("--table", choices=sorted(TABLES),
+    parser.add_argument("--table", choices=sorted(list(TABLES) + ["floor"]),
                         help="print only this table, for the block of another section: the decision records with "
-                             "and without a sink, what one record costs, or the replay's time per step")
+                             "and without a sink, what one record costs, the replay's time per step, the scans around the short-route threshold, or (from a run "
+                             "with repetitions) the search against the memory floor at N = 1000 and 100000")
     parser.add_argument("--spread", action="store_true",
                         help="how far the runs given part, in their times and in the ratios within each")
     args = parser.parse_args()
@@ -435,6 +497,9 @@ def main():
         return
     if len(args.json) > 1:
         parser.error("one run, unless --spread")
+    if args.table == "floor":
+        sys.stdout.write(floor_table(args.json[0]))
+        return
     context, t, c = load(args.json[0])
     if args.table:
         sys.stdout.write(TABLES[args.table](t, c))
