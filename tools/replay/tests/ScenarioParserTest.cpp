@@ -276,9 +276,10 @@ TEST_F(ScenarioParserTest, RefusesMoreStepsThanTheLimit) {
   }
   // The length is refused before any step, though the steps are read as
   // the parse goes.
-  text.replace(text.find(CONSTRUCT), std::string(CONSTRUCT).size(), R"({"op": "wiggle"})");
+  std::string bad = R"({"script": [{"op": "wiggle"})";
+  for (std::size_t i = 1; i <= 100000; ++i) bad += ", 0";
   try {
-    ParseScenario(text);
+    ParseScenario(bad + "]}");
     ADD_FAILURE() << "100,001 steps were read";
   } catch (ScenarioError const& error) {
     EXPECT_EQ(error.Describe("big.json"), "tolvarin-replay: big.json: error: at /script: more than 100000 items");
