@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "JsonText.h"
@@ -31,25 +32,56 @@ char* Duplicate(std::string const& text) {
   return copy;
 }
 
-std::string Lines(std::vector<replay::TraceStep> const& steps) {
-  std::string lines;
-  for (replay::TraceStep const& step : steps) lines += replay::DumpLine(step.line) + "\n";
-  return lines;
-}
+// Trace lines as text, each written once the next has come, so that the
+// last can still take what the teardown reported: a long trace is held as
+// its text, never as every line's JSON.
+class LineText {
+ public:
+  void Add(replay::TraceStep step) {
+    Flush();
+    _last.push_back(std::move(step));
+  }
+  std::string Text(std::vector<std::string> const& teardownBreaches = {}) {
+    replay::AddTeardownBreaches(_last, teardownBreaches);
+    Flush();
+    return std::move(_text);
+  }
 
+ private:
+  void Flush() {
+    for (replay::TraceStep const& step : _last) {
+      _text += replay::DumpLine(step.line);
+      _text += '\n';
+    }
+    _last.clear();
+  }
+
+  std::vector<replay::TraceStep> _last;  // one step at most
+  std::string _text;
+};
+
+// The whole replay as the tool makes it: each line's text as its step ends,
+// and of each step only what the picture draws.
 nlohmann::json Replay(char const* text, int flags) {
   replay::Scenario const scenario = replay::ParseScenario(text);
   std::vector<double> stepMilliseconds;
   replay::PlayOptions options;
   options.journal = (flags & kWithJournal) != 0;
   options.stepMilliseconds = &stepMilliseconds;
-  replay::Trace const trace = replay::Play(scenario, options);
-  nlohmann::json answer = {{"ok", true}, {"trace", Lines(trace.steps)}, {"stepMilliseconds", stepMilliseconds}};
-  if ((flags & kWithPicture) != 0) answer["svg"] = replay::SceneSvg(scenario, trace);
+  std::string lines;
+  replay::TraceOutline outline;
+  replay::Played const played = replay::PlayWriting(scenario, options, [&](replay::TraceStep const& step) {
+    lines += replay::DumpLine(step.line);
+    lines += '\n';
+    outline.Add(step.frame, step.op);
+  });
+  outline.SetSpace(played.space);
+  nlohmann::json answer = {{"ok", true}, {"trace", std::move(lines)}, {"stepMilliseconds", stepMilliseconds}};
+  if ((flags & kWithPicture) != 0) answer["svg"] = replay::SceneSvg(scenario, outline);
   return answer;
 }
 
-// The live session. Its steps are kept (parsed, a few hundred bytes each) so
+// The live session. Its steps are kept (parsed, about 150 bytes each) so
 // that the whole trace can be given again; its trace lines are not. The
 // session holds a pointer to `milliseconds`, so a Live never moves: it lives
 // on the heap and only its owner changes hands.
@@ -78,18 +110,20 @@ std::string Dump(nlohmann::json const& value) {
 
 nlohmann::json NoSession() { return {{"ok", false}, {"error", "playground: error: no session: open a scenario first"}}; }
 
-// Starts the session on the reader's scenario and runs its own steps.
-std::vector<replay::TraceStep> Start(Live& live) {
+// Starts the session on the reader's scenario and runs its own steps, their
+// lines into `lines` when given.
+void Start(Live& live, LineText* lines) {
   live.session.reset();
   live.session = std::make_unique<replay::Session>(live.reader->Base(), LiveOptions(live));
-  std::vector<replay::TraceStep> lines;
-  for (replay::Step const& step : live.reader->Base().script) lines.push_back(live.session->Next(step));
-  return lines;
+  for (replay::Step const& step : live.reader->Base().script) {
+    replay::TraceStep done = live.session->Next(step);
+    if (lines != nullptr) lines->Add(std::move(done));
+  }
 }
 
 // Starts the session again and runs every step it had, to the state it had.
 void Restore(Live& live) {
-  Start(live);
+  Start(live, nullptr);
   for (replay::Step const& step : live.steps) live.session->Next(step);
 }
 
@@ -97,14 +131,18 @@ nlohmann::json Open(char const* text, char const* source) {
   // The picture comes from a whole replay of the opening steps, before the
   // session takes the simulated host.
   replay::Scenario const scenario = replay::ParseScenario(text);
-  replay::Trace const opening = replay::Play(scenario, replay::PlayOptions{});
-  replay::PagePicture const picture = replay::ScenePictureForPage(scenario, replay::TraceOutline(opening));
+  replay::TraceOutline outline;
+  replay::Played const played = replay::PlayWriting(
+      scenario, replay::PlayOptions{}, [&outline](replay::TraceStep const& step) { outline.Add(step.frame, step.op); });
+  outline.SetSpace(played.space);
+  replay::PagePicture const picture = replay::ScenePictureForPage(scenario, outline);
   auto live = std::make_unique<Live>();
   live->reader = std::make_unique<replay::ScriptReader>(text);
   live->source = source;
-  std::vector<replay::TraceStep> const lines = Start(*live);
+  LineText lines;
+  Start(*live, &lines);
   TheLive() = std::move(live);
-  return {{"ok", true}, {"trace", Lines(lines)}, {"svg", picture.svg}, {"unit", picture.unit}};
+  return {{"ok", true}, {"trace", lines.Text()}, {"svg", picture.svg}, {"unit", picture.unit}};
 }
 
 // The answer is written by hand around the trace line's own text, so that
@@ -127,13 +165,13 @@ std::string StepOnce(char const* text) {
 nlohmann::json WholeTrace() {
   std::unique_ptr<Live> const& live = TheLive();
   if (!live || !live->session) return NoSession();
-  std::optional<replay::TraceStep> const last = live->session->Finish();
+  std::optional<replay::TraceStep> last = live->session->Finish();
   std::vector<std::string> const breaches = live->session->TeardownBreaches();
-  std::vector<replay::TraceStep> lines = Start(*live);
-  for (replay::Step const& step : live->steps) lines.push_back(live->session->Next(step));
-  if (last) lines.push_back(*last);
-  replay::AddTeardownBreaches(lines, breaches);
-  return {{"ok", true}, {"trace", Lines(lines)}, {"steps", live->reader->Steps()}};
+  LineText lines;
+  Start(*live, &lines);
+  for (replay::Step const& step : live->steps) lines.Add(live->session->Next(step));
+  if (last) lines.Add(std::move(*last));
+  return {{"ok", true}, {"trace", lines.Text(breaches)}, {"steps", live->reader->Steps()}};
 }
 
 // A work's answer, JSON or the text of it, or the refusal it threw.

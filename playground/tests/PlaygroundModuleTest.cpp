@@ -141,6 +141,30 @@ TEST_F(PlaygroundModuleTest, ReplayGivesTheNativeTraceAndEndsTheSession) {
   EXPECT_EQ(ErrorOf(after), "playground: error: no session: open a scenario first");
 }
 
+// A scene whose FL editor closes with a registration outstanding: the host
+// reports it at teardown, and the whole trace puts it in the step that left
+// it so, as the tool does, whether that step is one of the scenario's own or
+// one made live; a whole replay gives the same.
+TEST_F(PlaygroundModuleTest, ABreachAtTeardownGoesToTheLineThatLeftItAsTheToolPutsIt) {
+  std::string const breach = R"({"host": {"window": "fl", "settings": {"autoRoutingForNewConnection": 1},
+      "faults": [{"service": "UnregisterAutoRoutingPreview", "nth": 1, "mode": "once"}]},
+    "script": [{"op": "construct"}, {"op": "getLastPointOfRubberBand"}, {"op": "destroy"}]})";
+  std::string const native = replay::ReplayScenarioText(breach, replay::ReplayOptions{}).trace;
+  ASSERT_NE(native.find("(at teardown)"), std::string::npos);
+  for (std::size_t const own : {std::size_t{3}, std::size_t{1}}) {
+    SCOPED_TRACE(own);
+    Split const split = SplitScript(breach, own);
+    ASSERT_EQ(IsOk(Open(split.opening, "breach.json")), true);
+    for (std::string const& step : split.rest) ASSERT_EQ(IsOk(Step(step)), true);
+    nlohmann::ordered_json const whole = WholeTrace();
+    ASSERT_EQ(IsOk(whole), true) << whole.dump();
+    EXPECT_EQ(whole.at("trace").get<std::string>(), native);
+  }
+  nlohmann::ordered_json const replayed = Read(tolvarin_replay(breach.c_str(), "breach.json", 0));
+  ASSERT_EQ(IsOk(replayed), true) << replayed.dump();
+  EXPECT_EQ(replayed.at("trace").get<std::string>(), native);
+}
+
 // What the tool says of a refused scenario, for a file of that name.
 std::string ToolError(std::string const& text, std::string const& source) {
   try {
