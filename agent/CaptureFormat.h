@@ -1,5 +1,8 @@
 // How a capture keeps a recorded public call: a run of fixed-size records,
-// which its JSON Lines writer turns into one line. Internal to the agent.
+// which its JSON Lines writer turns into one line. Objects are kept by their
+// addresses: the writer numbers them, over the calls it writes, so that the
+// recorder keeps no table of ids that a long session would grow. Internal to
+// the agent.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +15,7 @@ namespace capture_records {
 
 enum class RecordTag : std::uint8_t {
   Number,   // `number`
-  Object,   // `code` the object's id, 0 for null
+  Object,   // `number` holds the object's address (its bytes), null for none
   List,     // a list starts: `code` its number of elements, whose values follow
   ListEnd,  // the list ends: `code` 1 when it was cut at kMaxListElements
   Text,     // `code` the characters in `number` (up to 8), kNullText for a null text
@@ -33,8 +36,8 @@ constexpr std::size_t kMaxTextLength = 256;
 constexpr std::uint32_t kNullText = 0xFFFFFFFFu;
 
 struct CapturedEvent {
-  std::uint64_t sequence = 0;  // from 1, in the order the calls were made
-  std::uint32_t agent = 0;     // the agent's object id
+  std::uint64_t sequence = 0;   // from 1, in the order the calls were made
+  void const* agent = nullptr;  // the agent, by its address
   Operation operation = Operation::Construct;
   bool incomplete = false;  // a record found no room and was left out
   std::vector<Record> records;

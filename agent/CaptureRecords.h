@@ -21,6 +21,8 @@
 #include "QORListVal.h"
 #include "QORMath.h"
 #include "QORStatus.h"
+#include "QORString.h"
+#include "QORViewer.h"
 #include "TolvarinExport.h"
 
 class QORLinkAgentCapture;
@@ -34,7 +36,7 @@ enum class HostService : std::uint16_t {
 #include "QORHostServices.def"
 };
 
-enum class ServiceKind : std::uint8_t { Status, Value, Object };
+enum class ServiceKind : std::uint8_t { Status, Value, Object, Void };
 
 constexpr ServiceKind kServiceKinds[] = {
 #define QOR_HOST_SERVICE(id, name, kind, after, raises, caller, inputs, outputs) ServiceKind::kind,
@@ -117,6 +119,25 @@ inline void Value(Recorder& recorder, Part part, QORMathPoint const& point) {
   Number(recorder, part, point.GetY());
   Number(recorder, part, point.GetZ());
 }
+inline void Value(Recorder& recorder, Part part, QORMathPoint2Df const& point) {
+  Number(recorder, part, static_cast<double>(point.x));
+  Number(recorder, part, static_cast<double>(point.y));
+}
+inline void Value(Recorder& recorder, Part part, QORMathPointf const& point) {
+  Number(recorder, part, static_cast<double>(point.x));
+  Number(recorder, part, static_cast<double>(point.y));
+  Number(recorder, part, static_cast<double>(point.z));
+}
+// A viewer's support, by its scale: all there is to read of it.
+inline void Value(Recorder& recorder, Part part, QORSupport const& support) {
+  Number(recorder, part, static_cast<double>(support.GetSupportScale()));
+}
+// A tolerance is recorded by what the agent reads of it, call by call.
+inline void Value(Recorder& /*recorder*/, Part /*part*/, QORTolerance const& /*tolerance*/) {}
+inline void Value(Recorder& recorder, Part part, QORString const& text) { Text(recorder, part, text.CastToCharPtr()); }
+// An opaque pointer the host hands out (the base agent's decode result):
+// named as an object, by its address.
+inline void Value(Recorder& recorder, Part part, void const* pointer) { Object(recorder, part, pointer); }
 inline void Value(Recorder& recorder, Part part, QORMathPoint2D const* point) {
   if (point != nullptr) Value(recorder, part, *point);
 }
@@ -195,18 +216,27 @@ std::int32_t StatusOf(HostService service, Result const& result) {
   return 0;
 }
 
-// Kept out of line, so that the call without a capture stays as it was.
+// Kept out of line, so that the call without a capture stays as it was. A
+// call that gives a reference gives it on, so that wrapping it copies nothing.
 template <class Call, class... I, class... O>
 [[gnu::noinline, gnu::cold]] auto Recorded(Recorder& recorder, HostService service, Values<I...> const& in,
                                            Values<O...> const& out, Call call) -> decltype(call()) {
   BeginCall(recorder, service);
   RecordValues(recorder, Part::In, in);
   RaiseWatch const watch(recorder);
-  auto result = call();
-  if (KindOf(service) != ServiceKind::Status) Value(recorder, Part::Out, result);
-  RecordValues(recorder, Part::Out, out);
-  EndCall(recorder, StatusOf(service, result));
-  return result;
+  if constexpr (std::is_void_v<decltype(call())>) {
+    call();
+    RecordValues(recorder, Part::Out, out);
+    EndCall(recorder, 0);
+  } else {
+    decltype(call()) result = call();
+    if (KindOf(service) == ServiceKind::Value || KindOf(service) == ServiceKind::Object) {
+      Value(recorder, Part::Out, result);
+    }
+    RecordValues(recorder, Part::Out, out);
+    EndCall(recorder, StatusOf(service, result));
+    return result;
+  }
 }
 
 // The record of one public call of the agent, from its construction to its
@@ -278,4 +308,4 @@ constexpr bool kObserved = true;
   ((!kObserved || __builtin_expect(!::capture_records::recording, 1))                                               \
        ? (call)                                                                                                     \
        : ::capture_records::Recorded(*::capture_records::ActiveRecorder(), ::capture_records::HostService::service, \
-                                     in, out, [&] { return call; }))
+                                     in, out, [&]() -> decltype(auto) { return call; }))

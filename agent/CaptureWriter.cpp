@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "CaptureFormat.h"
@@ -16,7 +17,23 @@
 namespace capture_records {
 namespace {
 
-constexpr int kFormatVersion = 1;
+constexpr int kFormatVersion = 2;
+
+// The ids of the objects the written calls name, by address: from 1, in the
+// order the file first names them (an event's agent before its values).
+class ObjectIds {
+ public:
+  std::uint32_t IdOf(void const* object) {
+    if (object == nullptr) return 0;
+    auto const found = _ids.emplace(object, _next);
+    if (found.second) ++_next;
+    return found.first->second;
+  }
+
+ private:
+  std::unordered_map<void const*, std::uint32_t> _ids;
+  std::uint32_t _next = 1;
+};
 
 constexpr char const* kServiceNames[] = {
 #define QOR_HOST_SERVICE(id, name, kind, after, raises, caller, inputs, outputs) name,
@@ -97,12 +114,13 @@ void Separate(std::string& array) {
 // host calls (each with its inputs and outputs), the result.
 class EventWriter {
  public:
-  explicit EventWriter(std::string& out) : _out(out) {}
+  EventWriter(std::string& out, ObjectIds& ids) : _out(out), _ids(ids) {}
 
   void Write(CapturedEvent const& event) {
+    std::uint32_t const agent = _ids.IdOf(event.agent);
     for (Record const& record : event.records) Take(record);
     CloseCall(false);
-    _out += "{\"event\":" + std::to_string(event.sequence) + ",\"agent\":" + std::to_string(event.agent) +
+    _out += "{\"event\":" + std::to_string(event.sequence) + ",\"agent\":" + std::to_string(agent) +
             ",\"operation\":\"" + OperationName(event.operation) + "\",\"arguments\":[" + _arguments + "],\"calls\":[" +
             _calls + "],\"result\":[" + _result + "]";
     if (_raised) _out += ",\"raised\":true";
@@ -133,10 +151,14 @@ class EventWriter {
         Separate(array);
         AppendNumber(array, record.number);
         break;
-      case RecordTag::Object:
+      case RecordTag::Object: {
+        void const* object = nullptr;
+        std::memcpy(&object, &record.number, sizeof(object));
+        std::uint32_t const id = _ids.IdOf(object);
         Separate(array);
-        array += record.code == 0 ? std::string("null") : "{\"object\":" + std::to_string(record.code) + "}";
+        array += id == 0 ? std::string("null") : "{\"object\":" + std::to_string(id) + "}";
         break;
+      }
       case RecordTag::List:
         Separate(array);
         array += '[';
@@ -197,6 +219,7 @@ class EventWriter {
   }
 
   std::string& _out;
+  ObjectIds& _ids;
   std::string _arguments;
   std::string _calls;
   std::string _result;
@@ -215,9 +238,17 @@ std::string JsonLines(QORLinkAgentCapture const& capture) {
   std::string out = "{\"format\":\"tolvarin-capture\",\"version\":" + std::to_string(kFormatVersion) +
                     ",\"kept\":" + std::to_string(capture.KeptEvents()) +
                     ",\"recorded\":" + std::to_string(capture.RecordedEvents()) + "}\n";
+  struct Writing {
+    std::string& out;
+    ObjectIds ids;
+  } writing{out, {}};
   ForEachKeptEvent(
       capture,
-      [](CapturedEvent const& event, void* text) { EventWriter(*static_cast<std::string*>(text)).Write(event); }, &out);
+      [](CapturedEvent const& event, void* context) {
+        auto& w = *static_cast<Writing*>(context);
+        EventWriter(w.out, w.ids).Write(event);
+      },
+      &writing);
   return out;
 }
 

@@ -35,9 +35,19 @@ struct BoxQuery {
 };
 
 template <bool kObserved>
+float Width(AUTIGphObject_var const& graphObject) {
+  return QOR_HOST_CALL(GetWidth, In(graphObject), host_calls::None(), graphObject->GetWidth());
+}
+
+template <bool kObserved>
+float Height(AUTIGphObject_var const& graphObject) {
+  return QOR_HOST_CALL(GetHeight, In(graphObject), host_calls::None(), graphObject->GetHeight());
+}
+
+template <bool kObserved>
 bool HasRepresentation(AUTIGphObject_var const& graphObject) {
-  QORI2DGeoVisu_var const visu(graphObject);
-  return visu && visu->GetRep() != nullptr;
+  QORI2DGeoVisu_var const visu = host_calls::Query<QORI2DGeoVisu, kObserved>(graphObject);
+  return visu && QOR_HOST_CALL(GetRep, In(visu), host_calls::None(), visu->GetRep()) != nullptr;
 }
 
 template <bool kObserved>
@@ -91,8 +101,8 @@ BoxQuery ScaledBox(QORBaseUnknown_var const& object, AUTIGphObject_var const& gr
   BoxQuery query;
   query.x = Narrow(position.GetX());
   query.y = Narrow(position.GetY());
-  query.width = graphObject->GetWidth() / scaleX;
-  query.height = graphObject->GetHeight() / scaleY;
+  query.width = Width<kObserved>(graphObject) / scaleX;
+  query.height = Height<kObserved>(graphObject) / scaleY;
   return query;
 }
 
@@ -102,15 +112,18 @@ template <bool kObserved>
 BoxQuery SymbolPlacedBox(QORBaseUnknown_var const& object, AUTIGphObject_var const& graphObject,
                          QORMathPoint2D const& position) {
   BoxQuery query;
-  query.width = graphObject->GetWidth();
-  query.height = graphObject->GetHeight();
-  if (object->IsAKindOf(QORRFLPLMInstanceOccurrence::ClassName()) != 1) return query;
-  auto* occurrence = dynamic_cast<QORRFLPLMInstanceOccurrence*>(object->GetImpl(0));
+  query.width = Width<kObserved>(graphObject);
+  query.height = Height<kObserved>(graphObject);
+  if (host_calls::IsAKindOf<kObserved>(*object, host_calls::ClassName<QORRFLPLMInstanceOccurrence, kObserved>()) != 1) {
+    return query;
+  }
+  auto* occurrence = dynamic_cast<QORRFLPLMInstanceOccurrence*>(
+      QOR_HOST_CALL(GetImpl, In(object, 0), host_calls::None(), object->GetImpl(0)));
   if (occurrence == nullptr) return query;
   QORBaseUnknown_var symbol;
   // status not looked at: the handle tells
   static_cast<void>(QOR_HOST_CALL(GetSymbol, In(object), Out(symbol), occurrence->GetSymbol(symbol)));
-  QORIDifSymbol_var const difSymbol(symbol);
+  QORIDifSymbol_var const difSymbol = host_calls::Query<QORIDifSymbol, kObserved>(symbol);
   if (!difSymbol) return query;
   double maxX = 0.0;
   double maxY = 0.0;
@@ -140,13 +153,13 @@ HRESULT QORRFLPLMLinkAgentObject::AnchorOn(QORBaseUnknown_var const& object, uns
   if (!object) return E_FAIL;
   if (_ViewMode == 0) return AnchorOnSchematic<kObserved>(object, position, x, y, direction);
 
-  AUTIGphObject_var const graphObject(object);
-  AUTIGphNode_var const node(object);
+  AUTIGphObject_var const graphObject = host_calls::Query<AUTIGphObject, kObserved>(object);
+  AUTIGphNode_var const node = host_calls::Query<AUTIGphNode, kObserved>(object);
   if (!graphObject || !node || !HasRepresentation<kObserved>(graphObject)) return E_FAIL;
 
-  if (graphObject->IsABox() != 0) {
-    float const width = graphObject->GetWidth();
-    float const height = graphObject->GetHeight();
+  if (QOR_HOST_CALL(IsABox, In(graphObject), host_calls::None(), graphObject->IsABox()) != 0) {
+    float const width = Width<kObserved>(graphObject);
+    float const height = Height<kObserved>(graphObject);
     if (positionFlag == 0) {
       x = 0.0f;
       y = height * 0.5f;

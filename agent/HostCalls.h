@@ -167,6 +167,86 @@ inline int MinimizeStatus(QORBaseUnknown_var const& object) {
   return QOR_HOST_CALL(GetMinimizeStatus, In(object), None(), QORRFLPLMVisuTools::GetMinimizeStatus(object));
 }
 
+// The interface T of `object`, asked for as a handle built from it asks
+// (QORHandle's QueryInterface by T's id): null when the object is null, does
+// not offer T or the host fails the call. The agent builds every handle of
+// another interface through this, so that the question is recorded as the
+// host call it is.
+template <class T, bool kObserved, class U>
+[[gnu::always_inline]] inline QORHandle<T> Query(U* object) {
+  static_assert(!std::is_convertible_v<U*, T*>, "a handle of a base asks nothing: hold the object as it is");
+  if (object == nullptr) return QORHandle<T>();
+  QORBaseUnknown* const base = object;
+  T* raw = nullptr;
+  HRESULT const status = QOR_HOST_CALL(QueryInterface, In(base, T::InterfaceName()), Out(raw), [&] {
+    void* out = nullptr;
+    HRESULT const answered = base->QueryInterface(T::InterfaceId(), &out);
+    raw = static_cast<T*>(out);
+    return answered;
+  }());
+  if (QORSucceeded(status) && raw != nullptr) return QORAdopt(raw);
+  return QORHandle<T>();
+}
+template <class T, bool kObserved, class U>
+[[gnu::always_inline]] inline QORHandle<T> Query(QORHandle<U> const& handle) {
+  return Query<T, kObserved>(handle.GetPointer());
+}
+
+// The host's name of class C (its static ClassName); the record names the
+// class asked about.
+template <class C, bool kObserved>
+inline char const* ClassName() {
+  return QOR_HOST_CALL(ClassName, In(C::InterfaceName()), None(), C::ClassName());
+}
+
+// 1 when `object` is of class `className` or derives from it.
+template <bool kObserved>
+inline int IsAKindOf(QORBaseUnknown const& object, char const* className) {
+  return QOR_HOST_CALL(IsAKindOf, In(&object, className), None(), object.IsAKindOf(className));
+}
+
+// The preview's number of points.
+template <bool kObserved>
+inline int NumberOfPoints(QORPolylinePreviewWrapper const& preview) {
+  return QOR_HOST_CALL(GetNumberOfPoints, In(&preview), None(), preview.GetNumberOfPoints());
+}
+
+// The preview's straight-route mode.
+template <bool kObserved>
+inline unsigned char StraightRouteMode(QORPolylinePreviewWrapper const& preview) {
+  return QOR_HOST_CALL(GetStraightRouteMode, In(&preview), None(), preview.GetStraightRouteMode());
+}
+
+// Sets the preview's straight-route mode.
+template <bool kObserved>
+inline void SetStraightRouteMode(QORPolylinePreviewWrapper& preview, unsigned char straight) {
+  QOR_HOST_CALL(SetStraightRouteMode, In(&preview, straight), None(), preview.SetStraightRouteMode(straight));
+}
+
+// Appends `point`, with `direction`, to the preview.
+template <bool kObserved>
+inline void AddPoint(QORPolylinePreviewWrapper& preview, QORMathPoint2D const& point, int direction) {
+  QOR_HOST_CALL(AddPoint, In(&preview, point, direction), None(), preview.AddPoint(point, direction));
+}
+
+// Shows or hides the preview.
+template <bool kObserved>
+inline void SetVisibility(QORPolylinePreviewWrapper& preview, int visible) {
+  QOR_HOST_CALL(SetVisibility, In(&preview, visible), None(), preview.SetVisibility(visible));
+}
+
+// The preview's start object, borrowed from it.
+template <bool kObserved>
+inline QORBaseUnknown_var const& StartObject(QORPolylinePreviewWrapper const& preview) {
+  return QOR_HOST_CALL(GetStartObject, In(&preview), None(), preview.GetStartObject());
+}
+
+// Gives the preview its start object.
+template <bool kObserved>
+inline void SetStartObject(QORPolylinePreviewWrapper& preview, QORBaseUnknown_var const& object) {
+  QOR_HOST_CALL(SetStartObject, In(&preview, object), None(), preview.SetStartObject(object));
+}
+
 // The preview's point at `position` moved to `point`, leaving with
 // `direction`. The preview's answer is not used: the points tell.
 template <bool kObserved>

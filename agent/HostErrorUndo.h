@@ -45,7 +45,7 @@ class TOLVARIN_LOCAL QORRFLPLMLinkAgentObject::EventUndo {
     if (a._Preview != nullptr) {
       // The preview follows the agent's straight-route mode: an angled
       // setting or the intersection way may have switched both.
-      if (a._StraightMode != _straightMode) a._Preview->SetStraightRouteMode(_straightMode);
+      if (a._StraightMode != _straightMode) host_calls::SetStraightRouteMode<kObserved>(*a._Preview, _straightMode);
       TurnOriginBack();
     }
     a._CurrentPoint = _currentPoint;
@@ -101,13 +101,16 @@ class TOLVARIN_LOCAL QORRFLPLMLinkAgentObject::OriginUndo {
         _originPoint(agent._OriginPoint),
         _originObject(agent._OriginObject),
         _originSide(agent._OriginSide),
-        _startObject(agent._Preview != nullptr ? agent._Preview->GetStartObject() : QORBaseUnknown_var()) {}
+        _startObject(agent._Preview != nullptr ? host_calls::StartObject<kObserved>(*agent._Preview)
+                                               : QORBaseUnknown_var()) {}
   OriginUndo(OriginUndo const&) = delete;
   OriginUndo& operator=(OriginUndo const&) = delete;
   ~OriginUndo() {
     if (_finished) return;
     QORRFLPLMLinkAgentObject& a = _agent;
-    if (a._Preview != nullptr && a._Preview->GetStartObject() != _startObject) a._Preview->SetStartObject(_startObject);
+    if (a._Preview != nullptr && host_calls::StartObject<kObserved>(*a._Preview) != _startObject) {
+      host_calls::SetStartObject<kObserved>(*a._Preview, _startObject);
+    }
     a._ViewMode = _viewMode;
     a._OriginPoint = _originPoint;
     a._OriginObject = _originObject;

@@ -1,10 +1,9 @@
 // The capture: a ring of recorded public calls, each a run of fixed-size
-// records, the ids it gives the objects it sees, and its JSON Lines writer.
-// Relies on nothing of the host beyond the objects' identity.
+// records, objects kept by their addresses (the writer numbers them). Relies
+// on nothing of the host beyond the objects' identity.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,62 +30,6 @@ namespace {
 // no part of the library's interface.
 struct Holder {
   QORLinkAgentCapture** slot;
-};
-
-// The ids of the objects a capture has seen, by address: open addressing in
-// a table that doubles when it is 70 % full, so that a lookup takes the same
-// time however many objects a long session has shown it.
-class IdTable {
- public:
-  // 0 when `object` has no id.
-  std::uint32_t Find(void const* object) const noexcept {
-    if (_slots.empty()) return 0;
-    for (std::size_t i = Home(object, _slots.size());; i = (i + 1) & (_slots.size() - 1)) {
-      if (_slots[i].object == object) return _slots[i].id;
-      if (_slots[i].object == nullptr) return 0;
-    }
-  }
-  // False when there is no room for it.
-  bool Insert(void const* object, std::uint32_t id) noexcept {
-    if ((_used + 1) * 10 > _slots.size() * 7 && !Grow()) return false;
-    Place(_slots, object, id);
-    ++_used;
-    return true;
-  }
-  void Clear() noexcept {
-    for (Slot& slot : _slots) slot = Slot{};
-    _used = 0;
-  }
-
- private:
-  struct Slot {
-    void const* object = nullptr;
-    std::uint32_t id = 0;
-  };
-  static std::size_t Home(void const* object, std::size_t size) noexcept {
-    auto const address = static_cast<std::uint64_t>(std::hash<void const*>{}(object));
-    return static_cast<std::size_t>(((address >> 3) * 0x9E3779B97F4A7C15ULL) >> 20) & (size - 1);
-  }
-  static void Place(std::vector<Slot>& slots, void const* object, std::uint32_t id) noexcept {
-    std::size_t i = Home(object, slots.size());
-    while (slots[i].object != nullptr) i = (i + 1) & (slots.size() - 1);
-    slots[i] = Slot{object, id};
-  }
-  bool Grow() noexcept {
-    try {
-      std::vector<Slot> bigger(_slots.empty() ? 256 : _slots.size() * 2);
-      for (Slot const& slot : _slots) {
-        if (slot.object != nullptr) Place(bigger, slot.object, slot.id);
-      }
-      _slots.swap(bigger);
-      return true;
-    } catch (...) {
-      return false;
-    }
-  }
-
-  std::vector<Slot> _slots;  // a power of two in size, or empty
-  std::size_t _used = 0;
 };
 
 // The capture the agents constructed now are attached to (Recording).
@@ -123,7 +66,7 @@ class Recorder {
     event->incomplete = false;
     event->sequence = ++_recorded;
     _current = event;
-    event->agent = IdOf(agent);
+    event->agent = agent;
     event->operation = operation;
     return true;
   }
@@ -138,22 +81,8 @@ class Recorder {
     }
   }
 
-  // 0 for null, and for an object the capture has no room to number.
-  std::uint32_t IdOf(void const* object) noexcept {
-    if (object == nullptr) return 0;
-    std::uint32_t const id = _ids.Find(object);
-    if (id != 0) return id;
-    if (!_ids.Insert(object, _nextId)) {
-      _current->incomplete = true;
-      return 0;
-    }
-    return _nextId++;
-  }
-
   void Clear() noexcept {
     _recorded = 0;
-    _ids.Clear();
-    _nextId = 1;
     if (_capacity == 0) {
       _ring.clear();
       return;
@@ -187,8 +116,6 @@ class Recorder {
   std::vector<CapturedEvent> _ring;
   std::uint64_t _recorded = 0;
   CapturedEvent* _current = nullptr;
-  IdTable _ids;
-  std::uint32_t _nextId = 1;
 };
 
 void BeginCall(Recorder& recorder, HostService service) {
@@ -223,7 +150,8 @@ void Object(Recorder& recorder, Part part, void const* object) {
   Record record;
   record.tag = RecordTag::Object;
   record.part = part;
-  record.code = recorder.IdOf(object);
+  static_assert(sizeof(object) <= sizeof(record.number), "an address fits a record's number");
+  std::memcpy(&record.number, &object, sizeof(object));
   recorder.Add(record);
 }
 

@@ -29,15 +29,27 @@ QORBaseUnknown_var OccurrenceOf(QORPathElement* path) {
 // The occurrence `path` designates. With the FLITF mode on, a path that ends
 // on an FL type instance runs through the type shown inside its instance:
 // the occurrence is then the one of the path cut at the type exposition.
+// The element of `path` at its cursor; the cursor moves towards the root.
+template <bool kObserved>
+QORBaseUnknown* NextFather(QORPathElement& path) {
+  return QOR_HOST_CALL(NextFatherElement, In(&path), None(), path.NextFatherElement());
+}
+
+template <bool kObserved>
+void InitToLeaf(QORPathElement& path) {
+  QOR_HOST_CALL(InitToLeafElement, In(&path), None(), path.InitToLeafElement());
+}
+
 template <bool kObserved>
 QORBaseUnknown_var OccurrenceOfPath(QORPathElement& path) {
-  path.InitToLeafElement();
-  QORBaseUnknown_var const leaf = path.NextFatherElement();
-  QORIFLTypeInstance_var const typeInstance = leaf;
-  if (!typeInstance || QORImmRFLPNavigatorTypingServices::IsFLITFModeActivated() == 0) {
+  InitToLeaf<kObserved>(path);
+  QORBaseUnknown_var const leaf = NextFather<kObserved>(path);
+  QORIFLTypeInstance_var const typeInstance = host_calls::Query<QORIFLTypeInstance, kObserved>(leaf);
+  if (!typeInstance || QOR_HOST_CALL(IsFLITFModeActivated, None(), None(),
+                                     QORImmRFLPNavigatorTypingServices::IsFLITFModeActivated()) == 0) {
     return OccurrenceOf<kObserved>(&path);
   }
-  char const* const exposition = QORIFLTypeExpositionInstance::ClassName();
+  char const* const exposition = host_calls::ClassName<QORIFLTypeExpositionInstance, kObserved>();
   QORHandle<QORPathElement> const exposed =
       QORAdopt(QOR_HOST_CALL(GetSubPath, In(&path, exposition), None(), path.GetSubPath(exposition)));
   return OccurrenceOf<kObserved>(exposed.GetPointer());
@@ -48,7 +60,7 @@ QORBaseUnknown_var OccurrenceOfPath(QORPathElement& path) {
 // current last point at the origin and, when asked, appends a new moving end.
 void PlaceOrigin(QORPolylinePreviewWrapper& preview, QORMathPoint2D const& origin, std::uint32_t& originSide,
                  unsigned char firstPoint, unsigned char add) {
-  int const count = preview.GetNumberOfPoints();
+  int const count = host_calls::NumberOfPoints<kObserved>(preview);
   if (firstPoint != 0 && count > 0) {
     host_calls::ModifyPoint<kObserved>(preview, 1, origin, static_cast<int>(originSide));
     return;
@@ -59,7 +71,7 @@ void PlaceOrigin(QORPolylinePreviewWrapper& preview, QORMathPoint2D const& origi
   } else if (count == 1) {
     host_calls::ModifyLastPoint<kObserved>(preview, origin, static_cast<int>(originSide));
   }
-  if (add == 1) preview.AddPoint(origin, static_cast<int>(originSide));
+  if (add == 1) host_calls::AddPoint<kObserved>(preview, origin, static_cast<int>(originSide));
 }
 
 }  // namespace
@@ -86,10 +98,10 @@ QORPathElement* QORRFLPLMLinkAgentObject::PickPath(QORPathElement* path) {
   _TargetObject = nullptr;
   QORPathElement* const picked = QOR_HOST_CALL(PrecheckPath, In(path), None(), QORPathElementAgent::PrecheckPath(path));
   if (picked == nullptr) return nullptr;
-  picked->InitToLeafElement();
+  InitToLeaf<kObserved>(*picked);
   // A handler under the pointer stands for the object it designates, even
   // when it designates none: the occurrence rule is not tried then.
-  if (QORBaseUnknown_var const leaf = picked->NextFatherElement()) {
+  if (QORBaseUnknown_var const leaf = NextFather<kObserved>(*picked)) {
     QORIRFLPLMGphHandlerSelection* raw = nullptr;
     HRESULT const found =
         QOR_HOST_CALL(QueryInterface, In(leaf, QORIRFLPLMGphHandlerSelection::InterfaceName()), Out(raw), [&] {
@@ -114,7 +126,8 @@ QORPathElement* QORRFLPLMLinkAgentObject::PickPath(QORPathElement* path) {
 
 QORPathElement* QORRFLPLMLinkAgentObject::CheckPath(QORPathElement* path, int value) {
   OperationRecord record(_Capture, this, Operation::CheckPath, path, value);
-  QORPathElement* const checked = QORPathElementAgent::CheckPath(path, value);
+  QORPathElement* const checked =
+      QOR_HOST_CALL(CheckPath, In(path, value), None(), QORPathElementAgent::CheckPath(path, value));
   record.Result(checked);
   return checked;
 }
@@ -128,7 +141,7 @@ void QORRFLPLMLinkAgentObject::SetOrigin(float x, float y, unsigned char viewMod
   if (_Preview != nullptr) {
     if (object) {
       _OriginObject = object;
-      _Preview->SetStartObject(_OriginObject);
+      host_calls::SetStartObject<kObserved>(*_Preview, _OriginObject);
       float ax = 0.0f;
       float ay = 0.0f;
       // status not looked at: a failed resolution leaves (0, 0) and
@@ -157,7 +170,7 @@ void QORRFLPLMLinkAgentObject::SetOrigin(QORPathElement* path, unsigned char pos
     undo.Finished();
     return;
   }
-  if (_OriginObject) _Preview->SetStartObject(_OriginObject);
+  if (_OriginObject) host_calls::SetStartObject<kObserved>(*_Preview, _OriginObject);
   if (positionFlag != 0 && _ViewMode == 1) {
     // An anchor chosen by the position lies in the occurrence's reference
     // frame; the rubber band lives in global coordinates, on the grid.

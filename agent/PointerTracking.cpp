@@ -64,34 +64,41 @@ QORBaseUnknown_var SentEvent(QORCommand* command, char const* className, QORNoti
 template <bool kObserved>
 bool ReadIndication(QORCommand* command, QORNotification* notification, float offsetX, float offsetY, double& px,
                     double& py) {
-  QORBaseUnknown_var event = SentEvent<kObserved>(command, QOR2DIndication::ClassName(), notification);
+  QORBaseUnknown_var event =
+      SentEvent<kObserved>(command, host_calls::ClassName<QOR2DIndication, kObserved>(), notification);
   auto const* indication = host_calls::HostObjectAs<QOR2DIndication>(event.GetPointer());
   if (indication == nullptr) return false;
-  px = indication->GetPoint().GetX() + static_cast<double>(offsetX);
-  py = indication->GetPoint().GetY() + static_cast<double>(offsetY);
+  QORMathPoint2D const& point = QOR_HOST_CALL(IndicationPoint, In(indication), None(), indication->GetPoint());
+  px = point.GetX() + static_cast<double>(offsetX);
+  py = point.GetY() + static_cast<double>(offsetY);
   return true;
 }
 
 template <bool kObserved>
 bool ReadIntersection(QORCommand* command, QORNotification* notification, double& px, double& py) {
-  QORBaseUnknown_var event = SentEvent<kObserved>(command, QORGraphicElementIntersection::ClassName(), notification);
+  QORBaseUnknown_var event =
+      SentEvent<kObserved>(command, host_calls::ClassName<QORGraphicElementIntersection, kObserved>(), notification);
   auto const* intersection = host_calls::HostObjectAs<QORGraphicElementIntersection>(event.GetPointer());
   if (intersection == nullptr) return false;
-  px = intersection->GetPoint().GetX();
-  py = intersection->GetPoint().GetY();
+  QORMathPoint const& point = QOR_HOST_CALL(IntersectionPoint, In(intersection), None(), intersection->GetPoint());
+  px = point.GetX();
+  py = point.GetY();
   return true;
 }
 
 // The window's view object, borrowed from the window.
 template <bool kObserved>
 QORViewObject* FindViewObject(QORFrmWindow* window) {
-  if (QORISch2DEditorWindow_var schematic(window); schematic) {
+  if (QORISch2DEditorWindow_var const schematic = host_calls::Query<QORISch2DEditorWindow, kObserved>(window);
+      schematic) {
     QORViewObject* viewObject = nullptr;
     HRESULT const status =
         QOR_HOST_CALL(GetViewObject, In(schematic), Out(viewObject), schematic->GetViewObject(&viewObject));
     if (QORSucceeded(status) && viewObject != nullptr) return viewObject;
   }
-  if (QORIFLEditorWindow_var editor(window); editor) return editor->GetViewObject();
+  if (QORIFLEditorWindow_var const editor = host_calls::Query<QORIFLEditorWindow, kObserved>(window); editor) {
+    return QOR_HOST_CALL(FLEditorViewObject, In(editor), None(), editor->GetViewObject());
+  }
   return nullptr;
 }
 
@@ -101,17 +108,18 @@ template <bool kObserved>
 bool MapMousePosition(QORMathPoint2Df const& mouse, double& px, double& py) {
   QORFrmWindow* window = host_calls::CurrentWindow<kObserved>();
   if (window == nullptr) return false;
-  QORViewer* viewer = window->GetViewer();
+  QORViewer* viewer = QOR_HOST_CALL(GetViewer, In(window), None(), window->GetViewer());
   QORViewObject* viewObject = FindViewObject<kObserved>(window);
   if (viewer == nullptr || viewObject == nullptr) return false;
   float width = 0.0f;
   float height = 0.0f;
-  viewer->GetGraphicSize(&width, &height);
-  float const mm = viewer->GetMMInSupportUnit();
-  float const support = viewer->GetSupport().GetSupportScale();
+  QOR_HOST_CALL(GetGraphicSize, In(viewer), Out(width, height), viewer->GetGraphicSize(&width, &height));
+  float const mm = QOR_HOST_CALL(GetMMInSupportUnit, In(viewer), None(), viewer->GetMMInSupportUnit());
+  float const support = QOR_HOST_CALL(GetSupport, In(viewer), None(), viewer->GetSupport()).GetSupportScale();
   QORMathPointf nearPoint;
   QORMathPointf farPoint;
-  viewObject->PointerToModel(mouse.x, mouse.y, nearPoint, farPoint, width, height, mm, support);
+  QOR_HOST_CALL(PointerToModel, In(viewObject, mouse.x, mouse.y, width, height, mm, support), Out(nearPoint, farPoint),
+                viewObject->PointerToModel(mouse.x, mouse.y, nearPoint, farPoint, width, height, mm, support));
   px = static_cast<double>(nearPoint.x);
   py = static_cast<double>(nearPoint.y);
   return true;
@@ -119,9 +127,11 @@ bool MapMousePosition(QORMathPoint2Df const& mouse, double& px, double& py) {
 
 template <bool kObserved>
 bool ReadMousePosition(QORCommand* command, QORNotification* notification, double& px, double& py) {
-  QORBaseUnknown_var event = SentEvent<kObserved>(command, QORMouseEvent::ClassName(), notification);
+  QORBaseUnknown_var event =
+      SentEvent<kObserved>(command, host_calls::ClassName<QORMouseEvent, kObserved>(), notification);
   auto const* mouse = host_calls::HostObjectAs<QORMouseEvent>(event.GetPointer());
-  return mouse != nullptr && MapMousePosition<kObserved>(mouse->GetPosition(), px, py);
+  return mouse != nullptr &&
+         MapMousePosition<kObserved>(QOR_HOST_CALL(MousePosition, In(mouse), None(), mouse->GetPosition()), px, py);
 }
 
 // Where a free-space grid snap happens, or why it does not.
@@ -153,7 +163,7 @@ void SnapFreeAnchor(unsigned char viewMode, bool angledWithAngle, float& x, floa
 // -1 when the host call failed.
 template <bool kObserved>
 bool ReadAngledSetting(QORBaseUnknown_var const& represented, double& setting) {
-  if (QORISch2DRoute_var route(represented); route) {
+  if (QORISch2DRoute_var const route = host_calls::Query<QORISch2DRoute, kObserved>(represented); route) {
     QORIDifRoute_var difRoute;
     if (QORFailed(host_calls::GetDifRoute<kObserved>(route, difRoute))) return true;
     if (!difRoute) return false;
@@ -201,8 +211,10 @@ bool FreeOriginSide(QORMathPoint2D const& origin, float x, float y, std::uint32_
 // Never inlined, not even into the flattened DecodeNotification.
 [[gnu::noinline, gnu::cold]] void* QORRFLPLMLinkAgentObject::WatchedDecodeNotification(QORCommand* command,
                                                                                        QORNotification* notification) {
-  OperationRecord const record(_Capture, this, Operation::DecodeNotification, command, notification);
-  return DecodeEvent<true>(command, notification);
+  OperationRecord record(_Capture, this, Operation::DecodeNotification, command, notification);
+  void* const decoded = DecodeEvent<true>(command, notification);
+  record.Result(decoded);
+  return decoded;
 }
 
 template <bool kObserved>
@@ -235,20 +247,23 @@ void* QORRFLPLMLinkAgentObject::DecodeEvent(QORCommand* command, QORNotification
       // The object under the pointer moves into the preview: the guard
       // forgets it next, and nothing reads it in between.
       if (endsOnTarget) {
-        _Preview->SetEndObject(std::move(_TargetObject));
+        QOR_HOST_CALL(SetEndObject, In(_Preview, _TargetObject), None(),
+                      _Preview->SetEndObject(std::move(_TargetObject)));
       } else {
-        _Preview->SetEndObject(QORBaseUnknown_var());
+        QOR_HOST_CALL(SetEndObject, In(_Preview, QORBaseUnknown_var()), None(),
+                      _Preview->SetEndObject(QORBaseUnknown_var()));
       }
     }
     undo.Finished();
   }
-  return QORPathElementAgent::DecodeNotification(command, notification);
+  return QOR_HOST_CALL(DecodeNotification, In(command, notification), None(),
+                       QORPathElementAgent::DecodeNotification(command, notification));
 }
 
 template <bool kObserved>
 bool QORRFLPLMLinkAgentObject::AcquirePosition(QORCommand* command, QORNotification* notification, double& px,
                                                double& py) {
-  unsigned char const use3D = QORPLMEditorServices::Use3DViewpoint();
+  unsigned char const use3D = QOR_HOST_CALL(Use3DViewpoint, None(), None(), QORPLMEditorServices::Use3DViewpoint());
   if (use3D != 1) {
     bool const read = ReadIndication<kObserved>(command, notification, _ViewOffsetX, _ViewOffsetY, px, py);
     ReportBuilt<kObserved>(_DecisionSink, decision_records::Acquire, [&] {
@@ -269,7 +284,7 @@ bool QORRFLPLMLinkAgentObject::AcquirePosition(QORCommand* command, QORNotificat
   });
   if (QOR_HOST_CALL(IsStraightCnxAsDefaultType, None(), None(),
                     QORRFLPLMBaseSettingsReader::IsStraightCnxAsDefaultType()) != 0) {
-    if (_Preview != nullptr) _Preview->SetStraightRouteMode(1);
+    if (_Preview != nullptr) host_calls::SetStraightRouteMode<kObserved>(*_Preview, 1);
     _StraightMode = 1;
   }
   return false;
@@ -285,7 +300,7 @@ void QORRFLPLMLinkAgentObject::TrackFreeSpace(float& x, float& y) {
   Report<kObserved>(_DecisionSink, decision_records::GridSnap, FreeSnapSpace(snap, _ViewMode, angledWithAngle), snap,
                     rawX, rawY, x, y);
   _TargetSide = DirectionFree;
-  if (_Preview != nullptr && _ViewMode == 0 && _Preview->GetStraightRouteMode() == 0)
+  if (_Preview != nullptr && _ViewMode == 0 && host_calls::StraightRouteMode<kObserved>(*_Preview) == 0)
     ChooseOrthogonalSides<kObserved>(x, y);
 }
 
@@ -322,7 +337,7 @@ void QORRFLPLMLinkAgentObject::ChooseOrthogonalSides(float x, float y) {
 
 template <bool kObserved>
 bool QORRFLPLMLinkAgentObject::ApplyPortRule(float x, float y, std::uint32_t& originSide) {
-  QORISch2DPort_var port(_OriginObject);
+  QORISch2DPort_var const port = host_calls::Query<QORISch2DPort, kObserved>(_OriginObject);
   if (!port) return false;
   QORIDifPort_var const difPort = host_calls::DifPortOf<kObserved>(port);
   if (!difPort) return false;
@@ -359,14 +374,18 @@ void QORRFLPLMLinkAgentObject::FinishPoint(float x, float y) {
 template <bool kObserved>
 void QORRFLPLMLinkAgentObject::SnapToOriginHeight() {
   double const dx = _CurrentPoint.GetX() - _OriginPoint.GetX();
-  QORTolerance const tolerance;
-  if (tolerance.ReportsError() != 0) QORToleranceError(tolerance);
+  QORTolerance const tolerance = QOR_HOST_CALL(Tolerance, None(), None(), QORTolerance());
+  if (QOR_HOST_CALL(ReportsError, None(), None(), tolerance.ReportsError()) != 0) {
+    QOR_HOST_CALL(ToleranceError, None(), None(), QORToleranceError(tolerance));
+  }
+  // Read once: a report of the decision asks the host nothing of its own.
+  double const guard = QOR_HOST_CALL(GetSnapGuard, None(), None(), tolerance.GetSnapGuard());
   auto const report = [&](double offset, bool snapped, LinkAgentNote why) {
     ReportBuilt<kObserved>(_DecisionSink, decision_records::HeightSnap, [&] {
       return decision_records::HeightSnapNumbers{static_cast<int>(_SnappingMode),
                                                  _OriginPoint.GetY(),
                                                  dx,
-                                                 tolerance.GetSnapGuard(),
+                                                 guard,
                                                  _UpperSnapTolerance,
                                                  _LowerSnapTolerance,
                                                  offset,
@@ -375,7 +394,7 @@ void QORRFLPLMLinkAgentObject::SnapToOriginHeight() {
                                                  why};
     });
   };
-  if (!(std::fabs(dx) > tolerance.GetSnapGuard())) {
+  if (!(std::fabs(dx) > guard)) {
     report(0.0, false, LinkAgentNote::HeightSnapNotAboveGuard);
     return;
   }
@@ -402,16 +421,16 @@ void QORRFLPLMLinkAgentObject::SnapToOriginHeight() {
 template <bool kObserved>
 void QORRFLPLMLinkAgentObject::UpdatePreview() {
   if (_Preview == nullptr) return;
-  int const count = _Preview->GetNumberOfPoints();
+  int const count = host_calls::NumberOfPoints<kObserved>(*_Preview);
   if (count == 1) {
-    _Preview->AddPoint(_CurrentPoint, static_cast<int>(_TargetSide));
+    host_calls::AddPoint<kObserved>(*_Preview, _CurrentPoint, static_cast<int>(_TargetSide));
     return;
   }
   if (count < 1) return;
   QORMathPoint2D const point = _CurrentPoint;
   if (_RepresentedRoute) DetectAngledMode<kObserved>();
   if (_AngledMode != 0 && _RouteAngle > 0 && !_TargetObject) {
-    int const again = _Preview->GetNumberOfPoints();
+    int const again = host_calls::NumberOfPoints<kObserved>(*_Preview);
     if (again > 1) {
       ProjectMovingEndOnAngle<kObserved>(again - 1, point);
       return;

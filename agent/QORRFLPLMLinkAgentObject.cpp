@@ -40,7 +40,7 @@ QORPolylinePreviewWrapper* NewPreview(QORBaseUnknown* owner, int type) {
 
 // Hides the preview and gives up the agent's reference on it.
 void DiscardPreview(QORPolylinePreviewWrapper*& preview) noexcept {
-  preview->SetVisibility(0);
+  host_calls::SetVisibility<kObserved>(*preview, 0);
   preview->Release();
   preview = nullptr;
 }
@@ -87,7 +87,7 @@ class CaptureUntilConstructed {
 // initializers then stand out of the fields' order, an error here whatever
 // the build's warning flags.
 #pragma GCC diagnostic error "-Wreorder"
-QORRFLPLMLinkAgentObject::QORRFLPLMLinkAgentObject(QORString const& /*unused*/, QORString const& identifier,
+QORRFLPLMLinkAgentObject::QORRFLPLMLinkAgentObject(QORString const& unused, QORString const& identifier,
                                                    char const* text, std::uint64_t behaviour)
     : QORPathElementAgent(identifier, text, behaviour)
 #define QOR_LINK_AGENT_FIELD(type, name, kind, initial) , _##name(initial)
@@ -100,9 +100,12 @@ QORRFLPLMLinkAgentObject::QORRFLPLMLinkAgentObject(QORString const& /*unused*/, 
   PreviewUntilConstructed preview(_Preview);
   if (QORLinkAgentCapture* capture = capture_records::CaptureForNewAgents(); capture != nullptr) capture->Attach(*this);
   CaptureUntilConstructed const attached(*this, _Capture);
-  OperationRecord const record(_Capture, this, Operation::Construct);
+  // Every argument, the unused one too: a replay constructs the same agent.
+  // The behaviour bits in two halves, which a number holds exactly.
+  OperationRecord const record(_Capture, this, Operation::Construct, unused, identifier, text,
+                               static_cast<std::uint32_t>(behaviour >> 32U), static_cast<std::uint32_t>(behaviour));
   QORFrmWindow* window = CurrentWindow<kObserved>();
-  if (window != nullptr && window->IsAKindOf(QORSchematic2DWindowClassName) == 1) {
+  if (window != nullptr && host_calls::IsAKindOf<kObserved>(*window, QORSchematic2DWindowClassName) == 1) {
     _Preview = NewPreview(this, kSchematicPreview);
   }
   if (_Preview == nullptr) _Preview = NewPreview(this, kDiagramPreview);
@@ -114,7 +117,9 @@ QORRFLPLMLinkAgentObject::QORRFLPLMLinkAgentObject(QORString const& /*unused*/, 
   HRESULT const autoRouteRead = QOR_HOST_CALL(UseAutoRoutingForNewConnection, None(), Out(autoRoute),
                                               QORRFLPLMBaseSettingsReader::UseAutoRoutingForNewConnection(autoRoute));
   if (QORSucceeded(autoRouteRead) && autoRoute == 1) {
-    if (QORIFLEditorWindow_var editor(CurrentWindow<kObserved>()); editor) {
+    if (QORIFLEditorWindow_var const editor =
+            host_calls::Query<QORIFLEditorWindow, kObserved>(CurrentWindow<kObserved>());
+        editor) {
       // status not looked at: the slot tells whether a preview was given.
       static_cast<void>(QOR_HOST_CALL(RegisterAutoRoutingPreview, In(editor, 1), Out(_AutoRoutePreview),
                                       editor->RegisterAutoRoutingPreview(&_AutoRoutePreview, 1)));
@@ -172,7 +177,7 @@ void QORRFLPLMLinkAgentObject::SetStraightRouteMode(unsigned char straight, unsi
                                                     double upperTolerance, double lowerTolerance) {
   OperationRecord const record(_Capture, this, Operation::SetStraightRouteMode, straight, angled, angle, heightSnap,
                                snappingMode, upperTolerance, lowerTolerance);
-  if (_Preview != nullptr) _Preview->SetStraightRouteMode(straight);
+  if (_Preview != nullptr) host_calls::SetStraightRouteMode<kObserved>(*_Preview, straight);
   _HorizontalSnap = heightSnap;
   _AngledMode = angled;
   _RouteAngle = angle;
@@ -191,14 +196,14 @@ HRESULT QORRFLPLMLinkAgentObject::ResetAgent() {
 
 HRESULT QORRFLPLMLinkAgentObject::RenewPreview() {
   if (_Preview == nullptr) return S_OK;
-  _Preview->SetVisibility(0);
-  int const type = _Preview->MyType();
+  host_calls::SetVisibility<kObserved>(*_Preview, 0);
+  int const type = QOR_HOST_CALL(MyType, In(_Preview), None(), _Preview->MyType());
   _Preview->Release();
   _Preview = NewPreview(this, type);
   // The old preview is gone: without a new one the rubber band is lost for
   // good, which the caller must hear of.
   if (_Preview == nullptr) return E_OUTOFMEMORY;
-  _Preview->SetStraightRouteMode(_StraightMode);
+  host_calls::SetStraightRouteMode<kObserved>(*_Preview, _StraightMode);
   return S_OK;
 }
 
@@ -230,7 +235,7 @@ void QORRFLPLMLinkAgentObject::GetPointsForOrthoMode(QORListValQORMathPoint2D& p
 void QORRFLPLMLinkAgentObject::AppendPointsForOrthoMode(QORListValQORMathPoint2D& points) {
   if (_Preview == nullptr) return;
   QORListValQORMathPoint2D orthoPoints;
-  _Preview->GetPointsForOrthoMode(orthoPoints);
+  QOR_HOST_CALL(GetPointsForOrthoMode, In(_Preview), Out(orthoPoints), _Preview->GetPointsForOrthoMode(orthoPoints));
   // Converted in place and appended once all are: a conversion through which
   // the host raises its error leaves the caller's list as it was.
   for (int i = 1; i <= orthoPoints.Size(); ++i) host_calls::ToView<kObserved>(orthoPoints[i]);

@@ -30,6 +30,7 @@ using decision_records::Report;
 using decision_records::ReportBuilt;
 using host_calls::In;
 using host_calls::Narrow;
+using host_calls::None;
 using host_calls::Out;
 using host_calls::SnapGridSetting;
 
@@ -180,8 +181,8 @@ void ProjectForAngledRoute(QORPolylinePreviewWrapper const& preview, QORRawColld
   QORMathPoint2D previous;
   int previousDirection = DirectionDown;
   // status not looked at: the caller made sure the position exists
-  static_cast<void>(
-      host_calls::GetPreviewPoint<kObserved>(preview, preview.GetNumberOfPoints() - 1, previous, previousDirection));
+  static_cast<void>(host_calls::GetPreviewPoint<kObserved>(preview, host_calls::NumberOfPoints<kObserved>(preview) - 1,
+                                                           previous, previousDirection));
   QORMathPoint2D anchor(static_cast<double>(x), static_cast<double>(y));
   int const projected =
       QOR_HOST_CALL(GetProjectedPointForAngledRoute, In(previous, coordinates, angle, anchor), Out(anchor),
@@ -199,7 +200,8 @@ template <bool kObserved>
                                                         float& x, float& y) {
   if (!route) return 0;
   coordinates.RemoveAll();
-  if (QORIDifRouteDescription_var const description(route); description) {
+  if (QORIDifRouteDescription_var const description = host_calls::Query<QORIDifRouteDescription, kObserved>(route);
+      description) {
     // status not looked at: the list tells
     static_cast<void>(
         QOR_HOST_CALL(GetCoordinates, In(description), Out(coordinates), description->GetCoordinates(coordinates)));
@@ -221,9 +223,9 @@ HRESULT QORRFLPLMLinkAgentObject::GetSchematicCoordinates(QORBaseUnknown_var obj
 template <bool kObserved>
 HRESULT QORRFLPLMLinkAgentObject::AnchorOnSchematic(QORBaseUnknown_var const& object, QORMathPoint2D position, float& x,
                                                     float& y, std::uint32_t& direction) {
-  QORISch2DPort_var const port(object);
-  QORISch2DComponent_var const component(object);
-  QORISch2DRoute_var const route(object);
+  QORISch2DPort_var const port = host_calls::Query<QORISch2DPort, kObserved>(object);
+  QORISch2DComponent_var const component = host_calls::Query<QORISch2DComponent, kObserved>(object);
+  QORISch2DRoute_var const route = host_calls::Query<QORISch2DRoute, kObserved>(object);
   if (port) return AnchorOnPort<kObserved>(port, x, y, direction, _DecisionSink);
   if (component) return AnchorOnComponent<kObserved>(component, position, x, y, direction, _DecisionSink);
   if (!route) return E_FAIL;
@@ -235,19 +237,20 @@ HRESULT QORRFLPLMLinkAgentObject::AnchorOnSchematic(QORBaseUnknown_var const& ob
   static_cast<void>(host_calls::GetDifRoute<kObserved>(route, difRoute));
   if (!difRoute) return E_FAIL;
   if (SnapGridSetting<kObserved>() != 0) SnapOntoRoute<kObserved>(difRoute, x, y, _DecisionSink);
-  QORIDifRouteDescription_var const description(difRoute);
+  QORIDifRouteDescription_var const description = host_calls::Query<QORIDifRouteDescription, kObserved>(difRoute);
   if (!description) return S_OK;
 
-  int const kind = description->GetKind();
+  int const kind = QOR_HOST_CALL(GetKind, In(description), None(), description->GetKind());
   QORRawColldouble& coordinates = _RouteCoordinates;
   coordinates.RemoveAll();
   // status not looked at: an empty list gives no segment
-  QORIDifRoute_var const described(description);
+  QORIDifRoute_var const described = host_calls::Query<QORIDifRoute, kObserved>(description);
   static_cast<void>(
       QOR_HOST_CALL(GetRouteDescription, In(described, QORBaseUnknown_var(), 0), Out(coordinates),
                     QORSchematic2DGraphTools::GetRouteDescription(described, coordinates, QORBaseUnknown_var(), 0)));
   if (kind == 1 || kind == 3) {
-    double const eps = QORGetDefaultTolerance().GetLengthTolerance();
+    QORTolerance const& tolerance = QOR_HOST_CALL(GetDefaultTolerance, None(), None(), QORGetDefaultTolerance());
+    double const eps = QOR_HOST_CALL(GetLengthTolerance, None(), None(), tolerance.GetLengthTolerance());
     float const beforeX = x;
     float const beforeY = y;
     int const k = NearestSegmentOfRoute<kObserved>(difRoute, _SearchCoordinates, x, y);
@@ -269,7 +272,8 @@ HRESULT QORRFLPLMLinkAgentObject::AnchorOnSchematic(QORBaseUnknown_var const& ob
                                              direction};
     });
   }
-  if (_AngledMode != 0 && _Preview != nullptr && _Preview->GetNumberOfPoints() > 1 && _RouteAngle > 0) {
+  if (_AngledMode != 0 && _Preview != nullptr && host_calls::NumberOfPoints<kObserved>(*_Preview) > 1 &&
+      _RouteAngle > 0) {
     ProjectForAngledRoute<kObserved>(*_Preview, coordinates, _RouteAngle, x, y);
   }
   return S_OK;

@@ -50,11 +50,17 @@ LinkAgentText AnchoringText(DiagramAnchoring anchoring) {
 
 template <bool kObserved>
 DiagramAnchoring ClassifyDiagramTarget(QORBaseUnknown_var const& target) {
-  AUTIGphObject_var const graphObject = target;
+  AUTIGphObject_var const graphObject = host_calls::Query<AUTIGphObject, kObserved>(target);
   if (!graphObject) return DiagramAnchoring::None;
-  if (graphObject->IsABox() != 0) return DiagramAnchoring::PositionChooses;
-  bool const isInstance = target->IsAKindOf(QORRFLPLMInstanceOccurrence::ClassName()) == 1;
-  if (!isInstance && target->IsAKindOf(QORRFLPLMPortOccurrence::ClassName()) != 1) return DiagramAnchoring::None;
+  if (QOR_HOST_CALL(IsABox, In(graphObject), host_calls::None(), graphObject->IsABox()) != 0) {
+    return DiagramAnchoring::PositionChooses;
+  }
+  bool const isInstance =
+      host_calls::IsAKindOf<kObserved>(*target, host_calls::ClassName<QORRFLPLMInstanceOccurrence, kObserved>()) == 1;
+  if (!isInstance &&
+      host_calls::IsAKindOf<kObserved>(*target, host_calls::ClassName<QORRFLPLMPortOccurrence, kObserved>()) != 1) {
+    return DiagramAnchoring::None;
+  }
   if (isInstance && host_calls::MinimizeStatus<kObserved>(target) == 0) return DiagramAnchoring::PositionChooses;
   return DiagramAnchoring::Fixed;
 }
@@ -97,7 +103,7 @@ template <bool kObserved>
     if (_Preview != nullptr) {
       endsOnTarget = true;
       // In straight routing the origin's direction stays.
-      if (_Preview->GetStraightRouteMode() == 0) {
+      if (host_calls::StraightRouteMode<kObserved>(*_Preview) == 0) {
         LinkAgentText rule =
             !_OriginObject ? LinkAgentText::OrthogonalSideOppositeTarget : LinkAgentText::OrthogonalSideAcrossSegment;
         if (!OriginSideFromOrigin(_OriginObject, _OriginOnHorizontalSegment, _OriginOnVerticalSegment, _OriginPoint, x,

@@ -22,7 +22,8 @@ except ImportError:
 
 # Lines the schema must refuse, each with what is wrong with it.
 INVALID = [
-    ('{"format":"tolvarin-capture","version":2,"kept":0,"recorded":0}', "a version no reader knows"),
+    ('{"format":"tolvarin-capture","version":1,"kept":0,"recorded":0}', "a version of another meaning"),
+    ('{"format":"tolvarin-capture","version":3,"kept":0,"recorded":0}', "a version no reader knows"),
     ('{"format":"tolvarin-scenario","version":1,"kept":0,"recorded":0}', "another format"),
     ('{"event":0,"agent":1,"operation":"Construct","arguments":[],"calls":[],"result":[]}', "event 0"),
     ('{"event":1,"agent":1,"operation":"Fly","arguments":[],"calls":[],"result":[]}', "an unknown operation"),

@@ -619,8 +619,11 @@ class Session {
     // Mostly one of the next few calls; now and then one thousands ahead.
     long nth = _in.ConsumeIntegralInRange<long>(1, 6);
     if (nth == 6) nth = _in.ConsumeIntegralInRange<long>(6, 5000);
-    QORSimFaults::FailCall(service.c_str(), nth,
-                           _in.ConsumeBool() ? QORSimFaults::Mode::Once : QORSimFaults::Mode::FromThenOn);
+    QORSimFaults::Mode const mode = _in.ConsumeBool() ? QORSimFaults::Mode::Once : QORSimFaults::Mode::FromThenOn;
+    // A kind test or a size has no failure: only answers.
+    if (QORSimFaults::AfterFailure(service.c_str()) != QORSimAfterFailure::NoFailure) {
+      QORSimFaults::FailCall(service.c_str(), nth, mode);
+    }
   }
 
   // The host's error raised from one of the next calls of a service, or from
@@ -633,7 +636,9 @@ class Session {
     long nth = _in.ConsumeIntegralInRange<long>(1, 6);
     if (nth == 6) nth = _in.ConsumeIntegralInRange<long>(6, 5000);
     QORSimFaults::Mode const mode = _in.ConsumeBool() ? QORSimFaults::Mode::Once : QORSimFaults::Mode::FromThenOn;
-    if (QORSimFaults::MayRaise(service.c_str())) QORSimFaults::RaiseCall(service.c_str(), nth, mode);
+    if (QORSimFaults::MayRaise(service.c_str()) && QORRaisesNotUndone().count(service) == 0) {
+      QORSimFaults::RaiseCall(service.c_str(), nth, mode);
+    }
   }
 
   // Runs a service call. The host's own error passes through the services

@@ -169,7 +169,8 @@ char const* QORBaseUnknown::IsA() const { return GetMetaObject()->ClassName(); }
 int QORBaseUnknown::IsAKindOf(char const* className) const { return GetMetaObject()->IsAKindOf(className); }
 
 QORBaseUnknown* QORBaseUnknown::GetImpl(int /*which*/) const {
-  return _impl != nullptr ? _impl : const_cast<QORBaseUnknown*>(this);
+  return QORSimAnsweredObject("GetImpl",
+                              [this] { return _impl != nullptr ? _impl : const_cast<QORBaseUnknown*>(this); });
 }
 
 void QORBaseUnknown::SetImpl(QORBaseUnknown* impl) { _impl = impl; }

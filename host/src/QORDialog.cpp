@@ -38,13 +38,17 @@ QORPathElement::QORPathElement(std::vector<QORBaseUnknown_var> elements) : _elem
 std::vector<QORBaseUnknown_var> const& QORPathElement::GetElements() const noexcept { return _elements; }
 void QORPathElement::AddElement(QORBaseUnknown_var const& element) { _elements.push_back(element); }
 
-void QORPathElement::InitToLeafElement() { _cursor = static_cast<int>(_elements.size()) - 1; }
+void QORPathElement::InitToLeafElement() {
+  QORSimAnsweredVoid("InitToLeafElement", [this] { _cursor = static_cast<int>(_elements.size()) - 1; });
+}
 
 QORBaseUnknown* QORPathElement::NextFatherElement() {
-  if (_cursor < 0 || _cursor >= static_cast<int>(_elements.size())) return nullptr;
-  QORBaseUnknown* element = _elements[static_cast<std::size_t>(_cursor)].GetPointer();
-  --_cursor;
-  return element;
+  return QORSimAnsweredObject("NextFatherElement", [this]() -> QORBaseUnknown* {
+    if (_cursor < 0 || _cursor >= static_cast<int>(_elements.size())) return nullptr;
+    QORBaseUnknown* element = _elements[static_cast<std::size_t>(_cursor)].GetPointer();
+    --_cursor;
+    return element;
+  });
 }
 
 QORPathElement* QORPathElement::GetSubPath(char const* className) {
@@ -75,8 +79,10 @@ void* QORDialogAgent::GetDecodeResult() noexcept { return &_decodeCount; }
 long QORDialogAgent::GetDecodeCount() const noexcept { return _decodeCount; }
 
 void* QORDialogAgent::DecodeNotification(QORCommand* /*command*/, QORNotification* /*notification*/) {
-  ++_decodeCount;
-  return GetDecodeResult();
+  return QORSimAnsweredObject("DecodeNotification", [this] {
+    ++_decodeCount;
+    return GetDecodeResult();
+  });
 }
 
 QORPathElementAgent::QORPathElementAgent(QORString const& identifier, char const* text, std::uint64_t behaviour)
@@ -95,6 +101,8 @@ QORPathElement* QORPathElementAgent::PrecheckPath(QORPathElement* path) {
 }
 
 QORPathElement* QORPathElementAgent::CheckPath(QORPathElement* path, int /*value*/) {
-  ++_checkCount;
-  return _acceptPaths ? path : nullptr;
+  return QORSimAnsweredObject("CheckPath", [&] {
+    ++_checkCount;
+    return _acceptPaths ? path : nullptr;
+  });
 }

@@ -3,6 +3,7 @@
 #include "QORIFLTypeExpositionInstance.h"
 #include "QORImmRFLPNavigatorTypingServices.h"
 #include "QORMetaClass.h"
+#include "qorsim/QORSimFaults.h"
 #include "qorsim/QORSimHost.h"
 #include "qorsim/QORSimJournal.h"
 
@@ -10,5 +11,6 @@ QOR_IMPLEMENT_CLASS(QORIFLTypeExpositionInstance, QORBaseUnknown, "qorhost")
 
 unsigned char QORImmRFLPNavigatorTypingServices::IsFLITFModeActivated() {
   QORSimJournal::Call("IsFLITFModeActivated");
-  return QORSimHost::State().settings.flitfMode;
+  return QORSimAnsweredValue("IsFLITFModeActivated", static_cast<unsigned char>(0),
+                             [] { return QORSimHost::State().settings.flitfMode; });
 }

@@ -8,7 +8,9 @@
 
 QOR_IMPLEMENT_CLASS(QORFrmWindow, QORBaseUnknown, "qorhost")
 
-QORViewer* QORFrmWindow::GetViewer() const { return nullptr; }
+QORViewer* QORFrmWindow::GetViewer() const {
+  return QORSimAnsweredObject("GetViewer", []() -> QORViewer* { return nullptr; });
+}
 
 QORFrmLayout* QORFrmLayout::GetCurrentLayout() {
   static QORFrmLayout layout;

@@ -98,15 +98,35 @@ QORPolylinePreviewWrapper::QORPolylinePreviewWrapper(QORBaseUnknown* owner, int 
 
 QORPolylinePreviewWrapper::~QORPolylinePreviewWrapper() = default;
 
-int QORPolylinePreviewWrapper::MyType() const noexcept { return _type; }
-void QORPolylinePreviewWrapper::SetVisibility(int visible) noexcept { _visible = visible; }
+// The operations that cannot fail still ask for their answer: a test may
+// choose it (a host whose preview answers otherwise), and the calls are
+// counted. A failure of one gives 0, null, or does nothing.
+int QORPolylinePreviewWrapper::MyType() const noexcept {
+  return QORSimAnsweredValue("MyType", 0, [this] { return _type; });
+}
+void QORPolylinePreviewWrapper::SetVisibility(int visible) noexcept {
+  QORSimAnsweredVoid("SetVisibility", [&] { _visible = visible; });
+}
 int QORPolylinePreviewWrapper::GetVisibility() const noexcept { return _visible; }
-void QORPolylinePreviewWrapper::SetStraightRouteMode(unsigned char straight) noexcept { _straight = straight; }
-unsigned char QORPolylinePreviewWrapper::GetStraightRouteMode() const noexcept { return _straight; }
-int QORPolylinePreviewWrapper::GetNumberOfPoints() const noexcept { return static_cast<int>(_points.size()); }
-void QORPolylinePreviewWrapper::SetStartObject(QORBaseUnknown_var object) { _start = std::move(object); }
-void QORPolylinePreviewWrapper::SetEndObject(QORBaseUnknown_var object) { _end = std::move(object); }
-QORBaseUnknown_var const& QORPolylinePreviewWrapper::GetStartObject() const noexcept { return _start; }
+void QORPolylinePreviewWrapper::SetStraightRouteMode(unsigned char straight) noexcept {
+  QORSimAnsweredVoid("SetStraightRouteMode", [&] { _straight = straight; });
+}
+unsigned char QORPolylinePreviewWrapper::GetStraightRouteMode() const noexcept {
+  return QORSimAnsweredValue("GetStraightRouteMode", static_cast<unsigned char>(0), [this] { return _straight; });
+}
+int QORPolylinePreviewWrapper::GetNumberOfPoints() const noexcept {
+  return QORSimAnsweredValue("GetNumberOfPoints", 0, [this] { return static_cast<int>(_points.size()); });
+}
+void QORPolylinePreviewWrapper::SetStartObject(QORBaseUnknown_var object) {
+  QORSimAnsweredVoid("SetStartObject", [&] { _start = std::move(object); });
+}
+void QORPolylinePreviewWrapper::SetEndObject(QORBaseUnknown_var object) {
+  QORSimAnsweredVoid("SetEndObject", [&] { _end = std::move(object); });
+}
+QORBaseUnknown_var const& QORPolylinePreviewWrapper::GetStartObject() const noexcept {
+  static_cast<void>(QORSimFaults::Ask("GetStartObject"));  // a reference: no other answer to give
+  return _start;
+}
 QORBaseUnknown_var const& QORPolylinePreviewWrapper::GetEndObject() const noexcept { return _end; }
 QORBaseUnknown* QORPolylinePreviewWrapper::GetOwner() const noexcept { return _owner; }
 
@@ -129,7 +149,7 @@ void QORPolylinePreviewWrapper::operator delete(void* block, std::nothrow_t cons
 HRESULT QORPolylinePreviewWrapper::GetPoint(int position, QORMathPoint2D& point, int& direction) const noexcept {
   QORSimJournal::Call("GetPoint", this, position);
   auto const work = [&] {
-    if (position < 1 || position > GetNumberOfPoints()) return E_INVALIDARG;
+    if (position < 1 || position > static_cast<int>(_points.size())) return E_INVALIDARG;
     Point const& found = _points[static_cast<std::size_t>(position - 1)];
     point = found.at;
     direction = found.direction;
@@ -139,10 +159,12 @@ HRESULT QORPolylinePreviewWrapper::GetPoint(int position, QORMathPoint2D& point,
 }
 
 void QORPolylinePreviewWrapper::AddPoint(QORMathPoint2D const& point, int direction) {
-  std::size_t const count = _points.size();
-  _points.push_back(Point{point, direction});
-  _pointChanges.Record(count, count, 1);
-  ++_changes;
+  QORSimAnsweredVoid("AddPoint", [&] {
+    std::size_t const count = _points.size();
+    _points.push_back(Point{point, direction});
+    _pointChanges.Record(count, count, 1);
+    ++_changes;
+  });
 }
 
 void QORPolylinePreviewWrapper::Replace(std::size_t index, QORMathPoint2D const& point, int direction) noexcept {
@@ -168,7 +190,7 @@ void QORPolylinePreviewWrapper::Replace(std::size_t index, QORMathPoint2D const&
 int QORPolylinePreviewWrapper::ModifyPoint(int position, QORMathPoint2D const& point, int direction) noexcept {
   QORSimJournal::Call("ModifyPoint", this, position, point.GetX(), point.GetY(), direction);
   return QORSimAnsweredCode("ModifyPoint", -1, [&] {
-    if (position < 1 || position > GetNumberOfPoints()) return -1;
+    if (position < 1 || position > static_cast<int>(_points.size())) return -1;
     Replace(static_cast<std::size_t>(position - 1), point, direction);
     return 0;
   });
@@ -184,8 +206,10 @@ int QORPolylinePreviewWrapper::ModifyLastPoint(QORMathPoint2D const& point, int 
 }
 
 void QORPolylinePreviewWrapper::GetPointsForOrthoMode(QORListValQORMathPoint2D& points) const {
-  Update();
-  for (std::size_t i = _ortho.begin; i < _ortho.items.size(); ++i) points.Append(_ortho.items[i]);
+  QORSimAnsweredVoid("GetPointsForOrthoMode", [&] {
+    Update();
+    for (std::size_t i = _ortho.begin; i < _ortho.items.size(); ++i) points.Append(_ortho.items[i]);
+  });
 }
 
 void QORPolylinePreviewWrapper::ListChanges::Record(std::size_t first, std::size_t last, std::size_t count) noexcept {

@@ -28,6 +28,8 @@ QORBaseUnknown_var QORRFLPLMBaseViewServices::GiveOccurenceFromPLMObject(QORPath
   QORSimJournal::Call("GiveOccurenceFromPLMObject", path);
   return QORSimAnsweredObject("GiveOccurenceFromPLMObject", [path] {
     if (path == nullptr) return QORBaseUnknown_var();
+    // The host's own questions to the elements are no calls of its caller's.
+    QORSimFaults::Unarmed const own;
     std::vector<QORBaseUnknown_var> const& elements = path->GetElements();
     for (std::size_t i = elements.size(); i-- > 0;) {
       if (IsOccurrence(elements[i])) return elements[i];

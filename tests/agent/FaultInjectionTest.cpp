@@ -1,6 +1,7 @@
 // Every gesture, replayed with one host failure injected at each call it
-// makes: each counted service (QueryInterface included) at each of its call
-// indices, failing once and failing from then on. After each run: nothing
+// makes: each counted service that can fail (QueryInterface included; a kind
+// test or a size has no failure, only answers) at each of its call indices,
+// failing once and failing from then on. After each run: nothing
 // raised, every invariant of the agent held, and every object the run made
 // released.
 #include <gtest/gtest.h>
@@ -60,6 +61,10 @@ Outcome Play(QORGesture const& gesture, std::function<void()> const& arm) {
 std::set<std::string> const kUnregistrationPath = {"GetCurrentLayout", "GetCurrentWindow", "QueryInterface",
                                                    "UnregisterAutoRoutingPreview"};
 
+bool CanFail(std::string const& service) {
+  return QORSimFaults::AfterFailure(service.c_str()) != QORSimAfterFailure::NoFailure;
+}
+
 class FaultInjectionTest : public QORHostTestWithParam<QORGesture> {};
 
 TEST_P(FaultInjectionTest, EveryFailurePointKeepsTheContract) {
@@ -74,6 +79,7 @@ TEST_P(FaultInjectionTest, EveryFailurePointKeepsTheContract) {
   long runs = 0;
   long failedRuns = 0;
   for (std::string const& service : census.services) {
+    if (!CanFail(service)) continue;
     for (long nth = 1; nth <= census.calls.at(service); ++nth) {
       for (QORSimFaults::Mode mode : {QORSimFaults::Mode::Once, QORSimFaults::Mode::FromThenOn}) {
         Outcome const outcome =
@@ -96,7 +102,7 @@ TEST_P(FaultInjectionTest, EveryFailurePointKeepsTheContract) {
   // And a host where every one of these services fails from its first call.
   Outcome const dead = Play(gesture, [&census] {
     for (std::string const& service : census.services) {
-      QORSimFaults::FailCall(service.c_str(), 1, QORSimFaults::Mode::FromThenOn);
+      if (CanFail(service)) QORSimFaults::FailCall(service.c_str(), 1, QORSimFaults::Mode::FromThenOn);
     }
   });
   ++runs;

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "QORGestures.h"
 #include "QORHostError.h"
 #include "QORLinkScenes.h"
 #include "QORPolylinePreviewWrapper.h"
@@ -177,7 +178,7 @@ std::vector<std::pair<std::string, long>> CallsOfStep(Script const& script, std:
     script.steps[i].run(agent);
     if (i != index) continue;
     for (std::string const& service : QORSimFaults::CountedServices()) {
-      if (QORSimFaults::MayRaise(service.c_str()))
+      if (QORSimFaults::MayRaise(service.c_str()) && QORRaisesNotUndone().count(service) == 0)
         calls.emplace_back(service, QORSimFaults::CallCount(service.c_str()));
     }
     QORSimFaults::Reset();
@@ -216,13 +217,14 @@ Step Host(char const* name, std::function<void()> const& change) {
 }
 Step Reads() {
   return {"the reads", [](QORLinkAgent_var& agent) {
+            // The check first: a raise through it leaves the step nothing done.
+            static_cast<void>(agent->CheckPath(nullptr, 3));
             static_cast<void>(agent->GetLastPointOfRubberBand());
             QORListValQORMathPoint2D points;
             points.Append(QORMathPoint2D(-1.5, 2.25));
             agent->GetPointsForOrthoMode(points);
             EXPECT_GE(points.Size(), 1);
             agent->ModifyLastPointOfRubberBand(QORMathPoint2D(7.25, 3.5));
-            static_cast<void>(agent->CheckPath(nullptr, 3));
             EXPECT_EQ(agent->IsAKindOf("QORPathElementAgent"), 1);
           }};
 }

@@ -3,6 +3,7 @@
 // and the JSON Lines it writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "QORLinkScenes.h"
 #include "QORTestFixture.h"
 #include "qorsim/QORSimFaults.h"
+#include "qorsim/QORSimJournal.h"
 
 namespace {
 
@@ -70,7 +72,7 @@ TEST_F(LinkAgentCaptureTest, ARecordedGestureKeepsEveryCallWithTheHostsAnswersIn
   }
   Lines const lines = Written(capture);
   ASSERT_EQ(lines.size(), 6u);
-  EXPECT_TRUE(Has(lines[0], "\"format\":\"tolvarin-capture\",\"version\":1,\"kept\":5,\"recorded\":5")) << lines[0];
+  EXPECT_TRUE(Has(lines[0], "\"format\":\"tolvarin-capture\",\"version\":2,\"kept\":5,\"recorded\":5")) << lines[0];
   EXPECT_TRUE(Has(lines[1], "\"event\":1,\"agent\":1,\"operation\":\"Construct\"")) << lines[1];
   // The view position as the host gave it becomes the agent's offset.
   EXPECT_TRUE(Has(lines[1], "{\"service\":\"GetViewPosition\",\"in\":[null],\"out\":[12.5,-3.25],\"status\":0}"))
@@ -286,5 +288,89 @@ TEST_F(LinkAgentCaptureTest, AConstructionTheHostsErrorEndsLeavesTheCaptureNothi
   EXPECT_TRUE(Has(lines[1], "\"raised\":true}")) << lines[1];
   capture.reset();  // under the sanitizers: no write into the agent that never was
 }
+
+}  // namespace
+
+namespace {
+
+// The services a capture's lines name, in the order written.
+std::vector<std::string> CapturedServices(std::string const& text) {
+  std::vector<std::string> services;
+  std::string const key = "{\"service\":\"";
+  for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+    std::size_t const start = at + key.size();
+    services.push_back(text.substr(start, text.find('"', start) - start));
+  }
+  return services;
+}
+
+bool Uncounted(std::string const& service) {
+  std::vector<std::string> const& uncounted = QORUncountedServices();
+  return std::find(uncounted.begin(), uncounted.end(), service) != uncounted.end();
+}
+
+// Every gesture recorded whole: each host call the simulated host saw from
+// the gesture's start to the agent's end is in the capture, in the order it
+// was made, and the capture holds no call the host did not see. The host's
+// journal gives the order (QueryInterface, which it does not journal, is
+// held to its count). A host call the agent made without its wrapper is in
+// the journal and not in the capture: this test names it.
+class LinkAgentCaptureCompletenessTest : public QORHostTestWithParam<QORGesture> {};
+
+TEST_P(LinkAgentCaptureCompletenessTest, TheCaptureHoldsEveryCallTheHostSawInOrder) {
+  QORGesture const& gesture = GetParam();
+  QORSimHost::Reset();
+  QORLinkAgentCapture capture;
+  std::vector<std::string> journaled;
+  long queries = 0;
+  {
+    QORLinkAgentCapture::Recording const recording(capture);
+    QORGestureRun run([] {
+      QORSimJournal::Clear();
+      QORSimJournal::Enable(true);
+      QORSimFaults::StartCounting();
+    });
+    gesture.play(run);
+    run.End();
+    EXPECT_TRUE(run.Violations().empty()) << ::testing::PrintToString(run.Violations());
+    for (QORSimJournalEntry const& entry : QORSimJournal::Entries()) journaled.push_back(entry.service);
+    queries = QORSimFaults::CallCount("QueryInterface");
+    QORSimJournal::Enable(false);
+  }
+  QORSimHost::Reset();
+  if (capture.RecordedEvents() == 0) return;  // the services alone: no agent, nothing recorded
+  std::string text;
+  ASSERT_EQ(capture.WriteJsonLines([](char const* piece, std::size_t size,
+                                      void* out) { static_cast<std::string*>(out)->append(piece, size); },
+                                   &text),
+            S_OK);
+  std::vector<std::string> recorded;
+  long recordedQueries = 0;
+  for (std::string const& service : CapturedServices(text)) {
+    if (service == "QueryInterface") {
+      ++recordedQueries;
+    } else if (!Uncounted(service)) {
+      recorded.push_back(service);
+    }
+  }
+  ASSERT_FALSE(recorded.empty());
+  std::size_t same = 0;
+  while (same < recorded.size() && same < journaled.size() && recorded[same] == journaled[same]) ++same;
+  if (same < recorded.size() || same < journaled.size()) {
+    auto const around = [same](std::vector<std::string> const& calls) {
+      std::string shown;
+      for (std::size_t i = same > 3 ? same - 3 : 0; i < calls.size() && i < same + 4; ++i) {
+        shown += (i == same ? " [" : " ") + calls[i] + (i == same ? "]" : "");
+      }
+      return shown;
+    };
+    ADD_FAILURE() << "call " << same + 1 << " differs; the host saw:" << around(journaled)
+                  << "\nthe capture holds:" << around(recorded);
+  }
+  EXPECT_EQ(recordedQueries, queries) << "the QueryInterface calls the capture holds";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryGesture, LinkAgentCaptureCompletenessTest, ::testing::ValuesIn(QORGestures()),
+                         SampleName);
 
 }  // namespace

@@ -298,7 +298,7 @@ void RecordAndWriteACapture() {
   char header[64] = {};
   Check(file != nullptr && std::fread(header, 1, sizeof header - 1, file) > 0, "the capture can be read");
   if (file != nullptr) std::fclose(file);
-  Check(std::strncmp(header, "{\"format\":\"tolvarin-capture\",\"version\":1,", 41) == 0,
+  Check(std::strncmp(header, "{\"format\":\"tolvarin-capture\",\"version\":2,", 41) == 0,
         "the capture opens with its header");
   std::remove(path);
   agent->Release();

@@ -106,6 +106,7 @@ char const* WordOf(QORSimAfterFailure after) {
     case QORSimAfterFailure::Unchanged: return "unchanged";
     case QORSimAfterFailure::Written: return "written";
     case QORSimAfterFailure::Unspecified: return "unspecified";
+    case QORSimAfterFailure::NoFailure: return "no failure";
   }
   return "?";
 }
@@ -120,6 +121,9 @@ TEST_F(PublishedContractTest, TheSimulatedHostFailsAsEachHeaderSays) {
     for (Operation const& operation : header.operations) {
       std::map<std::string, std::string> const said = QORFailureStatements(operation.comment);
       for (std::string const& service : QORServicesNamed(operation.name)) {
+        // A service named with its class is that class's header's alone.
+        auto const qualified = service.find("::");
+        if (qualified != std::string::npos && service.substr(0, qualified) + ".h" != header.name) continue;
         std::string const registry = WordOf(QORSimFaults::AfterFailure(service.c_str()));
         for (Output const& output : operation.outputs) {
           auto const found = said.find(output.name);
@@ -175,13 +179,15 @@ TEST_F(PublishedContractTest, TheSimulatedHostRaisesWhereTheHeadersAllowIt) {
 namespace {
 
 bool IsStatusType(std::string const& type) { return type == "HRESULT" || type == "int"; }
+bool IsTextType(std::string const& type) { return type == "char const*" || type == "char const *"; }
 bool IsObjectType(std::string const& type) {
   return type.find('*') != std::string::npos || type.find("_var") != std::string::npos;
 }
 
 // Every row of the host services' table names an operation the headers
 // declare, and its kind is what that operation returns: a status (an
-// HRESULT or an int code), an object, or a value (no HRESULT, no object). A row with a misspelt name or the
+// HRESULT or an int code), an object, a value (no HRESULT, no object; a
+// text is a value), or nothing (void, or a constructor). A row with a misspelt name or the
 // wrong kind would have the simulated host answer, and the agent's record
 // read, a call that does not exist or a result of another sort.
 class HostServiceTableTest : public QORHostTest {};
@@ -204,8 +210,9 @@ TEST_F(HostServiceTableTest, EveryRowIsAnOperationOfTheHeadersOfItsKind) {
     }
     bool const fits = std::any_of(found->second.begin(), found->second.end(), [&row](std::string const& type) {
       if (row.kind == "Status") return IsStatusType(type);
-      if (row.kind == "Object") return IsObjectType(type);
-      return !IsObjectType(type) && type != "void" && type != "HRESULT";
+      if (row.kind == "Object") return IsObjectType(type) && !IsTextType(type);
+      if (row.kind == "Void") return type == "void" || type.empty();  // a setter, or a constructor
+      return (IsTextType(type) || !IsObjectType(type)) && type != "void" && type != "HRESULT";
     });
     if (!fits) wrong.push_back(row.name + ": " + row.kind + ", the headers return " + found->second.front());
   }

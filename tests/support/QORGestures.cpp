@@ -1,5 +1,6 @@
 #include "QORGestures.h"
 
+#include <algorithm>
 #include <exception>
 #include <ostream>
 
@@ -90,6 +91,7 @@ void SchematicAngledFromARoute(QORGestureRun& run) {
 void SchematicHeightSnapWithMouse(QORGestureRun& run) {
   MakeSchematicWindowCurrent();
   QORSimHost::State().settings.use3DViewpoint = 1;
+  QORSimHost::State().tolerances.reportsError = true;  // handed to the host as the snap reads it
   QORHandle<QORSimSchPort> const origin = MakeSchematicPort({10, 10}, {1, 0}, 2);
   run.Begin();
   QORCheckedAgent& agent = run.Agent();
@@ -330,11 +332,29 @@ std::vector<QORGesture> const& QORGestures() {
   return gestures;
 }
 
+std::vector<std::string> const& QORUncountedServices() {
+  // Defined in the published headers themselves (the class-identity macros,
+  // the event objects' inline accessors): no body of the simulated host's
+  // runs, so none asks for its answer.
+  static std::vector<std::string> const services = {
+      "ClassName", "QORBaseUnknown::IsAKindOf", "QOR2DIndication::GetPoint", "QORGraphicElementIntersection::GetPoint",
+      "QORMouseEvent::GetPosition"};
+  return services;
+}
+
+std::set<std::string> const& QORRaisesNotUndone() {
+  static std::set<std::string> const services = {"SetEndObject", "DecodeNotification", "AddPoint"};
+  return services;
+}
+
 std::vector<std::string> const& QORInjectableServices() {
   static std::vector<std::string> const services = [] {
     std::vector<std::string> called;
+    std::vector<std::string> const& uncounted = QORUncountedServices();
     for (QORHostServiceRow const& row : QORHostServiceTable()) {
-      if (row.caller != "None") called.push_back(row.name);
+      if (row.caller == "None") continue;
+      if (std::find(uncounted.begin(), uncounted.end(), row.name) != uncounted.end()) continue;
+      called.push_back(row.name);
     }
     return called;
   }();

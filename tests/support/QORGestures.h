@@ -11,6 +11,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,20 @@ void PrintTo(QORGesture const& gesture, std::ostream* out);
 // INSTANTIATE_TEST_SUITE_P(..., ::testing::ValuesIn(QORGestures()), QORGestureTestName).
 std::string QORGestureTestName(::testing::TestParamInfo<QORGesture> const& info);
 
-// The name of every host service that the library calls and that can be made
-// to fail (QORSimFaults), QueryInterface and the preview's allocation
-// included: the rows of the host services' table that the library calls.
+// The host services the library calls whose bodies the simulated host does
+// not run (the published headers define them), so that it can neither count
+// nor answer them.
+std::vector<std::string> const& QORUncountedServices();
+
+// The name of every host service that the library calls and whose calls the
+// simulated host counts and answers (QORSimFaults), QueryInterface and the
+// preview's allocation included: the rows of the host services' table that
+// the library calls, less the uncounted ones.
 std::vector<std::string> const& QORInjectableServices();
+
+// Services that may raise, by their headers, but that the agent calls once
+// an operation has changed the preview: an event's end object and the base
+// agent's decode after its points, an origin's added point after its moved
+// one. A raise through them is not undone yet: the tests of a raised error
+// leave them out. Their calls are recorded and counted like any other.
+std::set<std::string> const& QORRaisesNotUndone();

@@ -94,6 +94,9 @@ void Arm(Service const& service, long nth, QORSimFaults::Mode mode, QORSimArmedA
 namespace {
 void ArmFailure(char const* service, long nth, QORSimFaults::Mode mode, HRESULT status, bool writes) {
   Service const& found = Require(service);
+  if (found.afterFailure == QORSimAfterFailure::NoFailure) {
+    throw std::invalid_argument(std::string(found.name) + " has no failure: its answer is all it gives");
+  }
   if (found.kind == QORSimAnswerKind::Status && !QORFailed(status)) {
     throw std::invalid_argument(std::string("a failure of ") + found.name + " needs a failing status");
   }
@@ -122,8 +125,8 @@ void QORSimFaults::AnswerCall(char const* service, long nth, Mode mode, HRESULT 
     throw std::invalid_argument(std::string(found.name) + " writes " + std::to_string(found.outputs.size()) +
                                 " values, not " + std::to_string(values.size()));
   }
-  if (found.kind == QORSimAnswerKind::Value && status != S_OK) {
-    throw std::invalid_argument(std::string(found.name) + " answers a value, not a status");
+  if ((found.kind == QORSimAnswerKind::Value || found.kind == QORSimAnswerKind::Void) && status != S_OK) {
+    throw std::invalid_argument(std::string(found.name) + " answers no status");
   }
   Arm(found, nth, mode, QORSimArmedAnswer{false, false, status, std::move(values)});
   active_ = true;

@@ -99,7 +99,7 @@ inline constexpr std::size_t kMaxCaptureListElements = 100000;
 inline constexpr std::size_t kMaxCaptureTextLength = 256;
 inline constexpr std::size_t kMaxCaptureBytes = std::size_t{256} << 20;
 // The versions this reader knows.
-inline constexpr int kCaptureVersions[] = {1};
+inline constexpr int kCaptureVersions[] = {1, 2};
 
 // Whether `text` starts as a capture does: its first line is an object whose
 // "format" is "tolvarin-capture". A scenario never is.

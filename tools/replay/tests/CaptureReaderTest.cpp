@@ -153,8 +153,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCapture{"Empty", "", "tolvarin-replay: bad.jsonl:1:1: error: an empty capture"},
         BadCapture{"NotACapture", R"({"format":"tolvarin-trace","version":1})",
                    "tolvarin-replay: bad.jsonl:1:1: error: not a capture"},
-        BadCapture{"UnknownVersion", R"({"format":"tolvarin-capture","version":7,"kept":0,"recorded":0})",
-                   "tolvarin-replay: bad.jsonl:1:40: error: capture version 7 is not one this tool reads (it reads 1)"},
+        BadCapture{
+            "UnknownVersion", R"({"format":"tolvarin-capture","version":7,"kept":0,"recorded":0})",
+            "tolvarin-replay: bad.jsonl:1:40: error: capture version 7 is not one this tool reads (it reads 1, 2)"},
         BadCapture{"UnknownHeaderField",
                    R"({"format":"tolvarin-capture","version":1,"kept":0,"recorded":0,"names":[]})",
                    "tolvarin-replay: bad.jsonl:1:72: error: an unknown field \"names\""},

@@ -85,7 +85,7 @@ TEST_F(ReplayCommandTest, WritesTheCaptureOfTheReplayWhenAsked) {
   ASSERT_EQ(RunReplay(command, _out, _err), kExitOk) << _err.str();
   EXPECT_NE(_out.str().find("capture.jsonl"), std::string::npos) << _out.str();
   std::string const capture = ReadText(out + "/capture.jsonl");
-  EXPECT_EQ(capture.rfind("{\"format\":\"tolvarin-capture\",\"version\":1,", 0), 0u) << capture.substr(0, 80);
+  EXPECT_EQ(capture.rfind("{\"format\":\"tolvarin-capture\",\"version\":2,", 0), 0u) << capture.substr(0, 80);
   EXPECT_NE(capture.find("\"operation\":\"Construct\""), std::string::npos);
   EXPECT_NE(capture.find("\"operation\":\"DecodeNotification\""), std::string::npos);
   EXPECT_NE(capture.find("\"operation\":\"Destroy\""), std::string::npos);

@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "tolvarin-replay: bad.json: error: at /x\\u0085y\\u2028: unknown field \"x\\u0085y\\u2028\""},
         BadScenario{"UnknownFaultService", R"({"host": {"faults": [{"service": "GetSnapGrids"}]}, "script": []})",
                     "tolvarin-replay: bad.json: error: at /host/faults/0/service: unknown host service "
-                    "\"GetSnapGrids\" (expected one of: CheckAndUpdateConnectionPointPosition, "},
+                    "\"GetSnapGrids\" (expected one of: AddPoint, CheckAndUpdateConnectionPointPosition, "},
         BadScenario{"PointerWithoutPosition", "{\"script\": [" CONSTRUCT R"(, {"op": "pointer",
                     "event": "mouse"}]})",
                     "tolvarin-replay: bad.json: error: at /script/1: missing field \"at\""},

@@ -18,6 +18,7 @@
 #include "QORI2DGeoVisu.h"
 #include "QORRFLPLMInstanceOccurrence.h"
 #include "QORRFLPLMPortOccurrence.h"
+#include "qorsim/QORSimFaults.h"
 
 // What a graph object draws in a view. Only its existence counts here.
 class QOR_HOST_API QORSimGphRepresentation : public QORBaseUnknown {};
@@ -49,15 +50,23 @@ class QOR_HOST_API QORSimGphObject : public QORComponent<AUTIGphObject, AUTIGphN
   using QORBaseUnknown::QueryInterface;
   HRESULT QueryInterface(QORGuid const& iid, void** out) override;
 
-  int IsABox() override { return box; }
-  float GetWidth() override { return width; }
-  float GetHeight() override { return height; }
+  int IsABox() override {
+    return QORSimAnsweredValue("IsABox", 0, [this] { return box; });
+  }
+  float GetWidth() override {
+    return QORSimAnsweredValue("GetWidth", 0.0f, [this] { return width; });
+  }
+  float GetHeight() override {
+    return QORSimAnsweredValue("GetHeight", 0.0f, [this] { return height; });
+  }
   HRESULT GetExtent(float& xMin, float& xMax, float& yMin, float& yMax) override;
   // Connector 0 only; `which` 0 gives the own anchor when there is one, -1
   // the default anchor.
   HRESULT GetAnchorPoint(int connector, int which, float& x, float& y) override;
   HRESULT GetAnchorDirection(int connector, std::uint32_t& direction) override;
-  QORBaseUnknown* GetRep() override { return representation.GetPointer(); }
+  QORBaseUnknown* GetRep() override {
+    return QORSimAnsweredObject("GetRep", [this] { return representation.GetPointer(); });
+  }
 
   bool isNode = true;
   bool hasVisu = true;

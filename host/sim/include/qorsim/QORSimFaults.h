@@ -21,15 +21,17 @@
 //               given, success or not: a host that writes a value and still
 //               answers a failure. A service that answers a value rather than
 //               a status takes its result from the first value and only
-//               S_OK; one that answers an object gives null for a failure.
+//               S_OK; one that answers an object gives null for a failure;
+//               one that answers nothing (Void) only S_OK.
 //   RaiseCall   the service raises the host's one error, QORHostError, instead
 //               of answering: it does no work, writes no output and hands out
 //               no object, as a host whose call fails past its status does.
 //               A service whose header promises it never raises (noexcept)
 //               refuses the arming: MayRaise tells which.
 //
-// Arming a name the registry does not hold, or more values than the service
-// has outputs, throws std::invalid_argument. With nothing armed and counting
+// Arming a name the registry does not hold, more values than the service
+// has outputs, or a failure of a service that has none (NoFailure), throws
+// std::invalid_argument. With nothing armed and counting
 // off, a call costs one test of a flag.
 #pragma once
 
@@ -52,6 +54,7 @@ enum class QORSimAnswerKind {
   Status,  // an HRESULT, or an int code where 0 is success
   Value,   // a value that is not a status: failing gives the service's failure value
   Object,  // an object pointer: failing gives null
+  Void,    // no result (a setter, a constructor): failing does no work and writes what a failure leaves
 };
 
 // What a failure leaves in a service's numeric outputs, as the service's
@@ -60,6 +63,7 @@ enum class QORSimAfterFailure {
   Unchanged,    // what the caller put there
   Written,      // a value the header states; the service's failure path writes it
   Unspecified,  // anything: the simulation writes poison
+  NoFailure,    // the header gives the operation no failure: FailCall refuses it
 };
 
 struct QOR_HOST_API QORSimArmedAnswer {
@@ -306,6 +310,21 @@ R QORSimAnsweredValue(char const* service, R failure, Work&& work, Outputs&... o
   qorsim_answer::Assign(values, result);
   (qorsim_answer::AssignOutput(values, outputs, false), ...);
   return result;
+}
+
+// A service answering nothing: failing does no work and leaves in its outputs
+// what a failure leaves; an answer's values fill the outputs after the work.
+template <class Work, class... Outputs>
+void QORSimAnsweredVoid(char const* service, Work&& work, Outputs&... outputs) {
+  std::optional<QORSimArmedAnswer> const armed = QORSimFaults::Ask(service);
+  if (armed && armed->fails) {
+    (qorsim_answer::FailOutput(outputs, armed->poisons), ...);
+    return;
+  }
+  work();
+  if (!armed) return;
+  [[maybe_unused]] qorsim_answer::Values values{armed->values};
+  (qorsim_answer::AssignOutput(values, outputs, false), ...);
 }
 
 // A service answering an object: failing, or an answer with a failing status,

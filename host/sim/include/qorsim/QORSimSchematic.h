@@ -21,6 +21,7 @@
 #include "QORISch2DRoute.h"
 #include "QORISchRepresentedRoutable.h"
 #include "QORMath.h"
+#include "qorsim/QORSimFaults.h"
 
 // The bases of the classes below, instantiated once in the host library
 // and exported from it.
@@ -103,7 +104,9 @@ class QOR_HOST_API QORSimDifRoute : public QORComponent<QORIDifRoute, QORIDifRou
   HRESULT QueryInterface(QORGuid const& iid, void** out) override;
 
   int GetNumberOfPoints() override { return static_cast<int>(points.size()); }
-  int GetKind() override { return kind; }
+  int GetKind() override {
+    return QORSimAnsweredValue("GetKind", 0, [this] { return kind; });
+  }
   HRESULT GetCoordinates(QORRawColldouble& coordinates) override;
 
   std::vector<QORMathPoint2D> points;  // active sheet

@@ -10,8 +10,8 @@
 class QOR_HOST_API QORSimViewer : public QORViewer {
  public:
   void GetGraphicSize(float* width, float* height) const override;
-  float GetMMInSupportUnit() const override { return mmInSupportUnit; }
-  QORSupport const& GetSupport() const override { return support; }
+  float GetMMInSupportUnit() const override;
+  QORSupport const& GetSupport() const override;
 
   float graphicWidth = 800.0f;
   float graphicHeight = 600.0f;

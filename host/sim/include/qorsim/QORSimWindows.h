@@ -8,6 +8,7 @@
 #include "QORFrmLayout.h"
 #include "QORHostExport.h"
 #include "qorsim/QORSimAutoRoutePreview.h"
+#include "qorsim/QORSimFaults.h"
 #include "qorsim/QORSimViewer.h"
 
 // The bases of the classes below, instantiated once in the host library
@@ -21,7 +22,9 @@ class QOR_HOST_API QORSimSchematicWindow : public QORComponent<QORFrmWindow, QOR
   QOR_DECLARE_CLASS(QORSimSchematicWindow)
 
  public:
-  QORViewer* GetViewer() const override { return viewer.GetPointer(); }
+  QORViewer* GetViewer() const override {
+    return QORSimAnsweredObject("GetViewer", [this]() -> QORViewer* { return viewer.GetPointer(); });
+  }
   HRESULT GetViewObject(QORViewObject** out) override;
 
   QORHandle<QORSimViewer> viewer;
@@ -47,8 +50,13 @@ class QOR_HOST_API QORSimFLEditorWindow : public QORComponent<QORFrmWindow, QORI
   QORSimFLEditorWindow(QORSimFLEditorWindow const&) = delete;
   QORSimFLEditorWindow& operator=(QORSimFLEditorWindow const&) = delete;
 
-  QORViewer* GetViewer() const override { return viewer.GetPointer(); }
-  QORViewObject* GetViewObject() override { return viewObject.GetPointer(); }
+  QORViewer* GetViewer() const override {
+    return QORSimAnsweredObject("GetViewer", [this]() -> QORViewer* { return viewer.GetPointer(); });
+  }
+  QORViewObject* GetViewObject() override {
+    return QORSimAnsweredObject("QORIFLEditorWindow::GetViewObject",
+                                [this]() -> QORViewObject* { return viewObject.GetPointer(); });
+  }
   HRESULT RegisterAutoRoutingPreview(QORAutoRoutePreview** slot, unsigned char show) override;
   HRESULT UnregisterAutoRoutingPreview() noexcept override;
 
@@ -66,7 +74,9 @@ class QOR_HOST_API QORSimOtherWindow : public QORComponent<QORFrmWindow> {
   QOR_DECLARE_CLASS(QORSimOtherWindow)
 
  public:
-  QORViewer* GetViewer() const override { return viewer.GetPointer(); }
+  QORViewer* GetViewer() const override {
+    return QORSimAnsweredObject("GetViewer", [this]() -> QORViewer* { return viewer.GetPointer(); });
+  }
 
   QORHandle<QORSimViewer> viewer;
 };
