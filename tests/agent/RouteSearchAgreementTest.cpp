@@ -355,8 +355,9 @@ RouteXY RoundThePointer(std::size_t points, std::uint64_t seed) {
   return xy;
 }
 
-// After a group's worth of points in the square, segments from X = -1e17 to
-// 1e17 that pass the pointer within the rounding of their feet (about 16):
+// After a group's worth of points in the square, segments from (-1e17,
+// -1e17) to (1e17, 1e17) that pass the pointer within the rounding of their
+// feet (about 16, across the segments as much as along them):
 // their ends, not the pointer, set the scale the AVX scan's bounds must
 // allow for, and it grows along the route.
 RouteXY LongSegmentsPastThePointer(std::size_t points, std::uint64_t seed) {
@@ -364,9 +365,19 @@ RouteXY LongSegmentsPastThePointer(std::size_t points, std::uint64_t seed) {
   RouteXY xy = Random(points, seed);
   for (std::size_t i = near; i < points; ++i) {
     xy[2 * i] = i % 2 == 0 ? -1e17 : 1e17;
-    xy[2 * i + 1] = (xy[2 * i + 1] - 500.0) * 0.08;
+    xy[2 * i + 1] = xy[2 * i] + (xy[2 * i + 1] - 500.0) * 0.08;
   }
   return xy;
+}
+
+// Positions among those long segments, near the origin.
+std::vector<PointerPosition> AmongTheLongSegments(std::size_t points) {
+  std::vector<PointerPosition> positions = MakePointerPositions(48, 700 + points);
+  for (PointerPosition& at : positions) {
+    at.x = (at.x - 500.0f) * 0.1f;
+    at.y = (at.y - 500.0f) * 0.08f;
+  }
+  return positions;
 }
 
 // The far-out polygon after a group's worth of points near the origin: the
@@ -472,7 +483,7 @@ INSTANTIATE_TEST_SUITE_P(
         RouteFamily{"round_the_pointer_where_squares_overflow", RoundThePointer<3>, AtTheCentre<3>, 0.0f, 0.0f, 5, 8,
                     3},
         RouteFamily{"round_the_pointer_far_out", RoundThePointer<5>, AtTheCentre<5>, 0.0f, 0.0f, 4, 0, 0},
-        RouteFamily{"long_segments_past_the_pointer", LongSegmentsPastThePointer, Spread, 0.0f, 0.0f, 0},
+        RouteFamily{"long_segments_past_the_pointer", LongSegmentsPastThePointer, AmongTheLongSegments, 0.0f, 0.0f, 0},
         RouteFamily{"round_the_pointer_far_out_after_points_near_the_origin", RoundThePointerAfterPointsNearTheOrigin,
                     AtTheCentre<kFarOutRadius>, 0.0f, 0.0f, 4, 0, 0},
         RouteFamily{"round_the_pointer_all_squares_infinite", RoundThePointer<4>, AtTheCentre<4>, 0.0f, 0.0f, 5, 8, 4}),
