@@ -15,9 +15,10 @@ enum class Scan {
   Avx,         // four segments at a time; only where AvxAvailable()
 };
 
-// Routes of at most this many points are scanned with early exits: up to
-// about 24 points they beat the AVX scan, from about 28 they lose to it (the
-// search alone, schematic routes; bench/README.md).
+// Routes of at most this many points are scanned with early exits. From
+// about 25 points the AVX scan runs fewer instructions per search (callgrind,
+// schematic routes), which is what the short routes' budget counts; in time
+// the early exits stay ahead up to about 40 points (bench/README.md).
 inline constexpr int kShortRoute = 24;
 
 // Whether this processor (and its operating system) runs the Avx scan.
