@@ -11,14 +11,12 @@ std::vector<SlotKind> Slots(std::string_view names) {
     std::size_t const end = names.find(' ');
     std::string_view const name = names.substr(0, end);
     if (!name.empty()) {
-      if (name.front() == '@' && name.size() > 2 && name.substr(name.size() - 2) == "[]") {
-        slots.push_back(SlotKind::List);  // a list of objects
-      } else if (name.front() == '@') {
-        slots.push_back(SlotKind::Object);
-      } else if (name.size() > 2 && name.substr(name.size() - 2) == "[]") {
+      // A list's elements may be objects ("@connections[]"): a list still.
+      bool const list = name.size() > 2 && name.substr(name.size() - 2) == "[]";
+      if (list) {
         slots.push_back(SlotKind::List);
       } else {
-        slots.push_back(SlotKind::Plain);
+        slots.push_back(name.front() == '@' ? SlotKind::Object : SlotKind::Plain);
       }
     }
     names = end == std::string_view::npos ? std::string_view() : names.substr(end + 1);
