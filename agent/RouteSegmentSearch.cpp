@@ -378,7 +378,8 @@ struct Reach {
   return _mm256_loadu_pd(first + 4 * static_cast<std::ptrdiff_t>(i));
 }
 
-[[gnu::target("avx")]] void ScanAvx(double const* xy, int points, double ox, double oy,
+// Segments `first` to points - 1.
+[[gnu::target("avx")]] void ScanAvx(double const* xy, int first, int points, double ox, double oy,
                                     NearestSoFar& nearest) noexcept {
   double const pointX = nearest.Point().GetX();
   double const pointY = nearest.Point().GetY();
@@ -397,16 +398,16 @@ struct Reach {
   // box sets M and the reach, before either is used.
   double magnitude = -1.0;
   Reach reach{};
-  int k = 1;
+  int k = first;
   while (k + 3 < points) {
     int const remaining = (points - k) / 4;
     int const blocks = remaining < kGroupBlocks ? remaining : kGroupBlocks;
     // The group's segments k to k + 4 * blocks - 1 join points k to k + 4 * blocks.
-    double const* const first = PointAt(xy, k - 1);
+    double const* const start = PointAt(xy, k - 1);
     // Four minima and four maxima side by side, so that no comparison waits
     // for the one before. A NaN loaded is dropped (its segments never
     // qualify); one already held stays there and makes the box not finite.
-    __m256d lo0 = TwoPointsAt(first, 0);
+    __m256d lo0 = TwoPointsAt(start, 0);
     __m256d lo1 = lo0;
     __m256d lo2 = lo0;
     __m256d lo3 = lo0;
@@ -416,10 +417,10 @@ struct Reach {
     __m256d hi3 = lo0;
     int i = 1;
     for (; i + 3 < 2 * blocks; i += 4) {
-      __m256d const v0 = TwoPointsAt(first, i);
-      __m256d const v1 = TwoPointsAt(first, i + 1);
-      __m256d const v2 = TwoPointsAt(first, i + 2);
-      __m256d const v3 = TwoPointsAt(first, i + 3);
+      __m256d const v0 = TwoPointsAt(start, i);
+      __m256d const v1 = TwoPointsAt(start, i + 1);
+      __m256d const v2 = TwoPointsAt(start, i + 2);
+      __m256d const v3 = TwoPointsAt(start, i + 3);
       lo0 = _mm256_min_pd(v0, lo0);
       lo1 = _mm256_min_pd(v1, lo1);
       lo2 = _mm256_min_pd(v2, lo2);
@@ -430,13 +431,13 @@ struct Reach {
       hi3 = _mm256_max_pd(v3, hi3);
     }
     for (; i < 2 * blocks; ++i) {
-      __m256d const v = TwoPointsAt(first, i);
+      __m256d const v = TwoPointsAt(start, i);
       lo0 = _mm256_min_pd(v, lo0);
       hi0 = _mm256_max_pd(v, hi0);
     }
     // The last point, in both halves; a NaN there is held.
     __m256d const last =
-        _mm256_broadcast_pd(reinterpret_cast<__m128d const*>(first + 8 * static_cast<std::ptrdiff_t>(blocks)));
+        _mm256_broadcast_pd(reinterpret_cast<__m128d const*>(start + 8 * static_cast<std::ptrdiff_t>(blocks)));
     __m256d const lo = _mm256_min_pd(last, _mm256_min_pd(_mm256_min_pd(lo0, lo1), _mm256_min_pd(lo2, lo3)));
     __m256d const hi = _mm256_max_pd(last, _mm256_max_pd(_mm256_max_pd(hi0, hi1), _mm256_max_pd(hi2, hi3)));
     __m256d const size = _mm256_max_pd(_mm256_and_pd(lo, signless), _mm256_and_pd(hi, signless));
@@ -501,14 +502,139 @@ struct Reach {
   FullBlock(at, last, lanes, offset, px, py, nearest);
 }
 
+// The AVX-512 scan is the AVX scan eight segments at a time: the same
+// groups of 32 segments, the same bounds lane by lane (so the same argument
+// holds), a half block of four that they cannot rule out given the AVX scan's
+// full arithmetic, and the one to seven segments left at the end given the
+// AVX scan itself.
+
+// Every lane: the masked forms of minimum, maximum and extraction, with all
+// lanes kept, are the plain operations (and spare GCC 12 a false warning).
+constexpr __mmask8 kAll = 0xFF;
+
+// The lanes (bit l for lane l) of the segments k to k + 7 (points k to k + 8
+// from `at`, as stored) that their lines or their feet rule out. In-lane
+// unpacking puts segment j < 4 into lane 2j and segment j >= 4 into lane
+// 2(j - 4) + 1.
+[[gnu::target("avx512f")]] inline unsigned RuledOutOfEight(double const* at, __m512d sx, __m512d sy,
+                                                           Reach const& reach) noexcept {
+  __m512d const a0 = _mm512_loadu_pd(at);
+  __m512d const a1 = _mm512_loadu_pd(at + 8);
+  __m512d const b0 = _mm512_loadu_pd(at + 2);
+  __m512d const b1 = _mm512_loadu_pd(at + 10);
+  __m512d const ax = _mm512_maskz_unpacklo_pd(kAll, a0, a1);
+  __m512d const ay = _mm512_maskz_unpackhi_pd(kAll, a0, a1);
+  __m512d const dx = _mm512_sub_pd(_mm512_maskz_unpacklo_pd(kAll, b0, b1), ax);
+  __m512d const dy = _mm512_sub_pd(_mm512_maskz_unpackhi_pd(kAll, b0, b1), ay);
+  __m512d const length = _mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy));
+  __m512d const wx = _mm512_sub_pd(sx, ax);
+  __m512d const wy = _mm512_sub_pd(sy, ay);
+  __m512d const cross = _mm512_sub_pd(_mm512_mul_pd(wx, dy), _mm512_mul_pd(wy, dx));
+  __m512d const along = _mm512_add_pd(_mm512_mul_pd(wx, dx), _mm512_mul_pd(wy, dy));
+  __m512d const slack = _mm512_set1_pd(reach.slack);
+  __mmask8 const farFromTheLine = _mm512_cmp_pd_mask(
+      _mm512_mul_pd(cross, cross),
+      _mm512_mul_pd(_mm512_maskz_max_pd(kAll, length, _mm512_set1_pd(0x1p-900)), _mm512_set1_pd(reach.factor)),
+      _CMP_GT_OQ);
+  __mmask8 const before = _mm512_cmp_pd_mask(along, _mm512_sub_pd(_mm512_setzero_pd(), slack), _CMP_LT_OQ);
+  __mmask8 const beyond = _mm512_cmp_pd_mask(along, _mm512_add_pd(length, slack), _CMP_GT_OQ);
+  return static_cast<unsigned>(farFromTheLine | before | beyond);
+}
+
+[[gnu::target("avx512f")]] void ScanAvx512(double const* xy, int points, double ox, double oy,
+                                           NearestSoFar& nearest) noexcept {
+  double const pointX = nearest.Point().GetX();
+  double const pointY = nearest.Point().GetY();
+  if (!(__builtin_fabs(pointX) < kInfinity && __builtin_fabs(pointY) < kInfinity)) return;
+  __m256d const px = _mm256_set1_pd(pointX);
+  __m256d const py = _mm256_set1_pd(pointY);
+  __m256d const offset = _mm256_setr_pd(ox, oy, ox, oy);
+  double const storedX = pointX - ox;
+  double const storedY = pointY - oy;
+  __m512d const sx = _mm512_set1_pd(storedX);
+  __m512d const sy = _mm512_set1_pd(storedY);
+  double const outside =
+      (__builtin_fabs(storedX) + __builtin_fabs(storedY)) + (__builtin_fabs(ox) + __builtin_fabs(oy));
+  __m256d const signless = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
+  constexpr int kEightsPerGroup = kGroupBlocks / 2;
+  double magnitude = -1.0;  // as in the AVX scan
+  Reach reach{};
+  int k = 1;
+  while (k + 7 < points) {
+    int const remaining = (points - k) / 8;
+    int const blocks = remaining < kEightsPerGroup ? remaining : kEightsPerGroup;
+    // The group's segments k to k + 8 * blocks - 1 join points k to k + 8 * blocks.
+    double const* const start = PointAt(xy, k - 1);
+    // Points 4i to 4i + 3 in each load; two minima and two maxima side by
+    // side. NaN as in the AVX scan.
+    __m512d lo0 = _mm512_loadu_pd(start);
+    __m512d lo1 = lo0;
+    __m512d hi0 = lo0;
+    __m512d hi1 = lo0;
+    for (int i = 1; i < 2 * blocks; i += 2) {
+      __m512d const v0 = _mm512_loadu_pd(start + 8 * static_cast<std::ptrdiff_t>(i));
+      lo0 = _mm512_maskz_min_pd(kAll, v0, lo0);
+      hi0 = _mm512_maskz_max_pd(kAll, v0, hi0);
+      if (i + 1 < 2 * blocks) {
+        __m512d const v1 = _mm512_loadu_pd(start + 8 * static_cast<std::ptrdiff_t>(i + 1));
+        lo1 = _mm512_maskz_min_pd(kAll, v1, lo1);
+        hi1 = _mm512_maskz_max_pd(kAll, v1, hi1);
+      }
+    }
+    __m512d const lo8 = _mm512_maskz_min_pd(kAll, lo0, lo1);
+    __m512d const hi8 = _mm512_maskz_max_pd(kAll, hi0, hi1);
+    // The last point, in both halves; a NaN there is held.
+    __m256d const last =
+        _mm256_broadcast_pd(reinterpret_cast<__m128d const*>(start + 16 * static_cast<std::ptrdiff_t>(blocks)));
+    __m256d const lo = _mm256_min_pd(
+        last, _mm256_min_pd(_mm512_maskz_extractf64x4_pd(kAll, lo8, 0), _mm512_maskz_extractf64x4_pd(kAll, lo8, 1)));
+    __m256d const hi = _mm256_max_pd(
+        last, _mm256_max_pd(_mm512_maskz_extractf64x4_pd(kAll, hi8, 0), _mm512_maskz_extractf64x4_pd(kAll, hi8, 1)));
+    __m256d const size = _mm256_max_pd(_mm256_and_pd(lo, signless), _mm256_and_pd(hi, signless));
+    bool const withinM = _mm256_movemask_pd(_mm256_cmp_pd(size, _mm256_set1_pd(magnitude), _CMP_LE_OQ)) == 0xF;
+    if (__builtin_expect(!withinM, 0)) {
+      if (_mm256_movemask_pd(_mm256_cmp_pd(size, _mm256_set1_pd(kInfinity), _CMP_LT_OQ)) != 0xF) {
+        for (int block = 0; block < 2 * blocks; ++block, k += 4) {
+          FullBlock(PointAt(xy, k - 1), k, 0xF, offset, px, py, nearest);
+        }
+        continue;
+      }
+      __m128d const halves = _mm_max_pd(_mm256_castpd256_pd128(size), _mm256_extractf128_pd(size, 1));
+      magnitude = 2.0 * _mm_cvtsd_f64(_mm_max_pd(halves, _mm_unpackhi_pd(halves, halves)));
+      reach = ReachOf(nearest.PruneAbove(), magnitude, storedX, storedY, outside);
+    }
+    int const beyond = _mm256_movemask_pd(_mm256_cmp_pd(lo, reach.above, _CMP_GT_OQ)) |
+                       _mm256_movemask_pd(_mm256_cmp_pd(hi, reach.below, _CMP_LT_OQ)) << 4;
+    if ((beyond & (beyond >> 2) & 0x33) != 0) {
+      k += 8 * blocks;
+      continue;
+    }
+    for (int block = 0; block < blocks; ++block, k += 8) {
+      // Segments k to k + 7 join points k to k + 8.
+      double const* at = PointAt(xy, k - 1);
+      unsigned const out = RuledOutOfEight(at, sx, sy, reach);
+      if (__builtin_expect(out == 0xFF, 1)) continue;
+      // Each half in turn, the earlier segments first; a segment offered may
+      // have brought the bound down.
+      if ((out & 0x55U) != 0x55U && FullBlock(at, k, 0xF, offset, px, py, nearest))
+        reach = ReachOf(nearest.PruneAbove(), magnitude, storedX, storedY, outside);
+      if ((out & 0xAAU) != 0xAAU && FullBlock(at + 8, k + 4, 0xF, offset, px, py, nearest))
+        reach = ReachOf(nearest.PruneAbove(), magnitude, storedX, storedY, outside);
+    }
+  }
+  ScanAvx(xy, k, points, ox, oy, nearest);
+}
+
 #endif  // TOLVARIN_X86_SCANS
 
 }  // namespace
 
 #if TOLVARIN_X86_SCANS
 bool AvxAvailable() noexcept { return __builtin_cpu_supports("avx") != 0; }
+bool Avx512Available() noexcept { return __builtin_cpu_supports("avx512f") != 0; }
 #else
 bool AvxAvailable() noexcept { return false; }
+bool Avx512Available() noexcept { return false; }
 #endif
 
 namespace {
@@ -526,14 +652,17 @@ int Answer(NearestSoFar const& nearest, float& x, float& y) noexcept {
 [[gnu::noinline]] int ScanOutOfLine(double const* xy, int points, double ox, double oy, float& x, float& y,
                                     Scan scan) noexcept {
   NearestSoFar nearest(QORMathPoint2D(static_cast<double>(x), static_cast<double>(y)));
+  if (scan == Scan::Avx512 && !Avx512Available()) scan = Scan::Avx;
   if (scan == Scan::Avx && !AvxAvailable()) scan = Scan::Sse2;
   switch (scan) {
 #if TOLVARIN_X86_SCANS
     case Scan::Sse2: ScanSse2(xy, points, ox, oy, nearest); break;
-    case Scan::Avx: ScanAvx(xy, points, ox, oy, nearest); break;
+    case Scan::Avx: ScanAvx(xy, 1, points, ox, oy, nearest); break;
+    case Scan::Avx512: ScanAvx512(xy, points, ox, oy, nearest); break;
 #else
     case Scan::Sse2:
     case Scan::Avx:
+    case Scan::Avx512:
 #endif
     case Scan::Automatic:
     case Scan::EarlyExits:
@@ -546,7 +675,7 @@ int Answer(NearestSoFar const& nearest, float& x, float& y) noexcept {
 
 int NearestSegment(double const* xy, int values, double ox, double oy, float& x, float& y) noexcept {
   int const points = values / 2;
-  if (points > kShortRoute) return ScanOutOfLine(xy, points, ox, oy, x, y, Scan::Avx);
+  if (points > kShortRoute) return ScanOutOfLine(xy, points, ox, oy, x, y, Scan::Avx512);
   if (points < 2) return 1;
   NearestSoFar nearest(QORMathPoint2D(static_cast<double>(x), static_cast<double>(y)));
   ScanScalar<true>(xy, 1, points, ox, oy, nearest);

@@ -8,11 +8,12 @@ namespace tolvarin_route_search {
 
 // The ways of scanning a route. Each gives the same answer, to the bit.
 enum class Scan {
-  Automatic,   // what the agent uses: EarlyExits for short routes, else Avx where the processor has it, else Sse2
+  Automatic,   // what the agent uses: EarlyExits for short routes, else the widest vector scan the processor runs
   EarlyExits,  // scalar, a segment leaves at its first failed test
   Scalar,      // scalar, no branch on one segment's geometry
   Sse2,        // two segments at a time (every x86-64 processor)
   Avx,         // four segments at a time; only where AvxAvailable()
+  Avx512,      // eight segments at a time; only where Avx512Available()
 };
 
 // Routes of at most this many points are scanned with early exits. From
@@ -21,8 +22,10 @@ enum class Scan {
 // the early exits stay ahead up to about 40 points (bench/README.md).
 inline constexpr int kShortRoute = 24;
 
-// Whether this processor (and its operating system) runs the Avx scan.
+// Whether this processor (and its operating system) runs the Avx scan, and
+// the Avx512 scan.
 bool AvxAvailable() noexcept;
+bool Avx512Available() noexcept;
 
 // The nearest segment of the polyline whose points are the `values` doubles
 // at `xy` (X, Y pairs, a lone last value ignored) shifted by (ox, oy), among
@@ -32,8 +35,8 @@ bool AvxAvailable() noexcept;
 // Returns its number from 1, or 1 with (x, y) left when none qualifies. The
 // agent's scan (Automatic).
 int NearestSegment(double const* xy, int values, double ox, double oy, float& x, float& y) noexcept;
-// The same with the scan named; Avx where the processor lacks it scans as
-// Sse2.
+// The same with the scan named; Avx512 where the processor lacks it scans
+// as Avx, and Avx as Sse2.
 int NearestSegment(double const* xy, int values, double ox, double oy, float& x, float& y, Scan scan) noexcept;
 
 }  // namespace tolvarin_route_search

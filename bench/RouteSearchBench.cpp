@@ -178,6 +178,10 @@ void RunScan(benchmark::State& state, RouteShape shape, Scan scan) {
     state.SkipWithError("this processor has no AVX");
     return;
   }
+  if (scan == Scan::Avx512 && !tolvarin_route_search::Avx512Available()) {
+    state.SkipWithError("this processor has no AVX-512");
+    return;
+  }
   RunOnRoute(state, shape, [scan](RouteXY const& route, float& x, float& y) {
     return tolvarin_route_search::NearestSegment(route.data(), static_cast<int>(route.size()), 0.0, 0.0, x, y, scan);
   });
@@ -189,6 +193,7 @@ void EarlyExits(benchmark::State& state, RouteShape shape) { RunScan(state, shap
 void ScalarReference(benchmark::State& state, RouteShape shape) { RunScan(state, shape, Scan::Scalar); }
 void Sse2(benchmark::State& state, RouteShape shape) { RunScan(state, shape, Scan::Sse2); }
 void Avx(benchmark::State& state, RouteShape shape) { RunScan(state, shape, Scan::Avx); }
+void Avx512(benchmark::State& state, RouteShape shape) { RunScan(state, shape, Scan::Avx512); }
 
 void BoostGeometry(benchmark::State& state, RouteShape shape) {
   std::vector<BoostPoint> const& route = CachedBoostRoute(shape, static_cast<std::size_t>(state.range(0)));
@@ -205,6 +210,7 @@ TOLVARIN_ROUTE_SEARCH_BENCHMARK(EarlyExits);
 TOLVARIN_ROUTE_SEARCH_BENCHMARK(ScalarReference);
 TOLVARIN_ROUTE_SEARCH_BENCHMARK(Sse2);
 TOLVARIN_ROUTE_SEARCH_BENCHMARK(Avx);
+TOLVARIN_ROUTE_SEARCH_BENCHMARK(Avx512);
 TOLVARIN_ROUTE_SEARCH_BENCHMARK(BoostGeometry);
 
 }  // namespace tolvarin_bench

@@ -40,7 +40,7 @@ RUN = ("taskset -c 2 build/default/bench/tolvarin_bench --benchmark_repetitions=
 
 SHAPES = ("random", "orthogonal", "schematic")
 SCANS = (("EarlyExits", "scalar, early exits"), ("ScalarReference", "scalar reference"),
-         ("Sse2", "SSE2, two-wide"), ("Avx", "AVX, four-wide"))
+         ("Sse2", "SSE2, two-wide"), ("Avx", "AVX, four-wide"), ("Avx512", "AVX-512, eight-wide"))
 
 
 def load(path):
@@ -215,12 +215,14 @@ def report(context, t, c):
         if ups:
             rows.append([f"{family} at N >= 512 at least {goal} times faster than the scalar reference",
                          f"{min(ups):.2f} to {max(ups):.2f}", "met" if min(ups) >= goal else "not met"])
-    for sizes_wanted, goal, what in ((lambda n: n >= 100000, 3, "N >= 100000"), (lambda n: n == 1000, 5, "N = 1000")):
-        over = [t[f"Avx/{sh}/{n}"] / t[f"MemoryFloor/{sh}/{n}"] for sh in ("random", "orthogonal")
-                for n in sizes(t, "Avx", sh) if sizes_wanted(n) and f"MemoryFloor/{sh}/{n}" in t]
-        if over:
-            rows.append([f"Avx at {what} within {goal} times the memory floor", f"{min(over):.1f} to {max(over):.1f}",
-                         "met" if max(over) <= goal else "not met"])
+    for family in ("Avx", "Avx512"):
+        for sizes_wanted, goal, what in ((lambda n: n >= 100000, 3, "N >= 100000"),
+                                         (lambda n: n == 1000, 5, "N = 1000")):
+            over = [t[f"{family}/{sh}/{n}"] / t[f"MemoryFloor/{sh}/{n}"] for sh in ("random", "orthogonal")
+                    for n in sizes(t, family, sh) if sizes_wanted(n) and f"MemoryFloor/{sh}/{n}" in t]
+            if over:
+                rows.append([f"{family} at {what} within {goal} times the memory floor",
+                             f"{min(over):.1f} to {max(over):.1f}", "met" if max(over) <= goal else "not met"])
     out.append(table(["target", "this run", ""], rows))
     out.append("")
 
@@ -286,7 +288,7 @@ def replay_steps_table(c):
 
 FLOOR_SIZES = (1000, 100000)
 FLOOR_AIMS = {1000: 5, 100000: 3}
-FLOOR_SCANS = (("Avx", "AVX"), ("Sse2", "SSE2"), ("ScalarReference", "scalar reference"))
+FLOOR_SCANS = (("Avx512", "AVX-512"), ("Avx", "AVX"), ("Sse2", "SSE2"), ("ScalarReference", "scalar reference"))
 
 
 def floor_table(path):
@@ -326,12 +328,14 @@ def floor_table(path):
             for family, _ in FLOOR_SCANS:
                 v, spread_ = per_seg(f"{family}/{shape}/{n}", n)
                 row.append(f"{v:.3f} ({100 * spread_:.0f} %), {v / floor:.1f}x" if v else "-")
-            avx, _ = per_seg(f"Avx/{shape}/{n}", n)
             aim = FLOOR_AIMS[n]
-            row.append(f"{aim}x: " + ("met" if avx and avx / floor <= aim else "not met"))
+            for family in ("Avx512", "Avx"):
+                v, _ = per_seg(f"{family}/{shape}/{n}", n)
+                row.append(("met" if v / floor <= aim else "not met") if v else "-")
             rows.append(row)
     out.append(table(["route", "N", "floor, ns per segment", "512-bit read"] +
-                     [f"{w}, ns per segment, over the floor" for _, w in FLOOR_SCANS] + ["aim for AVX"], rows))
+                     [f"{w}, ns per segment, over the floor" for _, w in FLOOR_SCANS] +
+                     ["aim (5x at 1,000, 3x at 100,000), AVX-512", "aim, AVX"], rows))
     return "\n".join(out) + "\n"
 
 
@@ -339,10 +343,11 @@ def switch_table(t, c):
     """The scans' time per search on schematic routes, around the length where the agent leaves the early exits."""
     rows = []
     for n in sizes(t, "EarlyExits", "schematic"):
-        e, s2, a = (t.get(f"{f}/schematic/{n}") for f in ("EarlyExits", "Sse2", "Avx"))
-        faster = min((v, w) for v, w in ((e, "early exits"), (s2, "SSE2"), (a, "AVX")) if v is not None)[1]
-        rows.append([n, ns(e), ns(s2), ns(a), faster])
-    return table(["N", "early exits", "SSE2", "AVX", "fastest"], rows) + "\n"
+        e, s2, a, a5 = (t.get(f"{f}/schematic/{n}") for f in ("EarlyExits", "Sse2", "Avx", "Avx512"))
+        faster = min((v, w) for v, w in ((e, "early exits"), (s2, "SSE2"), (a, "AVX"), (a5, "AVX-512"))
+                     if v is not None)[1]
+        rows.append([n, ns(e), ns(s2), ns(a), ns(a5), faster])
+    return table(["N", "early exits", "SSE2", "AVX", "AVX-512", "fastest"], rows) + "\n"
 
 
 TABLES = {"records": lambda t, c: records_table(t, c), "switch": switch_table, "record-cost": record_cost,

@@ -1,5 +1,6 @@
 // Every scan of the nearest-segment search (scalar with early exits, scalar
-// without branches, two-wide SSE2, four-wide AVX), the agent's own search and
+// without branches, two-wide SSE2, four-wide AVX, eight-wide AVX-512), the
+// agent's own search and
 // a literal reading of the rule (the host's line, projection and distance,
 // segment by segment) give the same answer, to the bit: on random and
 // orthogonal routes, with ties, feet outside every segment, coincident,
@@ -139,6 +140,7 @@ Answer AgentSearch(QORIDifRoute_var const& route, PointerPosition at) {
 std::vector<Scan> Scans() {
   std::vector<Scan> scans{Scan::EarlyExits, Scan::Scalar, Scan::Sse2};
   if (tolvarin_route_search::AvxAvailable()) scans.push_back(Scan::Avx);
+  if (tolvarin_route_search::Avx512Available()) scans.push_back(Scan::Avx512);
   return scans;
 }
 
@@ -149,6 +151,7 @@ char const* NameOf(Scan scan) {
     case Scan::Scalar: return "scalar";
     case Scan::Sse2: return "SSE2";
     case Scan::Avx: return "AVX";
+    case Scan::Avx512: return "AVX-512";
   }
   return "?";
 }
