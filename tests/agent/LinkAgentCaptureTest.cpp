@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -372,5 +373,120 @@ TEST_P(LinkAgentCaptureCompletenessTest, TheCaptureHoldsEveryCallTheHostSawInOrd
 
 INSTANTIATE_TEST_SUITE_P(EveryGesture, LinkAgentCaptureCompletenessTest, ::testing::ValuesIn(QORGestures()),
                          SampleName);
+
+}  // namespace
+
+namespace {
+
+// The construction's line holds every argument, the behaviour bits exactly
+// (a double holds neither half's loss): a replay makes the same agent.
+TEST_F(LinkAgentCaptureTest, TheConstructionKeepsItsArgumentsAndTheEventItsResult) {
+  MakeSchematicWindowCurrent();
+  QORLinkAgentCapture capture;
+  {
+    QORLinkAgent_var agent;
+    {
+      QORLinkAgentCapture::Recording const recording(capture);
+      agent = QORMake<QORRFLPLMLinkAgentObject>("not read", "Link\"Agent", nullptr, 0xFEDCBA9876543211ULL);
+    }
+    void* const decoded =
+        agent->DecodeNotification(MakeCommand().GetPointer(), MakeIndicationNotification(3.5, 4.25).GetPointer());
+    EXPECT_NE(decoded, nullptr);
+  }
+  Lines const lines = Written(capture);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_TRUE(Has(lines[1],
+                  "\"operation\":\"Construct\",\"arguments\":[\"not read\",\"Link\\\"Agent\",null,"
+                  "4275878552,1985229329],"))
+      << lines[1];
+  // What the base agent's decode gave is what the event gives back.
+  std::string const& event = lines[2];
+  std::size_t const last = event.rfind("{\"service\":\"DecodeNotification\"");
+  ASSERT_NE(last, std::string::npos) << event;
+  std::size_t const out = event.find("\"out\":[", last) + 7;
+  std::string const given = event.substr(out, event.find(']', out) - out);
+  EXPECT_TRUE(Has(event, "\"result\":[" + given + "]")) << event;
+  EXPECT_NE(given, "null");
+}
+
+// A flight recorder's file numbers the objects it names from 1, whatever
+// came before it, and as many as the kept calls name: the recorder keeps no
+// table that a long session's objects would grow.
+TEST_F(LinkAgentCaptureTest, AFlightRecordersFileNumbersItsOwnObjectsFromOne) {
+  MakeSchematicWindowCurrent();
+  QORLinkAgentCapture capture(2);
+  QORLinkAgent_var agent = MakeAgent();
+  capture.Attach(*agent);
+  QORHandle<QORCommand> const command = MakeCommand();
+  // Each event its own notification and indication, kept alive so that no
+  // address comes back: new objects every event.
+  std::vector<QORHandle<QORNotification>> notifications;
+  for (int i = 0; i < 40; ++i) {
+    notifications.push_back(MakeIndicationNotification(1.5 * i, 2.0));
+    agent->DecodeNotification(command.GetPointer(), notifications.back().GetPointer());
+  }
+  Lines const lines = Written(capture);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(Has(lines[1],
+                  "\"event\":39,\"agent\":1,\"operation\":\"DecodeNotification\",\"arguments\":"
+                  "[{\"object\":2},{\"object\":3}]"))
+      << lines[1];
+  // The same agent and command in the next line, by the same ids.
+  EXPECT_TRUE(Has(lines[2],
+                  "\"event\":40,\"agent\":1,\"operation\":\"DecodeNotification\",\"arguments\":"
+                  "[{\"object\":2},"))
+      << lines[2];
+  int highest = 0;
+  for (std::string const& line : lines) {
+    std::string const key = "{\"object\":";
+    for (std::size_t at = line.find(key); at != std::string::npos; at = line.find(key, at + 1)) {
+      highest = std::max(highest, std::stoi(line.substr(at + key.size())));
+    }
+  }
+  EXPECT_LE(highest, 20) << "ids beyond what two lines can name";
+  capture.Detach(*agent);
+}
+
+}  // namespace
+
+namespace {
+
+// The calls the simulated host cannot count (the published headers define
+// them) are in the captures too: between them the gestures record each, and
+// each indication, intersection or mouse event the agent reads right after
+// the SendObject that gave it, its class asked for just before.
+class LinkAgentCaptureUncountedTest : public QORHostTest {};
+
+TEST_F(LinkAgentCaptureUncountedTest, TheGesturesRecordEveryCallTheHostCannotCount) {
+  std::set<std::string> recorded;
+  for (QORGesture const& gesture : QORGestures()) {
+    QORSimHost::Reset();
+    QORLinkAgentCapture capture;
+    {
+      QORLinkAgentCapture::Recording const recording(capture);
+      QORGestureRun run(nullptr);
+      gesture.play(run);
+      run.End();
+    }
+    QORSimHost::Reset();
+    std::string text;
+    ASSERT_EQ(capture.WriteJsonLines([](char const* piece, std::size_t size,
+                                        void* out) { static_cast<std::string*>(out)->append(piece, size); },
+                                     &text),
+              S_OK);
+    std::vector<std::string> const services = CapturedServices(text);
+    recorded.insert(services.begin(), services.end());
+    for (std::size_t i = 0; i < services.size(); ++i) {
+      bool const eventRead = services[i] == "QOR2DIndication::GetPoint" ||
+                             services[i] == "QORGraphicElementIntersection::GetPoint" ||
+                             services[i] == "QORMouseEvent::GetPosition";
+      if (!eventRead) continue;
+      ASSERT_GE(i, 2u) << gesture.name;
+      EXPECT_EQ(services[i - 1], "SendObject") << gesture.name << ": call " << i + 1;
+      EXPECT_EQ(services[i - 2], "ClassName") << gesture.name << ": call " << i + 1;
+    }
+  }
+  for (std::string const& service : QORUncountedServices()) EXPECT_EQ(recorded.count(service), 1u) << service;
+}
 
 }  // namespace
