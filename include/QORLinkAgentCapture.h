@@ -7,9 +7,10 @@
 /// receives (construction, SetOrigin, SetStraightRouteMode, ResetAgent,
 /// UpdateRepresentedRoute, PrecheckPath, CheckPath, DecodeNotification, the
 /// rubber band's read operations, destruction) and, inside each, every host
-/// service it calls: the values passed, the values the host left, the
-/// status, and the host's error when one is raised through the call. Objects
-/// are named by ids the capture gives them, in the order it first sees them.
+/// call it makes, those that cannot fail too: the values passed, the values
+/// the host left, the status, and the host's error when one is raised
+/// through the call. Objects are named by ids given when the capture is
+/// written, in the order the file first names them.
 /// It holds what the agent saw of the host and nothing more: coordinates,
 /// settings, statuses; no object's content beyond what the agent asked for.
 ///

@@ -1,14 +1,15 @@
 // Event objects and the FL editor's auto-routing preview.
 #include "QOREvents.h"
 
+#include "QORAskedClassName.h"
 #include "QORAutoRoutePreview.h"
 #include "QORMetaClass.h"
 #include "qorsim/QORSimFaults.h"
 #include "qorsim/QORSimJournal.h"
 
-QOR_IMPLEMENT_CLASS(QOR2DIndication, QORBaseUnknown, "qorhost")
-QOR_IMPLEMENT_CLASS(QORGraphicElementIntersection, QORBaseUnknown, "qorhost")
-QOR_IMPLEMENT_CLASS(QORMouseEvent, QORBaseUnknown, "qorhost")
+QOR_IMPLEMENT_ASKED_CLASS(QOR2DIndication, QORBaseUnknown, "qorhost")
+QOR_IMPLEMENT_ASKED_CLASS(QORGraphicElementIntersection, QORBaseUnknown, "qorhost")
+QOR_IMPLEMENT_ASKED_CLASS(QORMouseEvent, QORBaseUnknown, "qorhost")
 QOR_IMPLEMENT_CLASS(QORAutoRoutePreview, QORBaseUnknown, "qorhost")
 
 // Routing is the editor's: the host's preview takes any two ends.

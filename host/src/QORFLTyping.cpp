@@ -1,5 +1,6 @@
 // The FL modeler's typing: the type exposition instance class and the
 // navigator's FLITF mode, which the host state holds.
+#include "QORAskedClassName.h"
 #include "QORIFLTypeExpositionInstance.h"
 #include "QORImmRFLPNavigatorTypingServices.h"
 #include "QORMetaClass.h"
@@ -7,7 +8,7 @@
 #include "qorsim/QORSimHost.h"
 #include "qorsim/QORSimJournal.h"
 
-QOR_IMPLEMENT_CLASS(QORIFLTypeExpositionInstance, QORBaseUnknown, "qorhost")
+QOR_IMPLEMENT_ASKED_CLASS(QORIFLTypeExpositionInstance, QORBaseUnknown, "qorhost")
 
 unsigned char QORImmRFLPNavigatorTypingServices::IsFLITFModeActivated() {
   QORSimJournal::Call("IsFLITFModeActivated");

@@ -2,9 +2,10 @@
 // editor's occurrences say which one they are drawn with.
 #include "QORRFLPLMInstanceOccurrence.h"
 
+#include "QORAskedClassName.h"
 #include "QORMetaClass.h"
 
-QOR_IMPLEMENT_CLASS(QORRFLPLMInstanceOccurrence, QORBaseUnknown, "qorhost")
+QOR_IMPLEMENT_ASKED_CLASS(QORRFLPLMInstanceOccurrence, QORBaseUnknown, "qorhost")
 
 QORRFLPLMInstanceOccurrence::~QORRFLPLMInstanceOccurrence() = default;
 
