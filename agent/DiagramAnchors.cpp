@@ -122,7 +122,7 @@ BoxQuery SymbolPlacedBox(QORBaseUnknown_var const& object, AUTIGphObject_var con
   if (occurrence == nullptr) return query;
   QORBaseUnknown_var symbol;
   // status not looked at: the handle tells
-  static_cast<void>(QOR_HOST_CALL(GetSymbol, In(object), Out(symbol), occurrence->GetSymbol(symbol)));
+  static_cast<void>(QOR_HOST_CALL(GetSymbol, In(occurrence), Out(symbol), occurrence->GetSymbol(symbol)));
   QORIDifSymbol_var const difSymbol = host_calls::Query<QORIDifSymbol, kObserved>(symbol);
   if (!difSymbol) return query;
   double maxX = 0.0;
