@@ -2,7 +2,9 @@
 """Tests tidy.py against a stand-in clang-tidy, in a small tree of its own:
 a clang-tidy that is missing, crashes or fails fails the run and is named
 with the source; findings fail it; results are kept and reused only while
-the compile command and the content (the source's and its headers') stay.
+the compile command and the content (the source's and its headers') stay;
+the tests' sources of one program are checked together, and one at a time
+when the group cannot be checked.
 
   tidy-test.py <source dir>
 """
@@ -18,15 +20,23 @@ from pathlib import Path
 # STANDIN_ONLY (all when unset); the others are clean. Every run on a source
 # is logged with its arguments.
 STANDIN = r'''#!/usr/bin/env python3
-import os, sys
+import os, re, sys
 if sys.argv[1:] == ["--version"]:
     print("stand-in clang-tidy 1")
     sys.exit(0)
 source = sys.argv[-1]
+# A group of sources: the generated file that includes them, whose own
+# #include lines draw a finding of their own.
+members = [source]
+grouped = "/tidy-groups/" in source
+if grouped:
+    members = re.findall(r'#include "([^"]+)"', open(source).read())
+    print(source + ":2:10: warning: suspicious #include of file with '.cpp' extension [bugprone-suspicious-include]")
 with open(os.environ["STANDIN_LOG"], "a") as log:
-    log.write(" ".join(sys.argv[1:]) + "\n")
+    log.write(" ".join(sys.argv[1:]) + (" MEMBERS " + "+".join(members) if grouped else "") + "\n")
 mode = os.environ.get("STANDIN_MODE", "clean")
-if not source.endswith(os.environ.get("STANDIN_ONLY", "")):
+hits = [m for m in members if m.endswith(os.environ.get("STANDIN_ONLY", ""))]
+if not hits or (mode == "clash" and not grouped):
     mode = "clean"
 if mode == "exit134":
     sys.exit(134)
@@ -35,15 +45,19 @@ if mode == "abort":
 if mode == "fail":
     print("Error while processing " + source, file=sys.stderr)
     sys.exit(1)
+if mode == "clash":
+    print(hits[0] + ":1:5: error: redefinition of 'Helper' [clang-diagnostic-error]")
+    sys.exit(1)
 if mode == "finding":
-    print(source + ":3:1: warning: something to fix [bugprone-probe]")
-    print("int x;")
+    for hit in hits:
+        print(hit + ":3:1: warning: something to fix [bugprone-probe]")
+        print("int x;")
 sys.exit(0)
 '''
 
 
 class Tree:
-    def __init__(self, scratch, source):
+    def __init__(self, scratch, source, grouped=False):
         self.root = Path(scratch) / "tree"
         shutil.rmtree(self.root, ignore_errors=True)
         (self.root / "scripts").mkdir(parents=True)
@@ -56,6 +70,11 @@ class Tree:
         self.build = self.root / "build" / "probe"
         self.build.mkdir(parents=True)
         self.commands = {"agent/a.cpp": "c++ -O2 -c", "tests/t.cpp": "c++ -O2 -c"}
+        if grouped:
+            # A second source of the same program, compiled alike: the two
+            # are checked together.
+            self.write("tests/u.cpp", '#include "a.h"\nint U() { return A(); }\n')
+            self.commands["tests/u.cpp"] = "c++ -O2 -c"
         self.write_database()
         self.standin = Path(scratch) / "clang-tidy-standin"
         self.standin.write_text(STANDIN)
@@ -83,7 +102,9 @@ class Tree:
 
 
 def checked(runs):
-    return sorted(Path(line.split()[-1]).name for line in runs)
+    """The sources each run checked: a group's as "t.cpp+u.cpp"."""
+    return sorted("+".join(Path(m).name for m in line.split(" MEMBERS ")[1].split("+")) if " MEMBERS " in line
+                  else Path(line.split()[-1]).name for line in runs)
 
 
 def main():
@@ -170,6 +191,34 @@ def main():
         got, report, runs = tree.run(mode="finding", only="agent/a.cpp")
         expect("a kept finding fails the next run too", got == 1 and not runs and "something to fix" in report,
                f"status {got}, checked {checked(runs)}:\n{report}")
+
+        # Sources of one program compiled alike are checked together; what
+        # the group cannot tell, each source alone does.
+        group_cases = [
+            ("a clean group", {}, 0, ["a.cpp", "t.cpp+u.cpp"], None),
+            ("a finding in a group's second source", dict(mode="finding", only="tests/u.cpp"), 1,
+             ["a.cpp", "t.cpp+u.cpp"], "tests/u.cpp:3:1: warning: something to fix [bugprone-probe]"),
+            ("a group that does not compile as one", dict(mode="clash", only="tests/u.cpp"), 0,
+             ["a.cpp", "t.cpp", "t.cpp+u.cpp", "u.cpp"], None),
+            ("a group that crashes on one source", dict(mode="abort", only="tests/u.cpp"), 2,
+             ["a.cpp", "t.cpp", "t.cpp+u.cpp", "u.cpp"], "clang-tidy crashed (signal 6) on tests/u.cpp"),
+        ]
+        for name, options, status, expected_runs, expected in group_cases:
+            tree = Tree(scratch, source, grouped=True)
+            got, report, runs = tree.run(**options)
+            ok = got == status and checked(runs) == expected_runs and (expected is None or expected in report)
+            # The generated file's own finding (its #include of sources) is never reported.
+            ok = ok and "suspicious #include" not in report
+            expect(name, ok, f"status {got} (expected {status}), checked {checked(runs)} "
+                             f"(expected {expected_runs}):\n{report}")
+
+        # A group is checked again as a whole when one of its sources changes.
+        tree = Tree(scratch, source, grouped=True)
+        tree.run()
+        tree.write("tests/u.cpp", '#include "a.h"\nint U() { return A() + 1; }\n')
+        got, report, runs = tree.run()
+        expect("after a change of a group's source, the group is checked again",
+               got == 0 and checked(runs) == ["t.cpp+u.cpp"], f"status {got}, checked {checked(runs)}:\n{report}")
 
     if failures:
         print(f"tidy-test: {len(failures)} failed")
