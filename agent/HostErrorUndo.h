@@ -90,7 +90,8 @@ class TOLVARIN_LOCAL QORRFLPLMLinkAgentObject::EventUndo {
   double _lowerSnapTolerance;
 };
 
-// A new origin: the origin's fields and the preview's start object, put back
+// A new origin: the origin's fields, the route segment marks and the
+// preview's start object, put back
 // unless the call finishes. Only the origin calls give the preview its start
 // object, so the one it holds is what to give back.
 class TOLVARIN_LOCAL QORRFLPLMLinkAgentObject::OriginUndo {
@@ -101,6 +102,8 @@ class TOLVARIN_LOCAL QORRFLPLMLinkAgentObject::OriginUndo {
         _originPoint(agent._OriginPoint),
         _originObject(agent._OriginObject),
         _originSide(agent._OriginSide),
+        _onHorizontalSegment(agent._OriginOnHorizontalSegment),
+        _onVerticalSegment(agent._OriginOnVerticalSegment),
         _startObject(agent._Preview != nullptr ? host_calls::StartObject<kObserved>(*agent._Preview)
                                                : QORBaseUnknown_var()) {}
   OriginUndo(OriginUndo const&) = delete;
@@ -108,13 +111,22 @@ class TOLVARIN_LOCAL QORRFLPLMLinkAgentObject::OriginUndo {
   ~OriginUndo() {
     if (_finished) return;
     QORRFLPLMLinkAgentObject& a = _agent;
-    if (a._Preview != nullptr && host_calls::StartObject<kObserved>(*a._Preview) != _startObject) {
-      host_calls::SetStartObject<kObserved>(*a._Preview, _startObject);
-    }
     a._ViewMode = _viewMode;
     a._OriginPoint = _originPoint;
     a._OriginObject = _originObject;
     a._OriginSide = _originSide;
+    // The marks an origin on a route sets; a call after them may raise.
+    a._OriginOnHorizontalSegment = _onHorizontalSegment;
+    a._OriginOnVerticalSegment = _onVerticalSegment;
+    // The host may raise through the setter too, by its header: that second
+    // error is dropped, as the first is already on its way out (two would
+    // end the program), and the preview keeps the start object it has.
+    try {
+      if (a._Preview != nullptr && host_calls::StartObject<kObserved>(*a._Preview) != _startObject) {
+        host_calls::SetStartObject<kObserved>(*a._Preview, _startObject);
+      }
+    } catch (...) {  // NOLINT(bugprone-empty-catch)
+    }
   }
   void Finished() noexcept { _finished = true; }
 
@@ -125,5 +137,7 @@ class TOLVARIN_LOCAL QORRFLPLMLinkAgentObject::OriginUndo {
   QORMathPoint2D _originPoint;
   QORBaseUnknown_var _originObject;
   std::uint32_t _originSide;
+  unsigned char _onHorizontalSegment;
+  unsigned char _onVerticalSegment;
   QORBaseUnknown_var _startObject;
 };

@@ -191,8 +191,9 @@ void Text(Recorder& recorder, Part part, char const* text) {
     recorder.Add(record);
     done += chunk;
   } while (done < length);
-  if (length % sizeof(double) == 0) {
-    // A text whose last record is full ends with an empty one.
+  if (length > 0 && length % sizeof(double) == 0) {
+    // A text whose last record is full ends with an empty one; an empty
+    // text is its one empty record already.
     record.code = 0;
     record.number = 0.0;
     recorder.Add(record);

@@ -480,3 +480,36 @@ TEST_F(HostErrorEventTest, TheCallersOrthogonalPointsStayAsTheyWereWhenAConversi
 }
 
 }  // namespace
+
+namespace {
+
+using HostErrorOriginTest = QORHostTest;
+
+// An origin on a route marks the kind of segment it lies on; when the host
+// raises its error through a call after that (the preview's start object,
+// its added point), the marks go back with the rest of the origin; a raise
+// through the undo's own call leaves no second error, which would end the
+// program.
+TEST_F(HostErrorOriginTest, ARaisedOriginOnARoutePutsTheSegmentMarksBack) {
+  for (char const* service : {"SetStartObject", "AddPoint"}) {
+    for (QORSimFaults::Mode const mode : {QORSimFaults::Mode::Once, QORSimFaults::Mode::FromThenOn}) {
+      SCOPED_TRACE(std::string(service) + (mode == QORSimFaults::Mode::Once ? " once" : " onwards"));
+      QORSimHost::Reset();
+      MakeSchematicWindowCurrent();
+      QORLinkAgent_var agent = MakeAgent();
+      QORRFLPLMLinkAgentProbe const state(*agent);
+      QORHandle<QORSimSchRoute> const origin = QORMake<QORSimSchRoute>();
+      QORHandle<QORSimDifRoute> const route = QORMake<QORSimDifRoute>();
+      route->points = {{-100.0, 0.0}, {100.0, 0.0}};
+      origin->difRoute = route;
+      QORSimFaults::RaiseCall(service, 1, mode);
+      EXPECT_THROW(agent->SetOrigin(5.0f, 0.0f, 0, 0, origin, 1), QORHostError);
+      QORSimFaults::Reset();
+      EXPECT_EQ(state.OriginOnHorizontalSegment(), 0);
+      EXPECT_EQ(state.OriginOnVerticalSegment(), 0);
+      EXPECT_EQ(state.OriginSet(), 0);
+    }
+  }
+}
+
+}  // namespace

@@ -379,7 +379,9 @@ INSTANTIATE_TEST_SUITE_P(EveryGesture, LinkAgentCaptureCompletenessTest, ::testi
 namespace {
 
 // The construction's line holds every argument, the behaviour bits exactly
-// (a double holds neither half's loss): a replay makes the same agent.
+// (a double holds neither half's loss): a replay makes the same agent. An
+// empty text is one empty string, a text that fills its last record whole
+// (eight characters) is itself.
 TEST_F(LinkAgentCaptureTest, TheConstructionKeepsItsArgumentsAndTheEventItsResult) {
   MakeSchematicWindowCurrent();
   QORLinkAgentCapture capture;
@@ -387,7 +389,7 @@ TEST_F(LinkAgentCaptureTest, TheConstructionKeepsItsArgumentsAndTheEventItsResul
     QORLinkAgent_var agent;
     {
       QORLinkAgentCapture::Recording const recording(capture);
-      agent = QORMake<QORRFLPLMLinkAgentObject>("not read", "Link\"Agent", nullptr, 0xFEDCBA9876543211ULL);
+      agent = QORMake<QORRFLPLMLinkAgentObject>("", "Link\"Agt", nullptr, 0xFEDCBA9876543211ULL);
     }
     void* const decoded =
         agent->DecodeNotification(MakeCommand().GetPointer(), MakeIndicationNotification(3.5, 4.25).GetPointer());
@@ -396,7 +398,7 @@ TEST_F(LinkAgentCaptureTest, TheConstructionKeepsItsArgumentsAndTheEventItsResul
   Lines const lines = Written(capture);
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_TRUE(Has(lines[1],
-                  "\"operation\":\"Construct\",\"arguments\":[\"not read\",\"Link\\\"Agent\",null,"
+                  "\"operation\":\"Construct\",\"arguments\":[\"\",\"Link\\\"Agt\",null,"
                   "4275878552,1985229329],"))
       << lines[1];
   // What the base agent's decode gave is what the event gives back.

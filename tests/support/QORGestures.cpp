@@ -343,7 +343,7 @@ std::vector<std::string> const& QORUncountedServices() {
 }
 
 std::set<std::string> const& QORRaisesNotUndone() {
-  static std::set<std::string> const services = {"SetEndObject", "DecodeNotification", "AddPoint"};
+  static std::set<std::string> const services = {"SetEndObject", "DecodeNotification", "AddPoint", "SetStartObject"};
   return services;
 }
 

@@ -76,6 +76,8 @@ std::vector<std::string> const& QORInjectableServices();
 // Services that may raise, by their headers, but that the agent calls once
 // an operation has changed the preview: an event's end object and the base
 // agent's decode after its points, an origin's added point after its moved
-// one. A raise through them is not undone yet: the tests of a raised error
-// leave them out. Their calls are recorded and counted like any other.
+// one; and the start object, which an origin's undo sets back with a call
+// that may raise again. A raise through them is not undone yet: the tests of
+// a raised error leave them out. Their calls are recorded and counted like
+// any other.
 std::set<std::string> const& QORRaisesNotUndone();
