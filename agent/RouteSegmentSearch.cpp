@@ -675,7 +675,8 @@ int Answer(NearestSoFar const& nearest, float& x, float& y) noexcept {
 
 int NearestSegment(double const* xy, int values, double ox, double oy, float& x, float& y) noexcept {
   int const points = values / 2;
-  if (points > kShortRoute) return ScanOutOfLine(xy, points, ox, oy, x, y, Scan::Avx512);
+  if (points > kShortRoute)
+    return ScanOutOfLine(xy, points, ox, oy, x, y, points > kWideRoute ? Scan::Avx512 : Scan::Avx);
   if (points < 2) return 1;
   NearestSoFar nearest(QORMathPoint2D(static_cast<double>(x), static_cast<double>(y)));
   ScanScalar<true>(xy, 1, points, ox, oy, nearest);

@@ -8,7 +8,8 @@ namespace tolvarin_route_search {
 
 // The ways of scanning a route. Each gives the same answer, to the bit.
 enum class Scan {
-  Automatic,   // what the agent uses: EarlyExits for short routes, else the widest vector scan the processor runs
+  Automatic,  // what the agent uses: EarlyExits for short routes, Avx512 for long ones where the processor has it, else
+              // Avx, else Sse2
   EarlyExits,  // scalar, a segment leaves at its first failed test
   Scalar,      // scalar, no branch on one segment's geometry
   Sse2,        // two segments at a time (every x86-64 processor)
@@ -21,6 +22,12 @@ enum class Scan {
 // schematic routes), which is what the short routes' budget counts; in time
 // the early exits stay ahead up to about 40 points (bench/README.md).
 inline constexpr int kShortRoute = 24;
+
+// Routes of more than this many points are scanned with AVX-512 where the
+// processor has it, shorter ones with AVX: at 64 points the two scans tie,
+// from 512 on the wider one is well ahead, and on schematic routes of 10 to
+// 50 points it ran slower in the benchmarks' process (bench/README.md).
+inline constexpr int kWideRoute = 128;
 
 // Whether this processor (and its operating system) runs the Avx scan, and
 // the Avx512 scan.

@@ -256,12 +256,15 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // Route lengths in points: around both block widths (2 and 4 segments),
-// around the short-route threshold, where the agent changes scans, and
-// around one and two of the AVX scan's groups (32 segments, 33 points).
+// around the short-route and the wide-route thresholds, where the agent
+// changes scans, and around one and two of the AVX scan's groups (32
+// segments, 33 points).
 std::vector<std::size_t> Lengths() {
   std::vector<std::size_t> lengths{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 17, 32, 33, 34, 37, 64, 65, 66, 69, 1000};
   auto const threshold = static_cast<std::size_t>(tolvarin_route_search::kShortRoute);
   for (std::size_t n = threshold - 1; n <= threshold + 5; ++n) lengths.push_back(n);
+  auto const wide = static_cast<std::size_t>(tolvarin_route_search::kWideRoute);
+  for (std::size_t n = wide - 1; n <= wide + 2; ++n) lengths.push_back(n);
   return lengths;
 }
 
