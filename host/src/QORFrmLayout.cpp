@@ -3,6 +3,7 @@
 #include "QORFrmLayout.h"
 
 #include "QORMetaClass.h"
+#include "QORViewer.h"
 #include "qorsim/QORSimFaults.h"
 #include "qorsim/QORSimHost.h"
 

@@ -180,13 +180,13 @@ HRESULT QORSchematic2DGraphTools::GetRouteDescription(QORHandle<QORIDifRoute> ro
   QORSimCall const call("GetRouteDescription");
   if (call.Fails()) return call.Fail();
   auto const* simRoute = dynamic_cast<QORSimDifRoute const*>(route.GetPointer());
-  if (simRoute == nullptr) return call.Answer(E_FAIL);
+  if (simRoute == nullptr) return call.Answer(E_FAIL, coordinates);
   coordinates.Reserve(coordinates.Size() + 2 * static_cast<int>(simRoute->points.size()));
   for (QORMathPoint2D const& point : simRoute->points) {
     coordinates.Append(point.GetX());
     coordinates.Append(point.GetY());
   }
-  return call.Answer(S_OK);
+  return call.Answer(S_OK, coordinates);
 }
 
 int QORSchematic2DGraphTools::GetProjectedPointForAngledRoute(QORMathPoint2D const& previous,

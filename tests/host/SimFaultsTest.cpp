@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "QORDialog.h"
 #include "QORFrmLayout.h"
 #include "QORHostError.h"
 #include "QORPolylinePreviewWrapper.h"
@@ -19,6 +20,7 @@
 #include "QORTestFixture.h"
 #include "qorsim/QORSimDiagram.h"
 #include "qorsim/QORSimFaults.h"
+#include "qorsim/QORSimPaths.h"
 #include "qorsim/QORSimSchematic.h"
 #include "qorsim/QORSimWindows.h"
 
@@ -428,6 +430,94 @@ TEST_F(SimFaultsTest, ARaiseIsNeitherAskedUnarmedNorKeptAfterAReset) {
   QORSimFaults::RaiseCall("GetSnapGrid", 1, Mode::FromThenOn);
   QORSimFaults::FailCall("GetSnapGrid", 1, Mode::FromThenOn);
   EXPECT_TRUE(QORSimFaults::ShouldFail("GetSnapGrid"));
+}
+
+// A script answers each call from what another host answered: the values,
+// the objects and the status it gives, whatever the simulated host holds.
+class RecordedScript final : public QORSimScript {
+ public:
+  std::optional<QORSimArmedAnswer> Answer(char const* service) override {
+    asked.emplace_back(service);
+    if (answers.empty()) throw QORHostError("no answer left");
+    QORSimArmedAnswer answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  }
+  std::vector<QORSimArmedAnswer> answers;
+  std::vector<std::string> asked;
+};
+
+QORSimArmedAnswer Scripted(HRESULT status, std::vector<double> values, std::vector<QORBaseUnknown*> objects = {},
+                           std::vector<std::vector<double>> lists = {}) {
+  QORSimArmedAnswer answer;
+  answer.status = status;
+  answer.values = std::move(values);
+  answer.objects = std::move(objects);
+  answer.lists = std::move(lists);
+  return answer;
+}
+
+TEST_F(SimFaultsTest, AScriptAnswersEveryCallWithItsValuesObjectsAndStatus) {
+  Host().viewPositionX = 3.0f;
+  QORHandle<QORPathElement> const path = QORSimMakePath({});
+  QORHandle<QORPathElement> const other = QORSimMakePath({});
+  RecordedScript script;
+  script.answers = {Scripted(E_FAIL, {12.5, -0.0}),                      // GetViewPosition
+                    Scripted(S_OK, {0.0}),                               // IsStraightCnxAsDefaultType
+                    Scripted(S_OK, {}, {other.GetPointer()}),            // PrecheckPath
+                    Scripted(S_OK, {}, {nullptr}),                       // GetCurrentLayout
+                    Scripted(E_INVALIDARG, {}, {}, {{1.5, 2.5, 4.0}})};  // GetRouteDescription
+  Host().settings.straightConnectionByDefault = 1;
+  QORSimFaults::SetScript(&script);
+  float x = 0.0f;
+  float y = 0.0f;
+  EXPECT_E_FAIL(QORRFLPLMBaseUIServices::GetViewPosition(QORBaseUnknown_var(), x, y));
+  EXPECT_EQ(x, 12.5f);
+  EXPECT_TRUE(std::signbit(y)) << "the value as recorded, not the host's";
+  EXPECT_EQ(QORRFLPLMBaseSettingsReader::IsStraightCnxAsDefaultType(), 0);
+  QORPathElementAgent agent(QORString("agent"), "", 0);
+  EXPECT_EQ(agent.PrecheckPath(path.GetPointer()), other.GetPointer());
+  EXPECT_EQ(QORFrmLayout::GetCurrentLayout(), nullptr) << "the host has a layout, the script none";
+  QORRawColldouble coordinates;
+  coordinates.Append(9.0);
+  EXPECT_STATUS(
+      QORSchematic2DGraphTools::GetRouteDescription(QORHandle<QORIDifRoute>(), coordinates, QORBaseUnknown_var(), 0),
+      E_INVALIDARG);
+  ASSERT_EQ(coordinates.Size(), 3) << "the list as recorded, replacing what it held";
+  EXPECT_EQ(coordinates[3], 4.0);
+  std::vector<std::string> const asked{"GetViewPosition", "IsStraightCnxAsDefaultType", "PrecheckPath",
+                                       "GetCurrentLayout", "GetRouteDescription"};
+  EXPECT_EQ(script.asked, asked);
+}
+
+// The calls a service body makes while it runs, and those a tool makes
+// unarmed, are the host's own: the script is not asked for them.
+TEST_F(SimFaultsTest, AScriptIsAskedOnlyForCallsFromOutsideTheHost) {
+  RecordedScript script;
+  script.answers = {Scripted(S_OK, {1.0})};
+  Host().settings.snapToGrid = 0;
+  QORSimFaults::SetScript(&script);
+  unsigned char snap = 7;
+  {
+    QORSimFaults::Inside const inside;
+    EXPECT_S_OK(QORRFLPLMBaseSettingsReader::GetSnapGrid(snap));
+    EXPECT_EQ(snap, 0);
+  }
+  {
+    QORSimFaults::Unarmed const unarmed;
+    snap = 7;
+    EXPECT_S_OK(QORRFLPLMBaseSettingsReader::GetSnapGrid(snap));
+    EXPECT_EQ(snap, 0);
+  }
+  EXPECT_TRUE(script.asked.empty());
+  EXPECT_S_OK(QORRFLPLMBaseSettingsReader::GetSnapGrid(snap));
+  EXPECT_EQ(snap, 1);
+  // The script's own raise comes through; a reset removes the script.
+  EXPECT_THROW(static_cast<void>(QORRFLPLMBaseSettingsReader::GetSnapGrid(snap)), QORHostError);
+  QORSimFaults::Reset();
+  EXPECT_EQ(QORSimFaults::Script(), nullptr);
+  EXPECT_S_OK(QORRFLPLMBaseSettingsReader::GetSnapGrid(snap));
+  EXPECT_EQ(script.asked.size(), 2u);
 }
 
 }  // namespace

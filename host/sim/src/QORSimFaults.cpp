@@ -102,12 +102,29 @@ void ArmFailure(char const* service, long nth, QORSimFaults::Mode mode, HRESULT 
   }
   // Poison only where the header leaves the outputs unspecified.
   bool const poisons = writes && found.afterFailure == QORSimAfterFailure::Unspecified;
-  Arm(found, nth, mode, QORSimArmedAnswer{true, poisons, status, {}});
+  Arm(found, nth, mode, QORSimArmedAnswer{true, poisons, status, {}, false, {}, {}});
 }
 }  // namespace
 
 bool QORSimFaults::active_ = false;
 int QORSimFaults::unarmed_ = 0;
+int QORSimFaults::inside_ = 0;
+QORSimScript* QORSimFaults::script_ = nullptr;
+
+QORSimScript::~QORSimScript() = default;
+
+void QORSimFaults::SetScript(QORSimScript* script) noexcept { script_ = script; }
+
+std::optional<QORSimArmedAnswer> QORSimFaults::AskScript(char const* service) {
+  // What a body calls while it runs is the host's own business, not a call
+  // of the library's that the script recorded.
+  if (inside_ > 0) return std::nullopt;
+  std::optional<QORSimArmedAnswer> answer = script_->Answer(service);
+  if (!answer) return std::nullopt;
+  answer->scripted = true;
+  answer->fails = false;
+  return answer;
+}
 
 void QORSimFaults::FailCall(char const* service, long nth, Mode mode, HRESULT status) {
   ArmFailure(service, nth, mode, status, true);
@@ -128,7 +145,7 @@ void QORSimFaults::AnswerCall(char const* service, long nth, Mode mode, HRESULT 
   if ((found.kind == QORSimAnswerKind::Value || found.kind == QORSimAnswerKind::Void) && status != S_OK) {
     throw std::invalid_argument(std::string(found.name) + " answers no status");
   }
-  Arm(found, nth, mode, QORSimArmedAnswer{false, false, status, std::move(values)});
+  Arm(found, nth, mode, QORSimArmedAnswer{false, false, status, std::move(values), false, {}, {}});
   active_ = true;
 }
 
@@ -195,4 +212,5 @@ std::optional<QORSimArmedAnswer> QORSimFaults::AskSlow(char const* service) {
 void QORSimFaults::Reset() {
   State() = FaultState{};
   active_ = false;
+  script_ = nullptr;
 }

@@ -45,6 +45,7 @@
 
 #include "QORBaseUnknown.h"
 #include "QORHostExport.h"
+#include "QORListVal.h"
 #include "QORMath.h"
 #include "QORStatus.h"
 #include "qorsim/QORSimJournal.h"
@@ -71,6 +72,24 @@ struct QOR_HOST_API QORSimArmedAnswer {
   bool poisons = true;  // a failure writes poison; otherwise it leaves the outputs as they were
   HRESULT status = S_OK;
   std::vector<double> values;
+  // From a script (QORSimScript): the objects the call hands out, in the
+  // order of its object outputs (null for none), given whatever the status.
+  bool scripted = false;
+  std::vector<QORBaseUnknown*> objects;
+  std::vector<std::vector<double>> lists;  // its lists of numbers, in order
+};
+
+// A host that answers from a script rather than from its own state: a
+// replay of what another host answered. While one is set (SetScript), every
+// call a service body asks about goes to it, except the calls that a
+// service body makes while it runs (the host's own, answered as usual). The
+// body still does its work; the answer's values and objects then replace
+// what it wrote, and its status is returned, as for AnswerCall. Answer may
+// raise QORHostError instead, or give nothing: the host answers itself.
+class QOR_HOST_API QORSimScript {
+ public:
+  virtual ~QORSimScript();
+  virtual std::optional<QORSimArmedAnswer> Answer(char const* service) = 0;
 };
 
 class QOR_HOST_API QORSimFaults {
@@ -101,6 +120,20 @@ class QOR_HOST_API QORSimFaults {
   static void Reset();
   static bool IsActive() noexcept { return active_; }
 
+  // Answers every call from `script` from now on, until Reset or a null
+  // script; the script must outlive its use.
+  static void SetScript(QORSimScript* script) noexcept;
+  static QORSimScript* Script() noexcept { return script_; }
+
+  // While one lives, a service body runs: what it calls is the host's own.
+  class Inside {
+   public:
+    Inside() noexcept { ++inside_; }
+    ~Inside() { --inside_; }
+    Inside(Inside const&) = delete;
+    Inside& operator=(Inside const&) = delete;
+  };
+
   // While one lives, services answer themselves, count nothing and journal
   // nothing: for a test's checker or a tool's recorder that reads what the
   // library made through the host's own calls.
@@ -127,6 +160,7 @@ class QOR_HOST_API QORSimFaults {
   static std::optional<QORSimArmedAnswer> Ask(char const* service) {
     if (unarmed_ > 0) return std::nullopt;
     QORSimJournal::Answering(service);
+    if (script_ != nullptr) return AskScript(service);
     if (!active_) return std::nullopt;
     return AskSlow(service);
   }
@@ -138,10 +172,13 @@ class QOR_HOST_API QORSimFaults {
 
  private:
   static std::optional<QORSimArmedAnswer> AskSlow(char const* service);
+  static std::optional<QORSimArmedAnswer> AskScript(char const* service);
   // Defined once, in the host's library: a test arms the faults that the
   // host's services, in another module, ask for.
   static bool active_;
   static int unarmed_;
+  static int inside_;
+  static QORSimScript* script_;
 };
 
 // Poison and armed values, by output type.
@@ -164,6 +201,12 @@ inline void Poison(QORMathPoint2D* out) {
 template <class T>
 inline constexpr bool kIsObject = std::is_base_of_v<QORBaseUnknown, T>;
 
+// Whether T is a handle (QORHandle): what a service may answer an object as.
+template <class T, class = void>
+inline constexpr bool kIsHandle = false;
+template <class T>
+inline constexpr bool kIsHandle<T, std::void_t<decltype(std::declval<T const&>().GetPointer())>> = true;
+
 template <class T, class = std::enable_if_t<kIsObject<T>>>
 void Poison(T*& out) {
   out = nullptr;  // an object pointer: never garbage, or a caller's release would crash
@@ -173,12 +216,28 @@ void Poison(T*& out) {
 struct Values {
   std::vector<double> const& values;
   std::size_t next = 0;
+  std::vector<QORBaseUnknown*> const* objects = nullptr;  // a script's, when it answers
+  std::size_t nextObject = 0;
+  std::vector<std::vector<double>> const* lists = nullptr;
+  std::size_t nextList = 0;
   bool Take(double& value) {
     if (next >= values.size()) return false;
     value = values[next++];
     return true;
   }
+  // False when no script answers objects.
+  bool TakeObject(QORBaseUnknown*& object) {
+    if (objects == nullptr) return false;
+    object = nextObject < objects->size() ? (*objects)[nextObject] : nullptr;
+    ++nextObject;
+    return true;
+  }
 };
+
+inline Values ValuesOf(QORSimArmedAnswer const& answer) {
+  return Values{
+      answer.values, 0, answer.scripted ? &answer.objects : nullptr, 0, answer.scripted ? &answer.lists : nullptr, 0};
+}
 
 inline void Assign(Values& v, double& out) { v.Take(out); }
 inline void Assign(Values& v, float& out) {
@@ -209,9 +268,26 @@ inline void Assign(Values& v, QORMathPoint& out) {
 inline void Assign(Values& v, QORMathPoint2D* out) {
   if (out != nullptr) Assign(v, *out);
 }
-// A failing answer hands out no object: what the work gave is released.
+// A list only a script writes: an armed answer's values are its numbers.
+template <class T, int N, class = std::enable_if_t<std::is_arithmetic_v<T>>>
+void Assign(Values& v, QORListVal<T, N>& out) {
+  if (v.lists == nullptr) return;
+  std::vector<double> const* list = v.nextList < v.lists->size() ? &(*v.lists)[v.nextList] : nullptr;
+  ++v.nextList;
+  out.RemoveAll();
+  if (list == nullptr) return;
+  for (double const value : *list) out.Append(static_cast<T>(value));
+}
+// A failing answer hands out no object: what the work gave is released. A
+// script's answer hands out the object it names instead of the work's.
 template <class T, class = std::enable_if_t<kIsObject<T>>>
-void Assign(Values& /*v*/, T*& out, bool failing) {
+void Assign(Values& v, T*& out, bool failing) {
+  QORBaseUnknown* scripted = nullptr;
+  if (v.TakeObject(scripted)) {
+    if (out != nullptr) out->Release();
+    out = scripted != nullptr ? dynamic_cast<T*>(scripted) : nullptr;
+    return;
+  }
   if (!failing || out == nullptr) return;
   out->Release();
   out = nullptr;
@@ -249,7 +325,10 @@ void AssignOutput(Values& v, T& out, bool failing) {
 class QOR_HOST_API QORSimCall {
  public:
   explicit QORSimCall(char const* service) : _armed(QORSimFaults::Ask(service)) {}
+  // A script's answer never fails the call: its status and outputs are
+  // what the host it replays answered.
   bool Fails() const noexcept { return _armed && _armed->fails; }
+  bool Scripted() const noexcept { return _armed && _armed->scripted; }
   template <class... Outputs>
   HRESULT Fail(Outputs&... outputs) const {
     (qorsim_answer::FailOutput(outputs, _armed->poisons), ...);
@@ -258,7 +337,7 @@ class QOR_HOST_API QORSimCall {
   template <class... Outputs>
   HRESULT Answer(HRESULT computed, Outputs&... outputs) const {
     if (!_armed) return computed;
-    [[maybe_unused]] qorsim_answer::Values values{_armed->values};
+    [[maybe_unused]] qorsim_answer::Values values = qorsim_answer::ValuesOf(*_armed);
     (qorsim_answer::AssignOutput(values, outputs, QORFailed(_armed->status)), ...);
     return _armed->status;
   }
@@ -272,13 +351,15 @@ class QOR_HOST_API QORSimCall {
   template <class... Outputs>
   int AnswerCode(int computed, int failure, Outputs&... outputs) const {
     if (!_armed) return computed;
-    [[maybe_unused]] qorsim_answer::Values values{_armed->values};
+    [[maybe_unused]] qorsim_answer::Values values = qorsim_answer::ValuesOf(*_armed);
     (qorsim_answer::AssignOutput(values, outputs, QORFailed(_armed->status)), ...);
+    if (_armed->scripted) return static_cast<int>(_armed->status);
     return QORSucceeded(_armed->status) ? 0 : failure;
   }
 
  private:
   std::optional<QORSimArmedAnswer> _armed;
+  QORSimFaults::Inside _inside;  // the body runs while the call lives
 };
 
 // The same for a body in one piece: `work` does the host's work and gives its
@@ -303,10 +384,11 @@ int QORSimAnsweredCode(char const* service, int failure, Work&& work, Outputs&..
 template <class R, class Work, class... Outputs>
 R QORSimAnsweredValue(char const* service, R failure, Work&& work, Outputs&... outputs) {
   std::optional<QORSimArmedAnswer> const armed = QORSimFaults::Ask(service);
+  QORSimFaults::Inside const inside;
   if (armed && armed->fails) return failure;
   R result = work();
   if (!armed) return result;
-  [[maybe_unused]] qorsim_answer::Values values{armed->values};
+  [[maybe_unused]] qorsim_answer::Values values = qorsim_answer::ValuesOf(*armed);
   qorsim_answer::Assign(values, result);
   (qorsim_answer::AssignOutput(values, outputs, false), ...);
   return result;
@@ -317,21 +399,42 @@ R QORSimAnsweredValue(char const* service, R failure, Work&& work, Outputs&... o
 template <class Work, class... Outputs>
 void QORSimAnsweredVoid(char const* service, Work&& work, Outputs&... outputs) {
   std::optional<QORSimArmedAnswer> const armed = QORSimFaults::Ask(service);
+  QORSimFaults::Inside const inside;
   if (armed && armed->fails) {
     (qorsim_answer::FailOutput(outputs, armed->poisons), ...);
     return;
   }
   work();
   if (!armed) return;
-  [[maybe_unused]] qorsim_answer::Values values{armed->values};
+  [[maybe_unused]] qorsim_answer::Values values = qorsim_answer::ValuesOf(*armed);
   (qorsim_answer::AssignOutput(values, outputs, false), ...);
 }
 
 // A service answering an object: failing, or an answer with a failing status,
 // gives null without doing the work.
+//
+// A script's answer names the object itself: the work's object is what a
+// call without a reference gives back (a borrowed window, the path passed
+// in), so it is dropped, not released; an object the host cannot name (the
+// application's layout, a class allocator's block) is the work's, or null
+// when the script answers none.
 template <class Work>
 auto QORSimAnsweredObject(char const* service, Work&& work) -> decltype(work()) {
+  using Result = decltype(work());
   std::optional<QORSimArmedAnswer> const armed = QORSimFaults::Ask(service);
-  if (armed && (armed->fails || QORFailed(armed->status))) return decltype(work())();
+  QORSimFaults::Inside const inside;
+  if (armed && armed->scripted) {
+    QORBaseUnknown* const object = armed->objects.empty() ? nullptr : armed->objects.front();
+    if constexpr (qorsim_answer::kIsHandle<Result>) {
+      using Pointer = decltype(std::declval<Result const&>().GetPointer());
+      return Result(object != nullptr ? dynamic_cast<Pointer>(object) : nullptr);
+    } else if constexpr (std::is_base_of_v<QORBaseUnknown, std::remove_pointer_t<Result>>) {
+      return object != nullptr ? dynamic_cast<Result>(object) : nullptr;
+    } else {
+      if (object == nullptr) return Result();
+      return work();
+    }
+  }
+  if (armed && (armed->fails || QORFailed(armed->status))) return Result();
   return work();
 }
