@@ -1,6 +1,7 @@
 // Fuzzes the replay tool's readers and the replay behind them: a scenario,
 // or a capture (told by its header as the tool tells it), is either refused
-// with a ScenarioError or replays to the end. Anything else (a crash, a
+// with a ScenarioError, stopped with a CaptureMismatch where the agent parts
+// from the capture, or replays to the end. Anything else (a crash, a
 // sanitizer report, another exception) is a finding.
 #include <cstddef>
 #include <cstdint>
@@ -14,13 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
   std::string_view const text(reinterpret_cast<char const*>(data), size);
   try {
     if (replay::LooksLikeCapture(text)) {
-      replay::Capture const capture = replay::ParseCapture(text);
-      static_cast<void>(capture);
+      replay::ReplayOutput const output = replay::ReplayCaptureText(text, replay::ReplayOptions{});
+      static_cast<void>(output);
       return 0;
     }
     replay::ReplayOutput const output = replay::ReplayScenarioText(text, replay::ReplayOptions{});
     static_cast<void>(output);
   } catch (replay::ScenarioError const&) {
+  } catch (replay::CaptureMismatch const&) {
   }
   return 0;
 }

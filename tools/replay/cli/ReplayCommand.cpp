@@ -1,5 +1,6 @@
 #include "ReplayCommand.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -10,10 +11,10 @@
 #include <system_error>
 #include <utility>
 
+#include "Capture.h"
 #include "JsonText.h"
 #include "OutputDirectory.h"
 #include "Platform.h"
-#include "QORLinkAgentCapture.h"
 #include "Replay.h"
 #include "ScenarioError.h"
 #include "ScenarioParser.h"
@@ -30,12 +31,12 @@ class ReadError : public std::runtime_error {
   throw ReadError(kErrorPrefix + OneLine(path) + ": error: cannot read the scenario: " + OneLine(why));
 }
 
-// Reads up to one byte past the size limit, so that the parser can tell a
-// file that is too large.
+// Reads up to one byte past the larger of the size limits (a capture's), so
+// that the parser can tell a file that is too large.
 std::string ReadAll(platform::InputFile& file, std::string const& path) {
   std::string text;
   char buffer[65536];
-  while (text.size() <= kMaxScenarioBytes) {
+  while (text.size() <= std::max(kMaxScenarioBytes, kMaxCaptureBytes)) {
     std::size_t got = 0;
     if (platform::Failure const failure = file.Read(buffer, sizeof buffer, got)) CannotRead(path, failure.why);
     if (got == 0) break;
@@ -71,56 +72,60 @@ class OutputSink final : public ReplaySink {
   OutputWriter& _writer;
 };
 
-// The capture's text into its file. The library calls back through a plain
-// function, so a failed write is kept and thrown once it returns.
-void WriteCapture(QORLinkAgentCapture const& capture, OutputWriter& writer, std::size_t file) {
-  struct Into {
-    OutputWriter& writer;
-    std::size_t file;
-    std::exception_ptr failed;
-  } into{writer, file, nullptr};
-  auto const append = [](char const* piece, std::size_t size, void* context) {
-    auto& target = *static_cast<Into*>(context);
-    if (target.failed) return;
-    try {
-      target.writer.Write(target.file, std::string_view(piece, size));
-    } catch (...) {
-      target.failed = std::current_exception();
-    }
-  };
-  HRESULT const written = capture.WriteJsonLines(append, &into);
-  if (into.failed) std::rethrow_exception(into.failed);
-  if (QORFailed(written)) throw std::bad_alloc();
-}
-
 }  // namespace
+
+std::string RefusedCaptureName(std::string const& name) {
+  if (name.empty()) return "an empty name";
+  if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos) {
+    return "a path: give a file name, which goes into the output directory";
+  }
+  if (name == "." || name == "..") return "not a file name";
+  for (char const* taken : {"trace.jsonl", "scene.svg", "index.html"}) {
+    if (name == taken) return "the name of another output";
+  }
+  // The stamp, the lock and the temporaries are the tool's own.
+  if (name.find(".tolvarin-replay") != std::string::npos) return "a name the tool keeps for its own files";
+  return std::string();
+}
 
 int RunReplay(ReplayCommand const& command, std::ostream& out, std::ostream& err) {
   bool const demo = command.scenarioPath.empty();
   std::string const source = demo                                     ? std::string("(built-in demo scenario)")
                              : command.scenarioPath == kStandardInput ? std::string("(standard input)")
                                                                       : command.scenarioPath;
+  bool const capturing = !command.capture.empty();
+  if (capturing) {
+    if (std::string const why = RefusedCaptureName(command.capture); !why.empty()) {
+      err << kErrorPrefix << "error: --capture " << Quote(command.capture) << ": " << why << "\n";
+      return kExitBadInput;
+    }
+  }
   try {
     std::string const text = demo ? std::string(DemoScenarioText()) : ReadScenarioFile(command.scenarioPath);
-    // Parsed before the output directory is touched: a bad scenario leaves
-    // it as it was.
-    Scenario const scenario = ParseScenario(text);
+    // Read before the output directory is touched: a bad input leaves it
+    // as it was.
+    bool const isCapture = LooksLikeCapture(text);
+    std::optional<Capture> capture;
+    std::optional<Scenario> scenario;
+    if (isCapture) {
+      capture.emplace(ParseCapture(text));
+    } else {
+      scenario.emplace(ParseScenario(text));
+    }
     OutputRequest request;
     request.directory = command.outDirectory;
     request.files = {{"trace.jsonl", {}}, {"scene.svg", {}}, {"index.html", {}}};
-    if (command.capture) request.files.push_back({"capture.jsonl", {}});
+    if (capturing) request.files.push_back({command.capture, {}});
     ReplaySummary summary;
     // The files are written as the replay makes them, into the temporaries:
     // a long replay holds its largest step, not its trace and page.
     OutputProducer const produce = [&](OutputWriter& writer) {
       OutputSink sink(writer);
-      // Every agent the replay makes is recorded from its construction on.
-      QORLinkAgentCapture capture;
-      std::optional<QORLinkAgentCapture::Recording> recording;
-      if (command.capture) recording.emplace(capture);
-      summary = ReplayScenarioInto(scenario, ReplayOptions{command.journal}, sink);
-      recording.reset();
-      if (command.capture) WriteCapture(capture, writer, 3);
+      std::string captured;
+      ReplayOptions options{command.journal};
+      if (capturing) options.capture = &captured;
+      summary = isCapture ? ReplayCaptureInto(*capture, options, sink) : ReplayScenarioInto(*scenario, options, sink);
+      if (capturing) writer.Write(3, captured);
     };
     request.input = demo ? std::string() : command.scenarioPath;
     request.force = command.force;
@@ -129,9 +134,9 @@ int RunReplay(ReplayCommand const& command, std::ostream& out, std::ostream& err
     std::error_code error;
     std::filesystem::path const page =
         std::filesystem::absolute(std::filesystem::u8path(command.outDirectory), error) / "index.html";
-    out << "tolvarin-replay: replayed " << summary.steps << " steps of " << OneLine(source) << " into "
-        << OneLine(command.outDirectory) << " (trace.jsonl, scene.svg, index.html"
-        << (command.capture ? ", capture.jsonl" : "") << ")\n"
+    out << "tolvarin-replay: replayed " << summary.steps << " steps of " << (isCapture ? "the capture " : "")
+        << OneLine(source) << " into " << OneLine(command.outDirectory) << " (trace.jsonl, scene.svg, index.html"
+        << (capturing ? ", " + OneLine(command.capture) : std::string()) << ")\n"
         << "open " << OneLine(page.lexically_normal().u8string()) << "\n";
     // The output shows the breach; the status says the run is not one to
     // trust.
@@ -143,6 +148,9 @@ int RunReplay(ReplayCommand const& command, std::ostream& out, std::ostream& err
     return kExitOk;
   } catch (ScenarioError const& error) {
     err << error.Describe(source) << "\n";
+  } catch (CaptureMismatch const& error) {
+    err << error.Describe(source) << "\n";
+    return kExitParted;
   } catch (ReadError const& error) {
     err << error.what() << "\n";
   } catch (OutputError const& error) {

@@ -36,8 +36,15 @@ constexpr char const* kDescription =
     "  index.html   one self-contained page that steps through the trace (slider,\n"
     "               arrow keys), showing the scene, the rubber band and the agent's\n"
     "               state at each step\n"
-    "  capture.jsonl with --capture: what the simulated host answered the agent, as\n"
-    "               a host's capture holds it (docs/capture-format.md)\n"
+    "  FILE         with --capture FILE: the capture of the replay, what the host\n"
+    "               answered the agent, as a host's capture holds it\n"
+    "               (docs/capture-format.md)\n"
+    "Given a capture instead of a scenario (a file whose first line says\n"
+    "\"format\":\"tolvarin-capture\", as a host writes it), it replays the agent\n"
+    "against a host that answers every call from the capture, in order, and writes\n"
+    "the same files; the scene is what the agent learned of the host. Where the\n"
+    "agent asks another call than the capture recorded, the replay stops with one\n"
+    "line naming the event and the call.\n"
     "With no scenario file it replays its built-in demo (a schematic with a component,\n"
     "two ports and a bent route); with - it reads the scenario from standard input.\n"
     "A scenario file must be a regular file: a pipe or a device is refused.\n"
@@ -54,15 +61,20 @@ constexpr char const* kDescription =
 
 constexpr char const* kFooter =
     "Exit status: 0 on success; 2 for a bad scenario (not JSON, a missing or mistyped\n"
-    "field, an unknown object id, a step before construct, a number out of range), a\n"
-    "scenario file that cannot be read or an output directory that cannot be written,\n"
-    "each reported as one line on stderr that starts with \"tolvarin-replay:\" and\n"
-    "names the file and the place; 2 too for a bad command line; 1 for an unexpected\n"
-    "failure.\n"
+    "field, an unknown object id, a step before construct, a number out of range) or\n"
+    "a bad capture (past the format's bounds, an unknown version, a call that does\n"
+    "not fit its service, one that cannot be replayed), a file that cannot be read\n"
+    "or an output directory that cannot be written, each reported as one line on\n"
+    "stderr that starts with \"tolvarin-replay:\" and names the file and the place;\n"
+    "2 too for a bad command line; 4 when the agent parts from the capture it is\n"
+    "replayed against (the line names the event and the call, what the agent asked\n"
+    "and what the capture recorded); 1 for an unexpected failure.\n"
     "\n"
     "Examples:\n"
     "  tolvarin-replay                              the demo, into ./replay-out\n"
     "  tolvarin-replay examples/diagram-global.json --out /tmp/global --journal\n"
+    "  tolvarin-replay examples/demo.json --out /tmp/demo --capture demo.jsonl\n"
+    "  tolvarin-replay /tmp/demo/demo.jsonl --out /tmp/again  the same trace, from the capture\n"
     "  generate-scenario | tolvarin-replay - --out /tmp/generated\n"
     "  tolvarin-replay diff A.jsonl B.jsonl         where two traces part (exit 0 same, 1 not,\n"
     "                                               2 bad input, 3 a failure of the diff's own)\n";
@@ -118,7 +130,8 @@ int Run(int argc, char** argv) {
   app.allow_windows_style_options(false);
   replay::ReplayCommand command;
   CLI::Option* const scenario = app.add_option(
-      "scenario", command.scenarioPath, "Scenario file (JSON); - for standard input; the built-in demo when omitted");
+      "scenario", command.scenarioPath,
+      "Scenario file (JSON) or capture (JSON Lines); - for standard input; the built-in demo when omitted");
   CLI::Option* const out =
       app.add_option("-o,--out", command.outDirectory, "Output directory (given twice, the last wins)")
           ->capture_default_str()
@@ -126,9 +139,10 @@ int Run(int argc, char** argv) {
   // No short form: elsewhere -j asks for parallel jobs.
   CLI::Option* const journal =
       app.add_flag("--journal", command.journal, "Add the host calls of each step to the trace");
-  CLI::Option* const capture =
-      app.add_flag("--capture", command.capture,
-                   "Also write capture.jsonl: what the simulated host answered the agent (docs/capture-format.md)");
+  CLI::Option* const capture = app.add_option(
+      "--capture", command.capture,
+      "Also write FILE in the output directory: the capture of the replay, what the host answered the agent "
+      "(docs/capture-format.md)");
   CLI::Option* const force = app.add_flag(
       "--force", command.force,
       "Replace trace.jsonl, scene.svg and index.html even where this tool did not write them, or they changed");

@@ -105,6 +105,11 @@ inline constexpr int kCaptureVersions[] = {1, 2};
 // "format" is "tolvarin-capture". A scenario never is.
 bool LooksLikeCapture(std::string_view text);
 
+// The numbers of the first recorded call of `service` whose first input is
+// the object `id` (what the capture says an object's inline data is);
+// empty when there is none.
+std::vector<double> FirstOutputsOf(Capture const& capture, char const* service, std::uint32_t id);
+
 // Reads a whole capture. Throws ScenarioError with the line and column of
 // the first fault.
 Capture ParseCapture(std::string_view text);

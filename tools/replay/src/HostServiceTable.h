@@ -14,7 +14,8 @@ namespace replay {
 // anything else a plain value (a number, or a text such as a class name).
 enum class SlotKind { Object, List, Plain };
 
-enum class ServiceKind { Status, Value, Object, Void };  // Void: no result, its outputs alone
+// Void: no result (a setter); its outputs are all it answers.
+enum class ServiceKind { Status, Value, Object, Void };
 
 struct ServiceRow {
   std::string_view name;

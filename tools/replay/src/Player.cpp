@@ -20,6 +20,7 @@
 #include "Scene.h"
 #include "TraceText.h"
 #include "qorsim/QORSimAutoRoutePreview.h"
+#include "qorsim/QORSimFaults.h"
 #include "qorsim/QORSimHost.h"
 #include "qorsim/QORSimJournal.h"
 #include "qorsim/QORSimLedger.h"
@@ -159,6 +160,10 @@ OrderedJson ArgsOf(GetPointsForOrthoModeStep const& s) {
 
 OrderedJson ArgsOf(HostStep const& s) { return HostJson(*s.host); }
 
+OrderedJson ArgsOf(PrecheckPathStep const& s) { return {{"path", PathJson(s.path)}}; }
+
+OrderedJson ArgsOf(CheckPathStep const& s) { return {{"path", PathJson(s.path)}, {"value", s.value}}; }
+
 template <class Step>
 OrderedJson ArgsOf(Step const& /*step*/) {
   return OrderedJson::object();
@@ -181,10 +186,27 @@ QORHandle<QORNotification> NotificationOf(PointerStep const& s) {
   return QORHandle<QORNotification>();
 }
 
+// A scenario's world: its scene in the simulated host, and the command the
+// player drives the agent for.
+class SceneWorld final : public PlayWorld {
+ public:
+  explicit SceneWorld(SceneDesc const& desc) : _scene(desc), _command(qorsim::MakeCommand()) {}
+  QORBaseUnknown_var Object(std::string const& id) const override { return _scene.Object(id); }
+  std::string NameOf(QORBaseUnknown const* object) const override { return _scene.NameOf(object); }
+  QORHandle<QORPathElement> MakePath(PathDesc const& path) const override { return _scene.MakePath(path); }
+  void ApplyHost(HostDesc const& host) override { _scene.ApplyHost(host); }
+  std::vector<QORSimAutoRoutePreview*> AutoRoutePreviews() const override { return _scene.AutoRoutePreviews(); }
+  QORCommand* Command(PointerStep const& /*step*/) override { return _command.GetPointer(); }
+  QORHandle<QORNotification> Notification(PointerStep const& step) override { return NotificationOf(step); }
+
+ private:
+  Scene _scene;
+  QORHandle<QORCommand> _command;
+};
+
 class Player {
  public:
-  Player(Scene& scene, PlayOptions const& options)
-      : _scene(scene), _options(options), _command(qorsim::MakeCommand()) {}
+  Player(PlayWorld& scene, PlayOptions const& options) : _scene(scene), _options(options) {}
   Player(Player const&) = delete;
   Player& operator=(Player const&) = delete;
 
@@ -223,9 +245,14 @@ class Player {
       _options.stepMilliseconds->push_back(spent.count());
     }
     OrderedJson journal = JournalJson();
+    _scene.StepDone(number);
     if (!result.is_null()) line["result"] = result;
     line["why"] = _decisions.Take();
-    Record(step);
+    {
+      std::optional<QORSimFaults::Unarmed> unarmed;
+      if (_scene.ReadsUnarmed()) unarmed.emplace();
+      Record(step);
+    }
     RecordBreaches(line);
     if (_options.journal) line["journal"] = journal;
     QORSimJournal::Clear();
@@ -294,12 +321,26 @@ class Player {
     return nullptr;
   }
 
+  OrderedJson Do(PrecheckPathStep const& s) {
+    QORHandle<QORPathElement> const path = _scene.MakePath(s.path);
+    QORPathElement* returned = _agent->PrecheckPath(path.GetPointer());
+    return {{"precheckPath", returned == nullptr             ? "null"
+                             : returned == path.GetPointer() ? "the path"
+                                                             : "another path"}};
+  }
+
+  OrderedJson Do(CheckPathStep const& s) {
+    QORHandle<QORPathElement> const path = _scene.MakePath(s.path);
+    QORPathElement* returned = _agent->CheckPath(path.GetPointer(), s.value);
+    return {{"checkPath", returned == nullptr ? "null" : returned == path.GetPointer() ? "the path" : "another path"}};
+  }
+
   // Host and construct steps never reach here (Perform takes them first).
   OrderedJson Do(HostStep const& /*step*/) { return nullptr; }
   OrderedJson Do(ConstructStep const& /*step*/) { return nullptr; }
 
   OrderedJson Construct(ConstructStep const& s) {
-    _agent = QORMake<QORRFLPLMLinkAgentObject>(QORString("LinkAgentCommand"), QORString(s.identifier), s.text.c_str(),
+    _agent = QORMake<QORRFLPLMLinkAgentObject>(QORString(s.unused.c_str()), QORString(s.identifier), s.text.c_str(),
                                                s.behaviour);
     QORRFLPLMLinkAgentProbe(*_agent).SetDecisionSink(&_decisions);
     return nullptr;
@@ -317,8 +358,8 @@ class Player {
                                                                : "another path";
       result["targetAfterPrecheck"] = ObjectJson(QORRFLPLMLinkAgentProbe(*_agent).TargetObject().GetPointer());
     }
-    QORHandle<QORNotification> const notification = NotificationOf(s);
-    void* decoded = _agent->DecodeNotification(_command.GetPointer(), notification.GetPointer());
+    QORHandle<QORNotification> const notification = _scene.Notification(s);
+    void* decoded = _agent->DecodeNotification(_scene.Command(s), notification.GetPointer());
     result["decodeNotification"] = decoded == _agent->GetDecodeResult() ? "the base agent's result" : "another value";
     // Where the agent read the pointer, drawn in the pictures: what its
     // acquisition recorded, none when the notification gave no position.
@@ -498,9 +539,8 @@ class Player {
     return name.empty() ? OrderedJson("(an object outside the scene)") : OrderedJson(name);
   }
 
-  Scene& _scene;
+  PlayWorld& _scene;
   PlayOptions _options;
-  QORHandle<QORCommand> _command;
   DecisionTrace _decisions;  // before the agent, which reports to it until it goes
   QORHandle<QORRFLPLMLinkAgentObject> _agent;
   std::optional<Point> _pointer;
@@ -551,20 +591,27 @@ void CollectBreaches(Trace& trace) {
 // The scene and the player live here, in the order they must go: the player
 // (its agent, command and decision records) before the scene.
 struct Session::State {
-  explicit State(SceneDesc const& desc) : scene(desc) {}
-  Scene scene;
+  std::unique_ptr<PlayWorld> world;
   std::unique_ptr<Player> player;
 };
 
-Session::Session(Scenario const& scenario, PlayOptions const& options) {
+WorldMaker SceneWorldMaker() {
+  return [](Scenario const& played) { return std::make_unique<SceneWorld>(played.scene); };
+}
+
+Session::Session(Scenario const& scenario, PlayOptions const& options)
+    : Session(scenario, options, SceneWorldMaker()) {}
+
+Session::Session(Scenario const& scenario, PlayOptions const& options, WorldMaker const& makeWorld) {
   QORSimHost::Reset();
   // Reports left by whatever ran before are not this session's.
   static_cast<void>(QORSimLedger::TakeViolations());
   _live = QORSimLedger::LiveObjects();
-  _state = std::make_unique<State>(scenario.scene);
-  _state->scene.ApplyHost(scenario.host);
+  _state = std::make_unique<State>();
+  _state->world = makeWorld(scenario);
+  _state->world->ApplyHost(scenario.host);
   QORSimJournal::Enable(options.journal);
-  _state->player = std::make_unique<Player>(_state->scene, options);
+  _state->player = std::make_unique<Player>(*_state->world, options);
 }
 
 Session::~Session() {
@@ -604,6 +651,11 @@ Trace Play(Scenario const& scenario, PlayOptions const& options) {
 
 Played PlayWriting(Scenario const& scenario, PlayOptions const& options,
                    std::function<void(TraceStep const& step)> const& write) {
+  return PlayWriting(scenario, options, SceneWorldMaker(), write);
+}
+
+Played PlayWriting(Scenario const& scenario, PlayOptions const& options, WorldMaker const& makeWorld,
+                   std::function<void(TraceStep const& step)> const& write) {
   Played played;
   std::vector<TraceStep> pending;  // the last step, whose line may still change
   auto const flush = [&] {
@@ -614,7 +666,7 @@ Played PlayWriting(Scenario const& scenario, PlayOptions const& options,
     }
     pending.clear();
   };
-  Session session(scenario, options);
+  Session session(scenario, options, makeWorld);
   for (Step const& step : scenario.script) {
     TraceStep next = session.Next(step);
     flush();

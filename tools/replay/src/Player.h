@@ -10,8 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "QORDialog.h"
+#include "QORHandle.h"
 #include "Scenario.h"
 #include "Trace.h"
+
+class QORSimAutoRoutePreview;
 
 namespace replay {
 
@@ -21,6 +25,38 @@ struct PlayOptions {
   // the host's work, not the recording), for the playground's live cost.
   std::vector<double>* stepMilliseconds = nullptr;
 };
+
+// What the player plays in: the objects a script names and the host they
+// live in. A scenario's is its scene in the simulated host; a capture's, the
+// stand-ins of the objects it names, answered from the capture.
+class PlayWorld {
+ public:
+  virtual ~PlayWorld() = default;
+  // The object of a checked id; null for the empty id.
+  virtual QORBaseUnknown_var Object(std::string const& id) const = 0;
+  // The name of one of the world's objects, or "": only compares addresses.
+  virtual std::string NameOf(QORBaseUnknown const* object) const = 0;
+  // A picked path, root first; null for a null path.
+  virtual QORHandle<QORPathElement> MakePath(PathDesc const& path) const = 0;
+  virtual void ApplyHost(HostDesc const& host) = 0;
+  // The auto-routing previews made so far, in order.
+  virtual std::vector<QORSimAutoRoutePreview*> AutoRoutePreviews() const = 0;
+  // The command and the notification a pointer step hands the agent.
+  virtual QORCommand* Command(PointerStep const& step) = 0;
+  virtual QORHandle<QORNotification> Notification(PointerStep const& step) = 0;
+  // Whether what the player reads of the agent and its preview is read
+  // unarmed, so that no answer of the host's is spent on it.
+  virtual bool ReadsUnarmed() const { return false; }
+  // Called once a step's call on the agent has returned; a throw stops the
+  // replay there.
+  virtual void StepDone(std::size_t /*step*/) {}
+};
+
+// Makes the world once the simulated host has been reset.
+using WorldMaker = std::function<std::unique_ptr<PlayWorld>(Scenario const& scenario)>;
+
+// A scenario's world: its scene in the simulated host.
+WorldMaker SceneWorldMaker();
 
 // A player kept alive between steps, as the playground needs it: the scene,
 // the simulated host and the agent stay as the last step left them, so that
@@ -32,6 +68,8 @@ class Session {
   // Resets the simulated host and builds the scenario's scene and host; its
   // script is not run.
   Session(Scenario const& scenario, PlayOptions const& options);
+  // The same in the world `makeWorld` makes.
+  Session(Scenario const& scenario, PlayOptions const& options, WorldMaker const& makeWorld);
   Session(Session const&) = delete;
   Session& operator=(Session const&) = delete;
   ~Session();  // tears everything down, leaving the host reset
@@ -82,6 +120,9 @@ struct Played {
 // (the last one once the teardown's breaches are in it) and keeps nothing of
 // it: what a replay holds then is its largest step, not its steps.
 Played PlayWriting(Scenario const& scenario, PlayOptions const& options,
+                   std::function<void(TraceStep const& step)> const& write);
+// The same in the world `makeWorld` makes.
+Played PlayWriting(Scenario const& scenario, PlayOptions const& options, WorldMaker const& makeWorld,
                    std::function<void(TraceStep const& step)> const& write);
 
 }  // namespace replay

@@ -7,32 +7,12 @@
 #include "JsonText.h"
 #include "Player.h"
 #include "QORLinkAgentCapture.h"
+#include "ReplayInto.h"
 #include "ScenarioParser.h"
 #include "SvgWriter.h"
 #include "TraceText.h"
 
 namespace replay {
-namespace {
-
-// The files as strings, for the playground and the tests.
-class StringSink final : public ReplaySink {
- public:
-  explicit StringSink(ReplayOutput& output) : _output(output) {}
-  void Trace(std::string_view bytes) override { _output.trace += bytes; }
-  void Svg(std::string_view bytes) override { _output.svg += bytes; }
-  void Page(std::string_view bytes) override {
-    // The trace is most of the page: room for it at once, not by doubling.
-    if (_output.html.empty()) _output.html.reserve(_output.trace.size() + _output.trace.size() / 16 + (1u << 20));
-    _output.html += bytes;
-  }
-  void ReadTrace(std::function<void(std::string_view piece)> const& piece) override { piece(_output.trace); }
-
- private:
-  ReplayOutput& _output;
-};
-
-}  // namespace
-
 namespace {
 
 // The capture's text, as the library writes it for a host.
@@ -46,24 +26,21 @@ void CaptureText(QORLinkAgentCapture const& capture, std::string& text) {
 
 }  // namespace
 
-ReplaySummary ReplayScenarioInto(Scenario const& scenario, ReplayOptions const& options, ReplaySink& sink) {
+ReplaySummary ReplayInto(Scenario const& scenario, WorldMaker const& makeWorld, ReplayOptions const& options,
+                         ReplaySink& sink, std::function<void()> const& played) {
   // Each line goes to the sink as its step ends, and the pictures take what
   // they draw of it: the replay holds its largest step, not its steps.
   std::string line;
-  QORLinkAgentCapture capture;
-  std::optional<QORLinkAgentCapture::Recording> recording;
-  if (options.capture != nullptr) recording.emplace(capture);
   TraceOutline outline;
-  Played const played = PlayWriting(scenario, PlayOptions{options.journal}, [&](TraceStep const& step) {
+  Played const steps = PlayWriting(scenario, PlayOptions{options.journal}, makeWorld, [&](TraceStep const& step) {
     line = DumpLine(step.line);
     line += '\n';
     sink.Trace(line);
     outline.Add(step.frame, step.op);
   });
-  recording.reset();
-  if (options.capture != nullptr) CaptureText(capture, *options.capture);
   line = std::string();
-  outline.SetSpace(played.space);
+  played();
+  outline.SetSpace(steps.space);
   sink.Svg(SceneSvg(scenario, outline));
   {
     PageParts const parts = ReplayPageParts(scenario, outline);
@@ -80,7 +57,17 @@ ReplaySummary ReplayScenarioInto(Scenario const& scenario, ReplayOptions const& 
     sink.Page(escaped);
     sink.Page(parts.tail);
   }
-  return ReplaySummary{played.steps, played.breaches};
+  return ReplaySummary{steps.steps, steps.breaches};
+}
+
+ReplaySummary ReplayScenarioInto(Scenario const& scenario, ReplayOptions const& options, ReplaySink& sink) {
+  QORLinkAgentCapture capture;
+  std::optional<QORLinkAgentCapture::Recording> recording;
+  if (options.capture != nullptr) recording.emplace(capture);
+  return ReplayInto(scenario, SceneWorldMaker(), options, sink, [&] {
+    recording.reset();
+    if (options.capture != nullptr) CaptureText(capture, *options.capture);
+  });
 }
 
 ReplayOutput ReplayScenarioText(std::string_view text, ReplayOptions const& options) {

@@ -19,6 +19,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +72,52 @@ struct Scenario;
 // Replays a parsed scenario into `sink`: the trace as the steps end, then
 // scene.svg, then index.html; the bytes are those ReplayScenarioText gives.
 ReplaySummary ReplayScenarioInto(Scenario const& scenario, ReplayOptions const& options, ReplaySink& sink);
+
+struct Capture;
+
+// A replay of a capture that the agent parted from: it asked another call
+// than the capture recorded (another service, other inputs, more or fewer
+// calls in an event), or the replay's host answered otherwise.
+class CaptureMismatch : public std::runtime_error {
+ public:
+  CaptureMismatch(std::size_t line, std::string const& message);
+  // "tolvarin-replay: <file>:<line>: error: <message>", the line the
+  // capture's event is on.
+  std::string Describe(std::string const& file) const;
+  std::size_t Line() const noexcept { return _line; }
+
+ private:
+  std::size_t _line;
+};
+
+// Replays a parsed capture into `sink` as ReplayScenarioInto does a
+// scenario: the agent against a host answering every call from the
+// capture. Throws ScenarioError for a capture that cannot be replayed (one
+// that does not start with the agent's construction, or records more than
+// one agent), CaptureMismatch where the agent parts from it. With
+// options.capture, the replayed agent's own capture is given back.
+ReplaySummary ReplayCaptureInto(Capture const& capture, ReplayOptions const& options, ReplaySink& sink);
+
+// Parses and replays a capture in memory (ParseCapture's errors too).
+ReplayOutput ReplayCaptureText(std::string_view text, ReplayOptions const& options);
+
+// The round trip a capture must survive: `scenario` replayed with a capture
+// attached, then that capture replayed alone (with its own capture taken).
+struct CaptureRoundTrip {
+  ReplayOutput scenario;   // the scenario's replay
+  std::string capture;     // its capture
+  ReplayOutput replayed;   // the capture's replay
+  std::string recaptured;  // the capture of that replay
+};
+CaptureRoundTrip RoundTripThroughCapture(std::string_view scenarioText, ReplayOptions const& options);
+
+// Where the trace of a capture's replay parts from the trace of the replay
+// the capture was made in, in what a capture holds: every step's agent,
+// preview, auto-routing feeds, reasons and results, the objects the capture
+// names by its ids ("#5") standing one for one for the names the first
+// trace gives them; the scenario's own words (notes, the steps that change
+// the host, the paths' elements) are not compared. Empty when they agree.
+std::optional<std::string> CaptureTraceDifference(std::string_view original, std::string_view fromCapture);
 
 // The built-in demo scenario, the same text as examples/demo.json.
 std::string_view DemoScenarioText();

@@ -168,6 +168,7 @@ struct SceneDesc {
 // --- script -----------------------------------------------------------------
 
 struct ConstructStep {
+  std::string unused = "LinkAgentCommand";  // the command's text, which the agent keeps no use for
   std::string identifier = "LinkAgent";
   std::string text;
   std::uint64_t behaviour = 0;
@@ -216,6 +217,20 @@ struct PointerStep {
   double at[3] = {0.0, 0.0, 0.0};
   std::size_t atCount = 0;  // how many of `at` the scenario gave
   PathDesc over;            // null: nothing under the pointer, PrecheckPath is not called
+  // A capture's replay names the command and the notification the host
+  // passed (empty in a scenario, whose player makes them).
+  std::string command;
+  std::string notification;
+};
+
+// A capture's own steps: a path the dialog engine filtered or checked alone.
+struct PrecheckPathStep {
+  PathDesc path;
+};
+
+struct CheckPathStep {
+  PathDesc path;
+  int value = 0;
 };
 
 struct ModifyLastPointStep {
@@ -239,9 +254,10 @@ struct HostStep {
   std::shared_ptr<HostDesc const> host;  // never null
 };
 
-using StepAction = std::variant<ConstructStep, SetStraightRouteModeStep, SetOriginStep, SetOriginFromPathStep,
-                                UpdateRepresentedRouteStep, PointerStep, ModifyLastPointStep, ResetAgentStep,
-                                GetLastPointStep, GetPointsForOrthoModeStep, DestroyStep, HostStep>;
+using StepAction =
+    std::variant<ConstructStep, SetStraightRouteModeStep, SetOriginStep, SetOriginFromPathStep,
+                 UpdateRepresentedRouteStep, PointerStep, ModifyLastPointStep, ResetAgentStep, GetLastPointStep,
+                 GetPointsForOrthoModeStep, DestroyStep, HostStep, PrecheckPathStep, CheckPathStep>;
 
 struct Step {
   std::string op;    // as written in the scenario

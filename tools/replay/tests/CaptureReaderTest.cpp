@@ -103,6 +103,12 @@ TEST_P(ExampleCaptureTest, ReadsBack) {
   EXPECT_EQ(parsed.kept, parsed.recorded);
   ASSERT_FALSE(parsed.events.empty());
   EXPECT_EQ(parsed.events.front().operation, CaptureOperation::Construct);
+  // The construction's five arguments, its empty text once (an empty text
+  // was once recorded twice).
+  if (parsed.version >= 2) {
+    ASSERT_EQ(parsed.events.front().arguments.size(), 5u) << capture.substr(0, 200);
+    EXPECT_EQ(parsed.events.front().arguments[2].text, "");
+  }
   EXPECT_EQ(parsed.events.back().operation, CaptureOperation::Destroy);
 }
 

@@ -81,7 +81,7 @@ TEST_F(ReplayCommandTest, WritesTheDemoIntoItsDirectory) {
 TEST_F(ReplayCommandTest, WritesTheCaptureOfTheReplayWhenAsked) {
   std::string const out = (_scratch / "captured").string();
   ReplayCommand command{"", out, false};
-  command.capture = true;
+  command.capture = "capture.jsonl";
   ASSERT_EQ(RunReplay(command, _out, _err), kExitOk) << _err.str();
   EXPECT_NE(_out.str().find("capture.jsonl"), std::string::npos) << _out.str();
   std::string const capture = ReadText(out + "/capture.jsonl");
@@ -96,6 +96,49 @@ TEST_F(ReplayCommandTest, WritesTheCaptureOfTheReplayWhenAsked) {
   ASSERT_EQ(Run("", plain), kExitOk) << _err.str();
   EXPECT_FALSE(fs::exists(plain + "/capture.jsonl"));
   ExpectOnlyEntries({"captured", "plain"});
+}
+
+// The capture's name is a file name in the output directory, under the
+// same rule as the other outputs: a path, another output's name or one of
+// the tool's own files is refused before anything is written.
+TEST_F(ReplayCommandTest, RefusesACaptureNameThatIsNoOutputsOwn) {
+  struct Case {
+    char const* name;
+    char const* why;
+  };
+  Case const cases[] = {{"", "an empty name"},
+                        {"sub/capture.jsonl", "a path"},
+                        {"..", "not a file name"},
+                        {"trace.jsonl", "the name of another output"},
+                        {"index.html", "the name of another output"},
+                        {".tolvarin-replay.sha256", "a name the tool keeps for its own files"},
+                        {".capture.jsonl.tolvarin-replay-tmp.1", "a name the tool keeps for its own files"}};
+  for (Case const& c : cases) {
+    ReplayCommand command{"", (_scratch / "out").string(), false};
+    command.capture = c.name;
+    _err.str("");
+    if (std::string(c.name).empty()) {
+      EXPECT_EQ(RefusedCaptureName(c.name), c.why);
+      continue;
+    }
+    EXPECT_EQ(RunReplay(command, _out, _err), kExitBadInput) << c.name;
+    EXPECT_EQ(OneErrorLine().rfind(std::string("tolvarin-replay: error: --capture \"") + c.name + "\": " + c.why, 0),
+              0u)
+        << _err.str();
+  }
+  EXPECT_EQ(RefusedCaptureName("capture.jsonl"), "");
+  ExpectOnlyEntries({});
+}
+
+// A capture is told from a scenario by its first line; a bad one is refused
+// as a bad scenario is, with its line and column.
+TEST_F(ReplayCommandTest, ABadCaptureGivesOneLineAndNoOutput) {
+  fs::path const capture = _scratch / "bad.jsonl";
+  WriteText(capture, "{\"format\":\"tolvarin-capture\",\"version\":99,\"kept\":0,\"recorded\":0}\n");
+  EXPECT_EQ(Run(capture.string(), (_scratch / "out").string()), kExitBadInput);
+  EXPECT_EQ(OneErrorLine().rfind("tolvarin-replay: " + capture.string() + ":1:40: error: capture version 99", 0), 0u)
+      << _err.str();
+  ExpectOnlyEntries({"bad.jsonl"});
 }
 
 TEST_F(ReplayCommandTest, ReplacesAnEarlierReplaysOutput) {
