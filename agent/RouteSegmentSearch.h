@@ -26,7 +26,8 @@ inline constexpr int kShortRoute = 24;
 // Routes of more than this many points are scanned with AVX-512 where the
 // processor has it, shorter ones with AVX: at 64 points the two scans tie,
 // from 512 on the wider one is well ahead, and on schematic routes of 10 to
-// 50 points it ran slower in the benchmarks' process (bench/README.md).
+// 50 points one build's benchmarks once found it much slower, for a reason
+// not known (bench/README.md).
 inline constexpr int kWideRoute = 128;
 
 // Whether this processor (and its operating system) runs the Avx scan, and
