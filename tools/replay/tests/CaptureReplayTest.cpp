@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Capture.h"
+#include "JsonText.h"
 #include "QORTestFixture.h"
 #include "Replay.h"
 #include "ReplayTestSupport.h"
@@ -201,6 +202,36 @@ TEST_F(TamperedCaptureTest, AnIdReusedForTheNextEventObjectReplaysBoth) {
   for (std::string const& kept : lines) text += kept + "\n";
   EXPECT_NO_THROW(static_cast<void>(ReplayCaptureText(text, ReplayOptions{})));
   EXPECT_EQ(ReplayCaptureText(text, ReplayOptions{}).trace, ReplayCaptureText(_text, ReplayOptions{}).trace);
+}
+
+// A flight recorder keeps the last calls, which may begin inside an agent
+// whose construction it lost: the replay starts at the construction it
+// kept, the file's own numbering of the objects matched to the replay's.
+TEST_F(TamperedCaptureTest, AFlightRecordersCaptureReplaysFromTheConstructionItKept) {
+  // Two gestures, one agent after the other.
+  Json scenario = Json::parse(ExampleText("demo"));
+  Json const script = scenario["script"];
+  for (Json const& step : script) scenario["script"].push_back(step);
+  std::string whole;
+  ReplayOptions options;
+  options.capture = &whole;
+  ReplayOutput const played = ReplayScenarioText(scenario.dump(), options);
+  std::vector<std::string> const lines = replay_test::Lines(whole);
+  Capture const all = ParseCapture(whole);
+  std::size_t second = 0;
+  for (std::size_t i = 1; i < all.events.size(); ++i) {
+    if (all.events[i].operation == CaptureOperation::Construct) second = i;
+  }
+  ASSERT_GT(second, 2u);
+  // The ring kept the first agent's last two calls and all of the second's.
+  std::size_t const first = second - 2;
+  std::string ring = "{\"format\":\"tolvarin-capture\",\"version\":" + std::to_string(all.version) +
+                     ",\"kept\":" + std::to_string(all.events.size() - first) +
+                     ",\"recorded\":" + std::to_string(all.recorded) + "}\n";
+  for (std::size_t i = first; i < all.events.size(); ++i) ring += lines[all.events[i].line - 1] + "\n";
+  ReplayOutput const replayed = ReplayCaptureText(ring, ReplayOptions{});
+  EXPECT_EQ(replayed.steps, ReplayCaptureText(_text, ReplayOptions{}).steps);
+  EXPECT_EQ(replayed.steps * 2, played.steps);
 }
 
 // What cannot be replayed is refused before anything runs: a flight

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Capture.h"
 #include "QORTestFixture.h"
 #include "Replay.h"
 #include "ReplayCommand.h"
@@ -139,6 +140,41 @@ TEST_F(ReplayCommandTest, ABadCaptureGivesOneLineAndNoOutput) {
   EXPECT_EQ(OneErrorLine().rfind("tolvarin-replay: " + capture.string() + ":1:40: error: capture version 99", 0), 0u)
       << _err.str();
   ExpectOnlyEntries({"bad.jsonl"});
+}
+
+// A capture given as the input replays into the same files its replay in
+// memory gives; one the agent parts from stops with one line naming the
+// event and the call, exit status 4, and no output.
+TEST_F(ReplayCommandTest, ReplaysACaptureAndStopsWhereTheAgentPartsFromOne) {
+  std::string capture;
+  ReplayOptions options;
+  options.capture = &capture;
+  static_cast<void>(ReplayScenarioText(DemoScenarioText(), options));
+  if (ParseCapture(capture).version < 2) GTEST_SKIP() << "the agent's captures leave calls out";
+  fs::path const file = _scratch / "demo.jsonl";
+  WriteText(file, capture);
+  std::string const out = (_scratch / "replayed").string();
+  ASSERT_EQ(Run(file.string(), out), kExitOk) << _err.str();
+  EXPECT_NE(_out.str().find("of the capture"), std::string::npos) << _out.str();
+  ReplayOutput const expected = ReplayCaptureText(capture, ReplayOptions{});
+  EXPECT_EQ(ReadText(out + "/trace.jsonl"), expected.trace);
+  EXPECT_EQ(ReadText(out + "/index.html"), expected.html);
+
+  // The view position the construction read, changed: the first pointer
+  // step adds it, and the agent asks the next host call otherwise.
+  std::string const from = R"({"service":"GetViewPosition","in":[null],"out":[0,0])";
+  std::size_t const at = capture.find(from);
+  ASSERT_NE(at, std::string::npos);
+  std::string tampered = capture;
+  tampered.replace(at, from.size(), R"({"service":"GetViewPosition","in":[null],"out":[0,1])");
+  fs::path const bad = _scratch / "tampered.jsonl";
+  WriteText(bad, tampered);
+  EXPECT_EQ(Run(bad.string(), (_scratch / "parted").string()), kExitParted);
+  std::string const line = OneErrorLine();
+  EXPECT_EQ(line.rfind("tolvarin-replay: " + bad.string() + ":", 0), 0u) << line;
+  EXPECT_NE(line.find("error: the agent parted from the capture at event "), std::string::npos) << line;
+  EXPECT_NE(line.find(", call "), std::string::npos) << line;
+  ExpectOnlyEntries({"demo.jsonl", "replayed", "tampered.jsonl"});
 }
 
 TEST_F(ReplayCommandTest, ReplacesAnEarlierReplaysOutput) {
