@@ -166,7 +166,10 @@ QORGuid const& QORBaseUnknown::ClassId() { return MetaObject()->ClassId(); }
 QORMetaClass* QORBaseUnknown::GetMetaObject() const { return MetaObject(); }
 char const* QORBaseUnknown::IsA() const { return GetMetaObject()->ClassName(); }
 
-int QORBaseUnknown::IsAKindOf(char const* className) const { return GetMetaObject()->IsAKindOf(className); }
+int QORBaseUnknown::IsAKindOf(char const* className) const {
+  return QORSimAnsweredValue("QORBaseUnknown::IsAKindOf", 0,
+                             [this, className] { return GetMetaObject()->IsAKindOf(className); });
+}
 
 QORBaseUnknown* QORBaseUnknown::GetImpl(int /*which*/) const {
   return QORSimAnsweredObject("GetImpl",

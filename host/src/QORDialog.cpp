@@ -21,6 +21,7 @@ QORBaseUnknown* QORCommand::SendObject(char const* className, QORNotification* n
   QORSimJournal::Call("SendObject", className);
   return QORSimAnsweredObject("SendObject", [&]() -> QORBaseUnknown* {
     if (className == nullptr || notification == nullptr) return nullptr;
+    QORSimFaults::Unarmed const own;  // the host's own questions to the events
     for (QORBaseUnknown_var const& event : notification->GetEvents()) {
       if (!event) continue;
       if (event->IsAKindOf(className) == 1) {
@@ -54,6 +55,7 @@ QORBaseUnknown* QORPathElement::NextFatherElement() {
 QORPathElement* QORPathElement::GetSubPath(char const* className) {
   QORSimJournal::Call("GetSubPath", this, className);
   return QORSimAnsweredObject("GetSubPath", [&]() -> QORPathElement* {
+    QORSimFaults::Unarmed const own;  // the host's own questions to the elements
     for (std::size_t i = _elements.size(); i-- > 0;) {
       QORBaseUnknown_var const& element = _elements[i];
       if (element && element->IsAKindOf(className) == 1) {

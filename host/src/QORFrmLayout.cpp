@@ -2,12 +2,13 @@
 // window is the host state's.
 #include "QORFrmLayout.h"
 
+#include "QORAskedClassName.h"
 #include "QORMetaClass.h"
 #include "QORViewer.h"
 #include "qorsim/QORSimFaults.h"
 #include "qorsim/QORSimHost.h"
 
-QOR_IMPLEMENT_CLASS(QORFrmWindow, QORBaseUnknown, "qorhost")
+QOR_IMPLEMENT_ASKED_CLASS(QORFrmWindow, QORBaseUnknown, "qorhost")
 
 QORViewer* QORFrmWindow::GetViewer() const {
   return QORSimAnsweredObject("GetViewer", []() -> QORViewer* { return nullptr; });

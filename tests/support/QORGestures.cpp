@@ -333,12 +333,11 @@ std::vector<QORGesture> const& QORGestures() {
 }
 
 std::vector<std::string> const& QORUncountedServices() {
-  // Defined in the published headers themselves (the class-identity macro's
-  // IsAKindOf, the event objects' inline accessors): no body of the
-  // simulated host's runs, so none asks for its answer.
-  static std::vector<std::string> const services = {"QORBaseUnknown::IsAKindOf", "QOR2DIndication::GetPoint",
-                                                    "QORGraphicElementIntersection::GetPoint",
-                                                    "QORMouseEvent::GetPosition"};
+  // Defined in the published header itself (the event objects' inline
+  // accessors): no body of the simulated host's runs, so none asks for its
+  // answer.
+  static std::vector<std::string> const services = {
+      "QOR2DIndication::GetPoint", "QORGraphicElementIntersection::GetPoint", "QORMouseEvent::GetPosition"};
   return services;
 }
 

@@ -1,15 +1,16 @@
 // Windows of the simulated application frame.
 #include "qorsim/QORSimWindows.h"
 
+#include "QORAskedClassName.h"
 #include "QORMetaClass.h"
 #include "qorsim/QORSimFaults.h"
 #include "qorsim/QORSimHost.h"
 #include "qorsim/QORSimJournal.h"
 #include "qorsim/QORSimLedger.h"
 
-QOR_IMPLEMENT_CLASS_NAMED(QORSimSchematicWindow, QORSchematic2DWindowClassName, QORFrmWindow, "qorhost")
-QOR_IMPLEMENT_CLASS_NAMED(QORSimFLEditorWindow, "QORFLEditorWindow", QORFrmWindow, "qorhost")
-QOR_IMPLEMENT_CLASS_NAMED(QORSimOtherWindow, "QORSimOtherWindow", QORFrmWindow, "qorhost")
+QOR_IMPLEMENT_ASKED_CLASS_NAMED(QORSimSchematicWindow, QORSchematic2DWindowClassName, QORFrmWindow, "qorhost")
+QOR_IMPLEMENT_ASKED_CLASS_NAMED(QORSimFLEditorWindow, "QORFLEditorWindow", QORFrmWindow, "qorhost")
+QOR_IMPLEMENT_ASKED_CLASS_NAMED(QORSimOtherWindow, "QORSimOtherWindow", QORFrmWindow, "qorhost")
 
 HRESULT QORSimSchematicWindow::GetViewObject(QORViewObject** out) {
   QORSimJournal::Call("GetViewObject", this);
