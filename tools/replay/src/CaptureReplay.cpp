@@ -301,12 +301,26 @@ SceneDesc SceneOf(Capture const& capture) {
     }
     return out;
   };
+  // A port, route or symbol the agent reached through a schematic object
+  // is drawn under that object's id, the one the agent's fields name.
+  std::map<std::uint32_t, std::uint32_t> owners;
+  for (CaptureEvent const& event : capture.events) {
+    for (CaptureCall const& call : event.calls) {
+      std::string_view const service = call.row->name;
+      bool const behind = service == "GetDifPort" || service == "GetDifRoute" || service == "GetDifSymbol";
+      if (!behind || call.raised || call.in.empty() || call.out.empty()) continue;
+      if (call.in[0].kind == CaptureValue::Kind::Object && call.out[0].kind == CaptureValue::Kind::Object) {
+        owners.emplace(call.out[0].object, call.in[0].object);
+      }
+    }
+  }
   for (CaptureEvent const& event : capture.events) {
     for (CaptureCall const& call : event.calls) {
       bool const answered =
           !call.raised && call.status >= 0 && !call.in.empty() && call.in[0].kind == CaptureValue::Kind::Object;
       if (!answered) continue;
-      std::uint32_t const id = call.in[0].object;
+      auto const owner = owners.find(call.in[0].object);
+      std::uint32_t const id = owner != owners.end() ? owner->second : call.in[0].object;
       std::string_view const service = call.row->name;
       std::vector<double> const out = numbers(call);
       if (service == "GetPortPositionInCtx" && out.size() == 2 && ports.insert(id).second) {
