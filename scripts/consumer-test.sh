@@ -37,7 +37,9 @@
 #       published headers alone; checks that faulty builds of it (no RTTI,
 #       hidden symbols, a missing symbol) stop the library's configuration or
 #       build with the reason; builds and installs the library against the
-#       stub, and builds and runs tests/stubhost/consumer against that package
+#       stub, and builds and runs tests/stubhost/consumer against that package;
+#       replays the gesture it recorded under the stub with the build's
+#       tolvarin-replay, which must give the stub run's results
 #
 # Each uses the build tree's compiler, generator and build type and, for a
 # sanitizer build, the same sanitizers (its libraries need their runtime).
@@ -392,7 +394,20 @@ case $mode in
     quietly stub-consumer-configure cmake -S "$source_dir/tests/stubhost/consumer" -B "$work/consumer" \
       "${common_args[@]}" "${consumer_flags[@]}" -DCMAKE_PREFIX_PATH="$prefix"
     quietly stub-consumer-build cmake --build "$work/consumer"
-    "$work/consumer/stub_host_consumer"
+    mkdir "$work/gesture"
+    "$work/consumer/stub_host_consumer" "$work/gesture"
+    # The gesture recorded under the stub replays here, in the simulated
+    # host, to the same capture byte for byte and to the results the agent
+    # gave under the stub, bit for bit, with its reasons in the trace.
+    if [[ $(cache_value TOLVARIN_BUILD_TOOLS) != OFF ]]; then
+      quietly gesture-replay "$build_dir/tools/replay/tolvarin-replay" "$work/gesture/capture.jsonl" \
+        --out "$work/gesture-replay" --capture again.jsonl
+      cmp -s "$work/gesture/capture.jsonl" "$work/gesture-replay/again.jsonl" ||
+        fail "the stub host's capture replays to another capture: $(diff "$work/gesture/capture.jsonl" \
+          "$work/gesture-replay/again.jsonl" | head -c 2000)"
+      python3 "$source_dir/tests/stubhost/check-replay.py" "$work/gesture/results.jsonl" \
+        "$work/gesture-replay/trace.jsonl" || fail "the stub host's gesture replays to other results"
+    fi
     # Named, a versioned-only library is found; beside its unversioned link
     # it is linked once.
     quietly named-configure cmake -S "$source_dir" -B "$work/named" "${library_args[@]}" -DTOLVARIN_HOST_SDK="$sdk" \

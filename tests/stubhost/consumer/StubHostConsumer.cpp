@@ -67,8 +67,9 @@ class KnowledgeObject : public QORComponent<QORIVrmObject, QORIDifPresentedCompo
   }
 };
 
-void* PointerEvent(QORRFLPLMLinkAgentObject& agent, QORCommand* command, double x, double y) {
-  agent.PrecheckPath(nullptr);
+void* PointerEvent(QORRFLPLMLinkAgentObject& agent, QORCommand* command, double x, double y,
+                   QORPathElement* over = nullptr) {
+  agent.PrecheckPath(over);
   QORHandle<QORNotification> notification = QORAdopt(new QORNotification);
   notification->AddEvent(QORAdopt(new QOR2DIndication(QORMathPoint2D(x, y))));
   return agent.DecodeNotification(command, notification.GetPointer());
@@ -151,6 +152,95 @@ void RecordGesture() {
         "the host's error raised through SendObject is recorded on the call");
 }
 
+// What the agent handed back, one JSON line per public call, in the words
+// of tolvarin-replay's trace ("op", "result"), each number with the digits
+// that read back as the same double.
+class Results {
+ public:
+  void Point(char const* op, QORMathPoint2D const& point) {
+    _text += std::string("{\"op\":\"") + op + "\",\"result\":{\"point\":" + Pair(point) + "}}\n";
+  }
+  void Status(char const* op, HRESULT status) {
+    _text += std::string("{\"op\":\"") + op + "\",\"result\":{\"status\":" + StatusText(status) + "}}\n";
+  }
+  void Pointer(bool raised) {
+    _text += std::string("{\"op\":\"pointer\",\"raised\":") + (raised ? "true" : "false") + "}\n";
+  }
+  void Plain(char const* op) { _text += std::string("{\"op\":\"") + op + "\"}\n"; }
+  std::string const& Text() const { return _text; }
+
+ private:
+  static std::string Pair(QORMathPoint2D const& point) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "[%.17g,%.17g]", point.GetX(), point.GetY());
+    return buffer;
+  }
+  // A status by its name, as the trace names the usual ones.
+  static std::string StatusText(HRESULT status) {
+    switch (status) {
+      case S_OK: return "\"S_OK\"";
+      case S_FALSE: return "\"S_FALSE\"";
+      case E_FAIL: return "\"E_FAIL\"";
+      case E_INVALIDARG: return "\"E_INVALIDARG\"";
+      case E_OUTOFMEMORY: return "\"E_OUTOFMEMORY\"";
+      default: return std::to_string(status);
+    }
+  }
+  std::string _text;
+};
+
+bool WriteFile(std::string const& path, std::string const& text) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  bool const written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  return std::fclose(file) == 0 && written;
+}
+
+// A gesture of the public calls that answer something, recorded whole
+// under this host, for tolvarin-replay to replay elsewhere: the capture goes
+// to <directory>/capture.jsonl, what the agent answered here to
+// <directory>/results.jsonl, which the replay's trace must give again.
+void WriteReplayableGesture(std::string const& directory) {
+  QORLinkAgentCapture capture;
+  Results results;
+  QORRFLPLMLinkAgentObject* agent = nullptr;
+  {
+    QORLinkAgentCapture::Recording const recording(capture);
+    agent = new QORRFLPLMLinkAgentObject("", "CreateLink", "Link", 0);
+  }
+  results.Plain("construct");
+  agent->SetStraightRouteMode(0, 1, 30, 1, QORRFLPLMLinkAgentObject::SnapByAngle, 3.5, 1.25);
+  results.Plain("setStraightRouteMode");
+  agent->SetOrigin(10.5f, 20.25f, 0, 0, QORBaseUnknown_var(), 1);
+  results.Plain("setOrigin");
+  // The pointer over an object of the host's that the agent knows nothing of.
+  QORHandle<QORPathElement> over = QORAdopt(new QORPathElement);
+  over->AddElement(QORAdopt(new QORBaseUnknown));
+  QORHandle<QORCommand> command = QORAdopt(new QORCommand);
+  PointerEvent(*agent, command.GetPointer(), 45.5, 18.75, over.GetPointer());
+  results.Pointer(false);
+  results.Point("getLastPointOfRubberBand", agent->GetLastPointOfRubberBand());
+  QORHandle<BrokenCommand> broken = QORAdopt(new BrokenCommand);
+  bool raised = false;
+  try {
+    PointerEvent(*agent, broken.GetPointer(), 60.25, 30.5, over.GetPointer());
+  } catch (QORHostError const&) {
+    raised = true;
+  }
+  results.Pointer(raised);
+  PointerEvent(*agent, command.GetPointer(), 70.125, -18.375, over.GetPointer());
+  results.Pointer(false);
+  results.Point("getLastPointOfRubberBand", agent->GetLastPointOfRubberBand());
+  agent->ModifyLastPointOfRubberBand(QORMathPoint2D(71.25, 1e-3));
+  results.Plain("modifyLastPointOfRubberBand");
+  results.Point("getLastPointOfRubberBand", agent->GetLastPointOfRubberBand());
+  results.Status("updateRepresentedRoute", agent->UpdateRepresentedRoute(nullptr));
+  agent->Release();
+  results.Plain("destroy");
+  Check(capture.WriteJsonLines((directory + "/capture.jsonl").c_str()) == S_OK, "the gesture's capture is written");
+  Check(WriteFile(directory + "/results.jsonl", results.Text()), "the gesture's results are written");
+}
+
 void UseServices() {
   // Nothing presented, nothing owned: failures that leave the outputs alone.
   QORBaseUnknown_var const keep = QORAdopt(new QORBaseUnknown);
@@ -199,7 +289,9 @@ void UseServices() {
 
 }  // namespace
 
-int main() {
+// With a directory, the gesture of WriteReplayableGesture is written there
+// too.
+int main(int argc, char** argv) {
   Check(BRUNNICK_WYV2_INTERNAL_Tolvarin() == 1, "the library's marker function");
   long const liveAtStart = QORStubHost::LiveObjects();
   DriveAgent();
@@ -208,6 +300,10 @@ int main() {
   Check(QORStubHost::LiveObjects() == liveAtStart, "every host object of the recorded gesture is released");
   UseServices();
   Check(QORStubHost::LiveObjects() == liveAtStart, "every host object of the services is released");
+  if (argc > 1) {
+    WriteReplayableGesture(argv[1]);
+    Check(QORStubHost::LiveObjects() == liveAtStart, "every host object of the replayable gesture is released");
+  }
   if (failures != 0) return 1;
   std::printf("stub_host_consumer: all checks passed\n");
   return 0;
