@@ -513,3 +513,40 @@ TEST_F(HostErrorOriginTest, ARaisedOriginOnARoutePutsTheSegmentMarksBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The host raises its error through a QueryInterface of SetOrigin, after the
+// preview took the new start object, and again through the SetStartObject
+// with which the origin's undo gives the old one back: the first error
+// reaches the caller, the second is dropped (two at once would end the
+// program), and the agent's own origin is as the call found it.
+TEST_F(HostErrorOriginTest, AnUndoThatTheHostRaisesThroughEndsNothing) {
+  for (long const nth : {1L, 2L, 3L}) {
+    SCOPED_TRACE("QueryInterface call " + std::to_string(nth));
+    QORSimHost::Reset();
+    MakeSchematicWindowCurrent();
+    QORLinkAgent_var agent = MakeAgent();
+    QORRFLPLMLinkAgentProbe const state(*agent);
+    agent->SetOrigin(1.0f, 2.0f, 0, 0, NULL_var, 1);
+    QORHandle<QORSimSchPort> const port = MakeSchematicPort({40, 50}, {0, 1});
+    QORSimFaults::RaiseCall("QueryInterface", nth);
+    QORSimFaults::RaiseCall("SetStartObject", 2, QORSimFaults::Mode::FromThenOn);
+    std::string caught;
+    try {
+      agent->SetOrigin(40.0f, 50.0f, 0, 0, port, 1);
+    } catch (QORHostError const& error) {
+      caught = error.what();
+    }
+    QORSimFaults::Reset();
+    EXPECT_EQ(caught, "host error raised by QueryInterface, call " + std::to_string(nth));
+    EXPECT_FALSE(state.OriginObject()) << "the origin object is as the call found it";
+    EXPECT_EQ(state.OriginPoint().GetX(), 1.0);
+    EXPECT_EQ(state.OriginPoint().GetY(), 2.0);
+    // The agent goes on: the next origin is set as if nothing had happened.
+    agent->SetOrigin(40.0f, 50.0f, 0, 0, port, 1);
+    EXPECT_TRUE(state.OriginObject() == port.GetPointer());
+  }
+}
+
+}  // namespace
