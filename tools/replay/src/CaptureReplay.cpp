@@ -215,8 +215,10 @@ std::vector<Step> ScriptOf(Capture const& capture, std::size_t first) {
       }
       case CaptureOperation::PrecheckPath: {
         Arguments const a(event, 1);
+        // A pointer step is a path under the pointer and the notification
+        // after it; a null path or one alone is a step of its own.
         bool const decodes = i + 1 < events.size() && events[i + 1].operation == CaptureOperation::DecodeNotification;
-        if (!decodes) {
+        if (!decodes || a.Object(0) == 0) {
           script.push_back(StepOf("precheckPath", EventNote(event), PrecheckPathStep{PathOf(a.Object(0))}));
           break;
         }
@@ -224,7 +226,6 @@ std::vector<Step> ScriptOf(Capture const& capture, std::size_t first) {
         Arguments const d(decode, 2);
         PointerStep step;
         step.over = PathOf(a.Object(0));
-        if (step.over.isNull) Unplayable(event, "a null path for PrecheckPath");
         step.command = StandInName(d.Object(0));
         step.notification = StandInName(d.Object(1));
         ReadPointerEvent(decode, step);

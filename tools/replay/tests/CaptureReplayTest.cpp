@@ -234,6 +234,23 @@ TEST_F(TamperedCaptureTest, AFlightRecordersCaptureReplaysFromTheConstructionItK
   EXPECT_EQ(replayed.steps * 2, played.steps);
 }
 
+// The dialog engine may hand the agent a path with no notification after
+// it (the capture ends there): that path is a step of its own.
+TEST_F(TamperedCaptureTest, APathWithoutItsNotificationIsAStepOfItsOwn) {
+  std::size_t path = 0;
+  while (path < _capture.events.size() && _capture.events[path].operation != CaptureOperation::PrecheckPath) ++path;
+  ASSERT_LT(path, _capture.events.size());
+  std::string text = "{\"format\":\"tolvarin-capture\",\"version\":" + std::to_string(_capture.version) +
+                     ",\"kept\":" + std::to_string(path + 1) + ",\"recorded\":" + std::to_string(path + 1) + "}\n";
+  for (std::size_t e = 0; e <= path; ++e) text += _lines[_capture.events[e].line - 1] + "\n";
+  ReplayOutput const replayed = ReplayCaptureText(text, ReplayOptions{});
+  std::vector<TraceValue> const lines = ReadTrace(replayed.trace);
+  ASSERT_EQ(lines.size(), path + 2) << "each event a step, and the agent destroyed at the end";
+  EXPECT_EQ(lines[path].Find("op")->text, "precheckPath");
+  EXPECT_EQ(lines[path].Find("result")->Find("precheckPath")->text, "the path");
+  EXPECT_EQ(lines[path + 1].Find("implicit")->kind, TraceValue::Kind::True);
+}
+
 // What cannot be replayed is refused before anything runs: a flight
 // recorder's capture that lost the agent's construction.
 TEST_F(TamperedCaptureTest, ACaptureWithoutTheConstructionIsRefused) {
