@@ -65,8 +65,10 @@ class Arguments {
   template <class T>
   T Whole(std::size_t i) const {
     double const value = Number(i);
+    // Below the maximum plus one: a maximum a double cannot hold (a 64-bit
+    // one) rounds up, and converting it back would be undefined.
     if (!(value >= static_cast<double>(std::numeric_limits<T>::lowest()) &&
-          value <= static_cast<double>(std::numeric_limits<T>::max()) && std::trunc(value) == value)) {
+          value < static_cast<double>(std::numeric_limits<T>::max()) + 1.0 && std::trunc(value) == value)) {
       Fail(i, "a whole number in range");
     }
     return static_cast<T>(value);
