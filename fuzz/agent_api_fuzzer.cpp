@@ -12,15 +12,18 @@
 // and aborts, so that libFuzzer keeps the input.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -42,6 +45,16 @@
 #include "qorsim/QORSimSchematic.h"
 #include "qorsim/QORSimViews.h"
 #include "qorsim/QORSimWindows.h"
+// Built with the replay tool's core, the fuzzer replays sessions from their
+// captures.
+#ifndef TOLVARIN_FUZZ_ROUND_TRIP
+#define TOLVARIN_FUZZ_ROUND_TRIP 0
+#endif
+#if TOLVARIN_FUZZ_ROUND_TRIP
+#include "Capture.h"
+#include "Replay.h"
+#include "ScenarioError.h"
+#endif
 
 namespace {
 
@@ -757,14 +770,15 @@ void TakeLibraryBreaches(std::vector<std::string>& violations) {
 // What a capture's writer must give whatever the session: its header and
 // one line per kept call, each an object whose brackets balance outside its
 // strings.
-void CheckCapture(QORLinkAgentCapture const& capture, std::vector<std::string>& violations) {
+// Gives the text, which the round trip replays.
+std::string CheckCapture(QORLinkAgentCapture const& capture, std::vector<std::string>& violations) {
   std::string text;
   auto const append = [](char const* piece, std::size_t length, void* into) {
     static_cast<std::string*>(into)->append(piece, length);
   };
   if (capture.WriteJsonLines(append, &text) != S_OK) {
     violations.emplace_back("the capture could not be written");
-    return;
+    return std::string();
   }
   std::size_t lines = 0;
   std::size_t start = 0;
@@ -772,7 +786,7 @@ void CheckCapture(QORLinkAgentCapture const& capture, std::vector<std::string>& 
     std::size_t const end = text.find('\n', start);
     if (end == std::string::npos) {
       violations.emplace_back("the capture's last line has no end");
-      return;
+      return text;
     }
     int depth = 0;
     bool inText = false;
@@ -798,13 +812,111 @@ void CheckCapture(QORLinkAgentCapture const& capture, std::vector<std::string>& 
     violations.push_back("the capture has " + std::to_string(lines) + " lines for " +
                          std::to_string(capture.KeptEvents()) + " kept calls");
   }
+  return text;
 }
+
+#if TOLVARIN_FUZZ_ROUND_TRIP
+// The replay's files as far as the round trip needs them: its trace, which
+// the page reads back; the picture and the page are dropped.
+class TraceOnlySink final : public replay::ReplaySink {
+ public:
+  void Trace(std::string_view bytes) override { _trace.append(bytes); }
+  void Svg(std::string_view /*bytes*/) override {}
+  void Page(std::string_view /*bytes*/) override {}
+  void ReadTrace(std::function<void(std::string_view piece)> const& piece) override { piece(_trace); }
+
+ private:
+  std::string _trace;
+};
+
+// The replay plays a PrecheckPath and the DecodeNotification after it as
+// one pointer event, which it cannot yet do where the PrecheckPath had no
+// path or raised the host's error: an agent's record with such a pair is
+// left out of the round trip.
+bool ReplayCannotPair(replay::Capture const& capture) {
+  for (std::size_t i = 0; i + 1 < capture.events.size(); ++i) {
+    replay::CaptureEvent const& event = capture.events[i];
+    if (event.operation != replay::CaptureOperation::PrecheckPath ||
+        capture.events[i + 1].operation != replay::CaptureOperation::DecodeNotification) {
+      continue;
+    }
+    bool const nullPath = event.arguments.size() == 1 && event.arguments[0].kind == replay::CaptureValue::Kind::Null;
+    if (nullPath || event.raised) return true;
+  }
+  // Nor an agent whose construction raised the host's error.
+  return !capture.events.empty() && capture.events.front().operation == replay::CaptureOperation::Construct &&
+         capture.events.front().raised;
+}
+
+// The session replayed from its capture alone, each agent on its own (two
+// agents of a session may be alive at once; every answer an agent had is in
+// its own calls). The replay compares each call the replayed agent makes,
+// with its inputs, the outputs it was left, its status and the host's error,
+// and each operation's result, with the capture, and stops at the first
+// difference: what the agent gave the host (the preview's points and
+// directions among it) and gave back (statuses, points, raised errors) is
+// the same bit for bit, or the session fails. A whole recording of one agent
+// must also give back its own capture byte for byte.
+void RoundTrip(std::string const& text, std::vector<std::string>& violations) {
+  try {
+    replay::Capture const whole = replay::ParseCapture(text);
+    std::vector<std::uint32_t> agents;
+    for (replay::CaptureEvent const& event : whole.events) {
+      if (std::find(agents.begin(), agents.end(), event.agent) == agents.end()) agents.push_back(event.agent);
+    }
+    for (std::uint32_t const agent : agents) {
+      replay::Capture one;
+      one.version = whole.version;
+      for (replay::CaptureEvent const& event : whole.events) {
+        if (event.agent == agent) one.events.push_back(event);
+      }
+      one.kept = one.recorded = one.events.size();
+      if (ReplayCannotPair(one)) continue;
+      std::string again;
+      replay::ReplayOptions options;
+      if (agents.size() == 1) options.capture = &again;
+      TraceOnlySink sink;
+      static_cast<void>(replay::ReplayCaptureInto(one, options, sink));
+      if (agents.size() == 1 && again != text) {
+        violations.push_back("the session's capture replays to another capture: " + again.substr(0, 400));
+      }
+    }
+  } catch (replay::CaptureMismatch const& mismatch) {
+    violations.push_back(mismatch.Describe("the session's capture"));
+  } catch (replay::ScenarioError const& error) {
+    violations.push_back(std::string("the session's capture does not replay: ") + error.what());
+  }
+  // What the replay's host saw is no part of the session's contract.
+  static_cast<void>(QORSimLedger::TakeViolations());
+}
+#endif
 
 [[noreturn]] void Report(std::vector<std::string> const& violations) {
   std::fprintf(stderr, "agent_api_fuzzer: %zu violation(s)\n", violations.size());
   for (std::string const& violation : violations) std::fprintf(stderr, "  %s\n", violation.c_str());
   std::fflush(stderr);
   std::abort();
+}
+
+// Which sessions are replayed from their capture: one input in
+// kRoundTripEvery, by a hash of its bytes (FNV-1a), so that a corpus is
+// replayed the same way in every build; every one with
+// TOLVARIN_FUZZ_ROUND_TRIP_ALL=1 in the environment. A round trip writes and
+// reads the whole recording several times (each number printed and parsed):
+// about thirty times a session's own cost, which on every session would
+// slow the fuzzer as much.
+constexpr std::uint32_t kRoundTripEvery = 32;
+
+bool RoundTrips(std::uint8_t const* data, std::size_t size) {
+  if (TOLVARIN_FUZZ_ROUND_TRIP == 0) return false;
+  static bool const all = [] {
+    char const* const value = std::getenv("TOLVARIN_FUZZ_ROUND_TRIP_ALL");
+    return value != nullptr && std::string(value) == "1";
+  }();
+  if (all) return true;
+  std::uint32_t hash = 2166136261u;
+  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 16777619u;
+  return hash % kRoundTripEvery == 0;
 }
 
 }  // namespace
@@ -820,8 +932,10 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
   std::vector<std::string> violations;
   bool brokenOnPurpose = false;
   // A flight recorder on every agent of the session, small enough to wrap
-  // and to outgrow the room of its calls.
-  QORLinkAgentCapture capture(3, 4);
+  // and to outgrow the room of its calls; a whole recording, with as little
+  // room, where the session is replayed from its capture.
+  bool const roundTrip = RoundTrips(data, size);
+  QORLinkAgentCapture capture(roundTrip ? 0 : 3, 4);
   {
     QORLinkAgentCapture::Recording const recording(capture);
     FuzzedDataProvider in(data, size);
@@ -830,7 +944,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     violations = session.Violations();
     brokenOnPurpose = session.HostBrokenOnPurpose();
   }
-  CheckCapture(capture, violations);
+  std::string const text = CheckCapture(capture, violations);
   QORSimHost::Reset();
   // What the host reported once the input broke its contract on purpose is
   // the input's doing, and forgotten so that it does not pile up over the
@@ -840,6 +954,9 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
   } else {
     TakeLibraryBreaches(violations);
   }
+#if TOLVARIN_FUZZ_ROUND_TRIP
+  if (roundTrip && violations.empty() && !text.empty()) RoundTrip(text, violations);
+#endif
   long const left = QORSimLedger::LiveObjects() - live;
   if (left != 0) violations.push_back(std::to_string(left) + " object(s) still alive once the scene is torn down");
   if (!violations.empty()) Report(violations);
