@@ -94,6 +94,8 @@ background windows-ctest 5 build/windows-ctest.log ctest --preset windows -j "$(
 build "build fuzz" cmake --build --preset fuzz
 # The DLL exports what the Linux library exports.
 bash scripts/compare-exports.sh build/default build/windows || status=1
+# A capture the Windows build makes replays on Linux to the same trace.
+bash scripts/cross-capture.sh build/default build/windows || status=1
 # A minute of fuzzing with the fast build; what it finds is replayed under
 # the sanitizers and memcheck.
 background fuzz 0 build/fuzz.log bash scripts/fuzz-short.sh 60
