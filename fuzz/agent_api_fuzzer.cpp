@@ -830,18 +830,16 @@ class TraceOnlySink final : public replay::ReplaySink {
 };
 
 // The replay plays a PrecheckPath and the DecodeNotification after it as
-// one pointer event, which it cannot yet do where the PrecheckPath had no
-// path or raised the host's error: an agent's record with such a pair is
-// left out of the round trip.
+// one pointer event, which it cannot yet do where the PrecheckPath raised
+// the host's error (the event stops there, and the decode is not made): an
+// agent's record with such a pair is left out of the round trip.
 bool ReplayCannotPair(replay::Capture const& capture) {
   for (std::size_t i = 0; i + 1 < capture.events.size(); ++i) {
     replay::CaptureEvent const& event = capture.events[i];
-    if (event.operation != replay::CaptureOperation::PrecheckPath ||
-        capture.events[i + 1].operation != replay::CaptureOperation::DecodeNotification) {
-      continue;
+    if (event.operation == replay::CaptureOperation::PrecheckPath && event.raised &&
+        capture.events[i + 1].operation == replay::CaptureOperation::DecodeNotification) {
+      return true;
     }
-    bool const nullPath = event.arguments.size() == 1 && event.arguments[0].kind == replay::CaptureValue::Kind::Null;
-    if (nullPath || event.raised) return true;
   }
   // Nor an agent whose construction raised the host's error.
   return !capture.events.empty() && capture.events.front().operation == replay::CaptureOperation::Construct &&
