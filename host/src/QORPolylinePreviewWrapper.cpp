@@ -206,10 +206,13 @@ int QORPolylinePreviewWrapper::ModifyLastPoint(QORMathPoint2D const& point, int 
 }
 
 void QORPolylinePreviewWrapper::GetPointsForOrthoMode(QORListValQORMathPoint2D& points) const {
-  QORSimAnsweredVoid("GetPointsForOrthoMode", [&] {
-    Update();
-    for (std::size_t i = _ortho.begin; i < _ortho.items.size(); ++i) points.Append(_ortho.items[i]);
-  });
+  QORSimAnsweredVoid(
+      "GetPointsForOrthoMode",
+      [&] {
+        Update();
+        for (std::size_t i = _ortho.begin; i < _ortho.items.size(); ++i) points.Append(_ortho.items[i]);
+      },
+      points);
 }
 
 void QORPolylinePreviewWrapper::ListChanges::Record(std::size_t first, std::size_t last, std::size_t count) noexcept {

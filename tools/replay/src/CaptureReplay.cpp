@@ -220,7 +220,8 @@ std::vector<Step> ScriptOf(Capture const& capture, std::size_t first) {
         // A pointer step is a path under the pointer and the notification
         // after it; a null path or one alone is a step of its own.
         bool const decodes = i + 1 < events.size() && events[i + 1].operation == CaptureOperation::DecodeNotification;
-        if (!decodes || a.Object(0) == 0) {
+        // One the host raised its error through ends the pointer step there.
+        if (!decodes || a.Object(0) == 0 || event.raised) {
           script.push_back(StepOf("precheckPath", EventNote(event), PrecheckPathStep{PathOf(a.Object(0))}));
           break;
         }
@@ -430,6 +431,23 @@ class IdMatch {
     }
     return true;
   }
+  // An object made now (a new preview) may take the address, and so the
+  // id, of one released before, in the capture's host or in the replay's:
+  // the ids it had stand for nothing any more.
+  void Forget(CaptureValue const& replayed, CaptureValue const& recorded) {
+    if (replayed.kind == CaptureValue::Kind::Object) {
+      if (auto const bound = _recorded.find(replayed.object); bound != _recorded.end()) {
+        _replayed.erase(bound->second);
+        _recorded.erase(bound);
+      }
+    }
+    if (recorded.kind == CaptureValue::Kind::Object) {
+      if (auto const bound = _replayed.find(recorded.object); bound != _replayed.end()) {
+        _recorded.erase(bound->second);
+        _replayed.erase(bound);
+      }
+    }
+  }
   bool Same(std::vector<CaptureValue> const& replayed, std::vector<CaptureValue> const& recorded) {
     if (replayed.size() != recorded.size()) return false;
     for (std::size_t i = 0; i < replayed.size(); ++i) {
@@ -466,6 +484,9 @@ std::optional<Parting> Difference(CaptureEvent const& replayed, CaptureEvent con
     if (a.row != b.row || !ids.Same(a.in, b.in)) {
       return Parting{i + 1, call + "the agent asked " + CaptureCallText(a, false) + ", the capture recorded " +
                                 CaptureCallText(b, false)};
+    }
+    if (a.row->name == "QORPolylinePreviewWrapper::new" && !a.out.empty() && !b.out.empty()) {
+      ids.Forget(a.out[0], b.out[0]);
     }
     if (!ids.Same(a.out, b.out) || a.raised != b.raised ||
         (b.row->kind == ServiceKind::Status && a.status != b.status)) {

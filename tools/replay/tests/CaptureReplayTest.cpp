@@ -251,6 +251,62 @@ TEST_F(TamperedCaptureTest, APathWithoutItsNotificationIsAStepOfItsOwn) {
   EXPECT_EQ(lines[path + 1].Find("implicit")->kind, TraceValue::Kind::True);
 }
 
+// A host's preview may hand back another orthogonal path than the
+// simulated one would (a host that keeps no points hands back none): the
+// replay hands back the capture's.
+TEST_F(TamperedCaptureTest, ThePreviewsPathIsTheCapturesAsRecorded) {
+  auto const [e, c] = Find("GetPointsForOrthoMode");
+  ASSERT_EQ(_capture.events[e].operation, CaptureOperation::GetPointsForOrthoMode);
+  std::vector<CaptureCall> calls = _capture.events[e].calls;
+  calls[c].out[0].list.clear();
+  calls.resize(c + 1);  // no point to bring to the sheet after it
+  std::string text = WithCalls(e, calls);
+  // The operation hands back the same list.
+  std::size_t const result = text.find(",\"result\":[[", text.find("\"operation\":\"GetPointsForOrthoMode\""));
+  ASSERT_NE(result, std::string::npos);
+  text.replace(result, text.find("]]}", result) + 3 - result, ",\"result\":[[]]}");
+  ReplayOutput const replayed = ReplayCaptureText(text, ReplayOptions{});
+  std::vector<TraceValue> const lines = ReadTrace(replayed.trace);
+  bool found = false;
+  for (TraceValue const& line : lines) {
+    if (line.Find("op")->text != "getPointsForOrthoMode") continue;
+    found = true;
+    EXPECT_TRUE(line.Find("result")->Find("points")->items.empty()) << DumpTraceJson(line);
+  }
+  EXPECT_TRUE(found);
+}
+
+// A host may make the new preview of a reset where it released the old one,
+// which the capture then names by the old id; the replay's preview is
+// matched to it all the same.
+TEST_F(TamperedCaptureTest, ANewPreviewAtTheOldOnesIdReplays) {
+  std::string const text = RoundTripThroughCapture(ExampleText("schematic-route-origin"), ReplayOptions{}).capture;
+  Capture const capture = ParseCapture(text);
+  std::vector<std::uint32_t> previews;
+  std::size_t reset = 0;
+  for (std::size_t e = 0; e < capture.events.size(); ++e) {
+    for (CaptureCall const& call : capture.events[e].calls) {
+      if (call.row->name != "QORPolylinePreviewWrapper::new") continue;
+      previews.push_back(call.out[0].object);
+      if (capture.events[e].operation == CaptureOperation::ResetAgent) reset = e;
+    }
+  }
+  ASSERT_EQ(previews.size(), 2u);
+  ASSERT_GT(reset, 0u);
+  // From the reset's new preview on, the new preview goes by the old one's id.
+  std::vector<std::string> lines = replay_test::Lines(text);
+  std::string const from = "{\"object\":" + std::to_string(previews[1]) + "}";
+  std::string const to = "{\"object\":" + std::to_string(previews[0]) + "}";
+  for (std::size_t i = capture.events[reset].line - 1; i < lines.size(); ++i) {
+    for (std::size_t at = lines[i].find(from); at != std::string::npos; at = lines[i].find(from, at + to.size())) {
+      lines[i].replace(at, from.size(), to);
+    }
+  }
+  std::string reused;
+  for (std::string const& line : lines) reused += line + "\n";
+  EXPECT_NO_THROW(static_cast<void>(ReplayCaptureText(reused, ReplayOptions{})));
+}
+
 // What cannot be replayed is refused before anything runs: a flight
 // recorder's capture that lost the agent's construction.
 TEST_F(TamperedCaptureTest, ACaptureWithoutTheConstructionIsRefused) {

@@ -198,6 +198,10 @@ inline void Poison(QORMathPoint& out) { out.SetCoord(std::nan(""), std::nan(""),
 inline void Poison(QORMathPoint2D* out) {
   if (out != nullptr) Poison(*out);
 }
+// A list is left as it was: poison is for numbers.
+template <class T, int N>
+void Poison(QORListVal<T, N>& /*out*/) {}
+
 template <class T>
 inline constexpr bool kIsObject = std::is_base_of_v<QORBaseUnknown, T>;
 
@@ -277,6 +281,16 @@ void Assign(Values& v, QORListVal<T, N>& out) {
   out.RemoveAll();
   if (list == nullptr) return;
   for (double const value : *list) out.Append(static_cast<T>(value));
+}
+// A list of points, from a script's list of their coordinates.
+template <int N>
+void Assign(Values& v, QORListVal<QORMathPoint2D, N>& out) {
+  if (v.lists == nullptr) return;
+  std::vector<double> const* list = v.nextList < v.lists->size() ? &(*v.lists)[v.nextList] : nullptr;
+  ++v.nextList;
+  out.RemoveAll();
+  if (list == nullptr) return;
+  for (std::size_t i = 0; i + 1 < list->size(); i += 2) out.Append(QORMathPoint2D((*list)[i], (*list)[i + 1]));
 }
 // A failing answer hands out no object: what the work gave is released. A
 // script's answer hands out the object it names instead of the work's.
