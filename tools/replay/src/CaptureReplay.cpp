@@ -485,9 +485,10 @@ std::optional<Parting> Difference(CaptureEvent const& replayed, CaptureEvent con
       return Parting{i + 1, call + "the agent asked " + CaptureCallText(a, false) + ", the capture recorded " +
                                 CaptureCallText(b, false)};
     }
-    if (a.row->name == "QORPolylinePreviewWrapper::new" && !a.out.empty() && !b.out.empty()) {
-      ids.Forget(a.out[0], b.out[0]);
-    }
+    // What is made anew: a preview, and the base agent's decode value,
+    // which a next agent made where the last one was shares.
+    bool const made = a.row->name == "QORPolylinePreviewWrapper::new" || a.row->name == "DecodeNotification";
+    if (made && !a.out.empty() && !b.out.empty()) ids.Forget(a.out[0], b.out[0]);
     if (!ids.Same(a.out, b.out) || a.raised != b.raised ||
         (b.row->kind == ServiceKind::Status && a.status != b.status)) {
       return Parting{i + 1, call + "the replay answered " + CaptureCallText(a, true) + ", the capture recorded " +
