@@ -901,9 +901,9 @@ void RoundTrip(std::string const& text, std::vector<std::string>& violations) {
 // replayed the same way in every build; every one with
 // TOLVARIN_FUZZ_ROUND_TRIP_ALL=1 in the environment. A round trip writes and
 // reads the whole recording several times (each number printed and parsed):
-// about thirty times a session's own cost, which on every session would
-// slow the fuzzer as much.
-constexpr std::uint32_t kRoundTripEvery = 32;
+// about thirty times a session's own cost. One in 64 slows the fast build's
+// exploring about 1.5 times (one in 32, about 2 times).
+constexpr std::uint32_t kRoundTripEvery = 64;
 
 bool RoundTrips(std::uint8_t const* data, std::size_t size) {
   if (TOLVARIN_FUZZ_ROUND_TRIP == 0) return false;
