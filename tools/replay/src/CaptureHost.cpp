@@ -510,7 +510,12 @@ std::optional<QORSimArmedAnswer> CaptureHost::Answer(char const* service) {
   if (_parting) return Part(service, _call + 1);
   std::vector<CaptureCall> const& calls = _capture.events[_event].calls;
   while (_call < calls.size() && calls[_call].row->name != service && ReadInline(calls[_call].row->name)) ++_call;
-  if (_call >= calls.size() || calls[_call].row->name != service) return Part(service, _call + 1);
+  // Past the event's last recorded call the host answers for itself: the
+  // call may be one the agent's record does not hold either (a cleanup
+  // after its operation raised), and one it does hold is found when the
+  // event is compared.
+  if (_call >= calls.size()) return std::nullopt;
+  if (calls[_call].row->name != service) return Part(service, _call + 1);
   CaptureCall const& call = calls[_call++];
   _current = &call;
   if (call.raised) throw QORHostError((std::string("host error raised by ") + service + " (recorded)").c_str());

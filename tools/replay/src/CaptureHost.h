@@ -12,11 +12,12 @@
 // tests, their methods) from the record. Nothing is computed from a scene:
 // the replay relies on nothing the simulation would have to compute alike.
 //
-// A call the capture did not record next (another service, or none left in
-// the event) is a parting: the first one is kept (FirstParting), and the
-// call is refused with the host's error where the service may raise it, so
-// that the event ends at once; a service that never raises gets the
-// simulated host's own answer.
+// A call of another service than the capture recorded next is a parting:
+// the first one is kept (FirstParting), and the call is refused with the
+// host's error where the service may raise it, so that the event ends at
+// once; a service that never raises gets the simulated host's own answer,
+// as does a call past the event's last recorded one (the comparison of the
+// agent's own record with the capture tells whether it counts).
 #pragma once
 
 #include <cstddef>

@@ -168,10 +168,8 @@ TEST_F(TamperedCaptureTest, AnEventWithFewerRecordedCallsStopsAtTheFirstExtraCal
   std::vector<CaptureCall> calls = _capture.events[e].calls;
   calls.resize(c);
   std::string const line = PartingOf(WithCalls(e, calls));
-  EXPECT_EQ(
-      line.rfind(At(_capture.events[e], c + 1) + "the agent asked ModifyPoint, the capture recorded nothing more", 0),
-      0u)
-      << line;
+  EXPECT_EQ(line.rfind(At(_capture.events[e], c + 1) + "the agent asked {\"service\":\"ModifyPoint\"", 0), 0u) << line;
+  EXPECT_NE(line.find("}, the capture recorded nothing more"), std::string::npos) << line;
 }
 
 // A host that makes the next event object where it released the last one
