@@ -829,21 +829,29 @@ class TraceOnlySink final : public replay::ReplaySink {
   std::string _trace;
 };
 
-// The replay plays a PrecheckPath and the DecodeNotification after it as
-// one pointer event, which it cannot yet do where the PrecheckPath raised
-// the host's error (the event stops there, and the decode is not made): an
-// agent's record with such a pair is left out of the round trip.
-bool ReplayCannotPair(replay::Capture const& capture) {
-  for (std::size_t i = 0; i + 1 < capture.events.size(); ++i) {
-    replay::CaptureEvent const& event = capture.events[i];
-    if (event.operation == replay::CaptureOperation::PrecheckPath && event.raised &&
-        capture.events[i + 1].operation == replay::CaptureOperation::DecodeNotification) {
-      return true;
-    }
-  }
-  // Nor an agent whose construction raised the host's error.
+// An agent whose construction raised the host's error: its replay makes a
+// call there that the capture lacks, so its record is left out of the round
+// trip until the replay plays it.
+bool ConstructionRaised(replay::Capture const& capture) {
   return !capture.events.empty() && capture.events.front().operation == replay::CaptureOperation::Construct &&
          capture.events.front().raised;
+}
+
+// A capture's text with its object ids left out: a host may make an object
+// where it released another, which the capture then names by the old id and
+// the replay by a new one (the replay's own comparison matches the ids).
+std::string WithoutIds(std::string const& text) {
+  static constexpr std::string_view kObject = "{\"object\":";
+  std::string out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  for (std::size_t found = text.find(kObject); found != std::string::npos; found = text.find(kObject, at)) {
+    out.append(text, at, found + kObject.size() - at);
+    at = found + kObject.size();
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+  }
+  out.append(text, at, std::string::npos);
+  return out;
 }
 
 // The session replayed from its capture alone, each agent on its own (two
@@ -854,7 +862,7 @@ bool ReplayCannotPair(replay::Capture const& capture) {
 // difference: what the agent gave the host (the preview's points and
 // directions among it) and gave back (statuses, points, raised errors) is
 // the same bit for bit, or the session fails. A whole recording of one agent
-// must also give back its own capture byte for byte.
+// must also give back its own capture byte for byte, but for object ids.
 void RoundTrip(std::string const& text, std::vector<std::string>& violations) {
   try {
     replay::Capture const whole = replay::ParseCapture(text);
@@ -869,13 +877,13 @@ void RoundTrip(std::string const& text, std::vector<std::string>& violations) {
         if (event.agent == agent) one.events.push_back(event);
       }
       one.kept = one.recorded = one.events.size();
-      if (ReplayCannotPair(one)) continue;
+      if (ConstructionRaised(one)) continue;
       std::string again;
       replay::ReplayOptions options;
       if (agents.size() == 1) options.capture = &again;
       TraceOnlySink sink;
       static_cast<void>(replay::ReplayCaptureInto(one, options, sink));
-      if (agents.size() == 1 && again != text) {
+      if (agents.size() == 1 && WithoutIds(again) != WithoutIds(text)) {
         violations.push_back("the session's capture replays to another capture: " + again.substr(0, 400));
       }
     }

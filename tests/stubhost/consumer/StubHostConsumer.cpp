@@ -160,6 +160,11 @@ class Results {
   void Point(char const* op, QORMathPoint2D const& point) {
     _text += std::string("{\"op\":\"") + op + "\",\"result\":{\"point\":" + Pair(point) + "}}\n";
   }
+  void Points(QORListValQORMathPoint2D const& points) {
+    std::string list;
+    for (int i = 1; i <= points.Size(); ++i) list += (list.empty() ? "" : ",") + Pair(points[i]);
+    _text += "{\"op\":\"getPointsForOrthoMode\",\"result\":{\"points\":[" + list + "]}}\n";
+  }
   void Status(char const* op, HRESULT status) {
     _text += std::string("{\"op\":\"") + op + "\",\"result\":{\"status\":" + StatusText(status) + "}}\n";
   }
@@ -196,7 +201,7 @@ bool WriteFile(std::string const& path, std::string const& text) {
   return std::fclose(file) == 0 && written;
 }
 
-// A gesture of the public calls that answer something, recorded whole
+// A gesture of every kind of public call that answers something, recorded whole
 // under this host, for tolvarin-replay to replay elsewhere: the capture goes
 // to <directory>/capture.jsonl, what the agent answered here to
 // <directory>/results.jsonl, which the replay's trace must give again.
@@ -220,6 +225,12 @@ void WriteReplayableGesture(std::string const& directory) {
   PointerEvent(*agent, command.GetPointer(), 45.5, 18.75, over.GetPointer());
   results.Pointer(false);
   results.Point("getLastPointOfRubberBand", agent->GetLastPointOfRubberBand());
+  // The caller's list as the agent hands it back: this host's preview keeps
+  // no points to add.
+  QORListValQORMathPoint2D route;
+  route.Append(QORMathPoint2D(-1.0, -2.5));
+  agent->GetPointsForOrthoMode(route);
+  results.Points(route);
   QORHandle<BrokenCommand> broken = QORAdopt(new BrokenCommand);
   bool raised = false;
   try {
@@ -233,6 +244,9 @@ void WriteReplayableGesture(std::string const& directory) {
   results.Point("getLastPointOfRubberBand", agent->GetLastPointOfRubberBand());
   agent->ModifyLastPointOfRubberBand(QORMathPoint2D(71.25, 1e-3));
   results.Plain("modifyLastPointOfRubberBand");
+  results.Point("getLastPointOfRubberBand", agent->GetLastPointOfRubberBand());
+  // A new preview, which this host is free to make where the last one was.
+  results.Status("resetAgent", agent->ResetAgent());
   results.Point("getLastPointOfRubberBand", agent->GetLastPointOfRubberBand());
   results.Status("updateRepresentedRoute", agent->UpdateRepresentedRoute(nullptr));
   agent->Release();
