@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # cross-capture.sh <linux-build> <windows-build>: a capture made by the
-# Windows build replays identically on Linux. For each example below, the
+# Windows build replays identically on Linux. For each example, the
 # Windows tolvarin-replay (run by the Windows build's emulator, Wine) replays
 # the scenario and writes its capture; the Linux tool does the same. The two
 # captures must be the same bytes, and the Linux tool's replay of the
@@ -32,10 +32,10 @@ fail() {
   echo "cross-capture: $1: $2" >&2
   exit 1
 }
-# The examples whose hosts answer most kinds of call: ports, routes, symbols,
-# the auto-routing preview, and failing host services.
-for example in demo schematic-host-failures; do
-  scenario=$source_dir/examples/$example.json
+# Every example: schematic ports, routes and symbols, diagrams, the
+# auto-routing preview, failing host services (about 0.15 s each).
+for scenario in "$source_dir"/examples/*.json; do
+  example=$(basename "$scenario" .json)
   # The Windows tool writes into the directory it is run in (Wine maps it).
   "${emulator[@]}" "$windows" "$scenario" --out "windows-$example" --capture capture.jsonl > windows.log 2>&1 ||
     fail "$example" "the Windows tool failed: $(cat windows.log)"
