@@ -360,13 +360,30 @@ class CaptureStandIn final : public QORSimAutoRoutePreview,
 
 CaptureHost::CaptureHost(Capture const& capture, std::size_t first, QORLinkAgentCapture const& recorder)
     : _capture(capture), _first(first), _recorder(recorder) {
-  auto const add = [this, &capture](CaptureValue const& value) {
+  // What each object first carries as an event object, in one pass: a
+  // search per object would cost the capture's length for each.
+  std::map<std::uint32_t, std::vector<double>[3]> carried;
+  for (CaptureEvent const& event : capture.events) {
+    for (CaptureCall const& call : event.calls) {
+      for (std::size_t k = 0; k < 3; ++k) {
+        if (call.row->name != kEventReads[k] || call.in.empty() || call.in[0].kind != CaptureValue::Kind::Object) {
+          continue;
+        }
+        std::vector<double>& points = carried[call.in[0].object][k];
+        if (!points.empty()) continue;
+        for (CaptureValue const& value : call.out) {
+          if (value.kind == CaptureValue::Kind::Number) points.push_back(value.number);
+        }
+      }
+    }
+  }
+  std::vector<double> const none[3];
+  auto const add = [this, &carried, &none](CaptureValue const& value) {
     if (value.kind != CaptureValue::Kind::Object || _standIns.count(value.object) != 0) return;
     std::uint32_t const id = value.object;
-    std::vector<double> const points[3] = {FirstOutputsOf(capture, kEventReads[0], id),
-                                           FirstOutputsOf(capture, kEventReads[1], id),
-                                           FirstOutputsOf(capture, kEventReads[2], id)};
-    _standIns.emplace(id, StandIn(new CaptureStandIn(*this, id, points), &CaptureStandIn::End));
+    auto const found = carried.find(id);
+    _standIns.emplace(id, StandIn(new CaptureStandIn(*this, id, found != carried.end() ? found->second : none),
+                                  &CaptureStandIn::End));
   };
   auto const addAll = [&add](std::vector<CaptureValue> const& values) {
     for (CaptureValue const& value : values) {
