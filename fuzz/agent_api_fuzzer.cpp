@@ -829,14 +829,6 @@ class TraceOnlySink final : public replay::ReplaySink {
   std::string _trace;
 };
 
-// An agent whose construction raised the host's error: its replay makes a
-// call there that the capture lacks, so its record is left out of the round
-// trip until the replay plays it.
-bool ConstructionRaised(replay::Capture const& capture) {
-  return !capture.events.empty() && capture.events.front().operation == replay::CaptureOperation::Construct &&
-         capture.events.front().raised;
-}
-
 // A capture's text with its object ids left out: a host may make an object
 // where it released another, which the capture then names by the old id and
 // the replay by a new one (the replay's own comparison matches the ids).
@@ -877,7 +869,6 @@ void RoundTrip(std::string const& text, std::vector<std::string>& violations) {
         if (event.agent == agent) one.events.push_back(event);
       }
       one.kept = one.recorded = one.events.size();
-      if (ConstructionRaised(one)) continue;
       std::string again;
       replay::ReplayOptions options;
       if (agents.size() == 1) options.capture = &again;
