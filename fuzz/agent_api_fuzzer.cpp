@@ -898,7 +898,9 @@ void RoundTrip(std::string const& text, std::vector<std::string>& violations) {
 // Which sessions are replayed from their capture: one input in
 // kRoundTripEvery, by a hash of its bytes (FNV-1a), so that a corpus is
 // replayed the same way in every build; every one with
-// TOLVARIN_FUZZ_ROUND_TRIP_ALL=1 in the environment. A round trip writes and
+// TOLVARIN_FUZZ_ROUND_TRIP_ALL=1 in the environment, none with
+// TOLVARIN_FUZZ_ROUND_TRIP_NONE=1 (for replays of inputs whose round trip the
+// exploring build has already made). A round trip writes and
 // reads the whole recording several times (each number printed and parsed):
 // about thirty times a session's own cost. One in 64 slows the fast build's
 // exploring about 1.5 times (one in 32, about 2 times).
@@ -906,10 +908,13 @@ constexpr std::uint32_t kRoundTripEvery = 64;
 
 bool RoundTrips(std::uint8_t const* data, std::size_t size) {
   if (TOLVARIN_FUZZ_ROUND_TRIP == 0) return false;
-  static bool const all = [] {
-    char const* const value = std::getenv("TOLVARIN_FUZZ_ROUND_TRIP_ALL");
+  static auto const set = [](char const* name) {
+    char const* const value = std::getenv(name);
     return value != nullptr && std::string(value) == "1";
-  }();
+  };
+  static bool const none = set("TOLVARIN_FUZZ_ROUND_TRIP_NONE");
+  static bool const all = set("TOLVARIN_FUZZ_ROUND_TRIP_ALL");
+  if (none) return false;
   if (all) return true;
   std::uint32_t hash = 2166136261u;
   for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 16777619u;

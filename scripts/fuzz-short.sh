@@ -70,6 +70,11 @@ all_pass
 # drivers of the g++ build.
 declare -A driver=([agent_api]=build/default/tests/reliability/agent_api_corpus_replay
                    [replay_scenario]=build/default/tools/replay/replay_scenario_corpus)
+# The new inputs' round trips through their captures were made, and checked,
+# while exploring (the fast build replays the same sessions, chosen by a hash
+# of the input, from their captures): the replays below look for memory faults
+# and leave them out, which would otherwise take most of their time.
+export TOLVARIN_FUZZ_ROUND_TRIP_NONE=1
 for name in agent_api replay_scenario; do
   [[ -n "$(ls "$work/$name")" ]] || continue
   { "$sanitize/${name}_fuzzer" -runs=0 -artifact_prefix="$findings/" "$work/$name" > "$work/$name.sanitize.log" 2>&1 ||
