@@ -84,7 +84,10 @@ def medians(commit):
                 found.setdefault(b["run_name"], []).append(b["cpu_time"] * scale[b.get("time_unit", "ns")])
     return found
 def ns(v):
-    return f"{v / 1e3:.3g} µs" if v >= 1e3 else f"{v:.3g} ns"
+    for unit, scale in (("s", 1e9), ("ms", 1e6), ("µs", 1e3)):
+        if v >= scale:
+            return f"{v / scale:.3g} {unit}"
+    return f"{v:.3g} ns"
 def cell(values):
     values = sorted(values)
     mid = values[len(values) // 2]
