@@ -32,11 +32,12 @@ def add_file(path):
     return mutate
 
 
-def set_block(path, name, text):
+def set_block(path, name, text, command=None):
     def mutate(root):
         figures = Path(__file__).with_name("figures.py")
+        given = ["--command", command] if command else []
         subprocess.run([sys.executable, str(figures), "--root", str(root), "set", path, name, "--commit", "0123456789ab",
-                        "--date", "2027-01-04"], input=text, text=True, check=True, capture_output=True)
+                        "--date", "2027-01-04"] + given, input=text, text=True, check=True, capture_output=True)
     return mutate
 
 
@@ -143,6 +144,12 @@ CASES = [
      "docs/reliability.md:3: the figure \"3.5 s\" stands outside a figures block"),
     ("a block given new figures by figures.py", lambda root: set_block("README.md", first_block("README.md"),
                                                                         "| time | 12.5 minutes |\n")(root), None),
+    ("a block whose figures were typed by hand", lambda root: set_block(
+        "docs/reliability.md", first_block("docs/reliability.md"), "It takes 3.5 s.\n", "unrecorded")(root),
+     "names no command that makes its figures (\"unrecorded\")"),
+    ("a block that says how its figures were typed", lambda root: set_block(
+        "README.md", first_block("README.md"), "It takes 3.5 s.\n", "unrecorded (timed by hand)")(root),
+     "names no command that makes its figures (\"unrecorded (timed by hand)\")"),
     ("a consumer mode's test misnamed", replace("CONTRIBUTING.md", "(`consumer.host_sdk`)", "(`consumer.sdk`)"),
      "the mode `host-sdk` runs as `consumer.host_sdk`, not `consumer.sdk`"),
 ]

@@ -33,6 +33,8 @@
   header names the command that made it, the commit and the date
   (docs/figures.py); code and `inline code` aside, and lines that end with
   "<!-- not measured -->" (goals, limits, settings, facts of the world).
+  A block whose command is "unrecorded" (figures typed by hand) is refused:
+  its figures are made again by a command it names, or go.
 - CONTRIBUTING.md's paragraph on scripts/consumer-test.sh names, as
   "`mode` (`consumer.<test>`)", exactly the modes the script's `case`
   handles, each with the CTest test that runs it.
@@ -309,10 +311,16 @@ def check_figures(root, problems):
     for document in figures.documents(root):
         lines = (root / document).read_text().split("\n")
         try:
-            inside = {i for _, _, first, end in figures.blocks(lines) for i in range(first, end + 1)}
+            found = figures.blocks(lines)
         except ValueError as error:
             problems.append(f"{document}: {error}")
             continue
+        inside = {i for _, _, first, end in found for i in range(first, end + 1)}
+        for name, match, first, _ in found:
+            if figures.unrecorded(match["command"]):
+                problems.append(f"{document}:{first + 1}: the block \"{name}\" names no command that makes its figures "
+                                f"(\"{match['command']}\"): make them again with one and name it (docs/figures.py set "
+                                f"{document} \"{name}\" --command ...), or let them go")
         fenced = False
         for index, line in enumerate(lines):
             if line.lstrip().startswith("```"):

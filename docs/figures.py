@@ -9,9 +9,10 @@ each kept in a block that names what made it:
 
 docs.facts (check-facts.py) fails on a time, a rate or a ratio standing
 outside such a block (code and `inline code` aside). `command` is what to run
-from the top of the tree to make the figures again ("unrecorded" where the
-figures were typed by hand and nobody wrote the command down); `commit` (a
-hash) and `date` (YYYY-MM-DD) say which tree they were measured on, and when.
+from the top of the tree to make the figures again; docs.facts refuses a
+block whose command is "unrecorded" (figures typed by hand, whose command
+nobody wrote down: make them again, or let them go). `commit` (a hash) and
+`date` (YYYY-MM-DD) say which tree they were measured on, and when.
 A line that ends with "<!-- not measured -->" holds no measurement (a goal, a
 limit, a setting, a fact of the world) and may stand outside a block.
 
@@ -24,7 +25,7 @@ limit, a setting, a fact of the world) and may stand outside a block.
     figures.py set FILE NAME [--command CMD] [--commit C] [--date D]
                                           the block's text from standard input, stamped
                                           (HEAD and today unless given)
-    figures.py mark FILE FIRST LAST NAME [--command CMD]
+    figures.py mark FILE FIRST LAST NAME --command CMD
                                           wraps lines FIRST..LAST of FILE in a new block,
                                           stamped with the last commit that changed them
                                           (git blame) and its date
@@ -127,7 +128,7 @@ def main():
     marking.add_argument("first", type=int)
     marking.add_argument("last", type=int)
     marking.add_argument("name")
-    marking.add_argument("--command", default="unrecorded")
+    marking.add_argument("--command", required=True, help="what makes the figures again")
     args = parser.parse_args()
     root = Path(args.root)
 
