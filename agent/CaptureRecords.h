@@ -47,19 +47,8 @@ constexpr ServiceKind KindOf(HostService service) { return kServiceKinds[static_
 
 // The agent's public calls a capture records.
 enum class Operation : std::uint8_t {
-  Construct,
-  SetOriginAtPoint,
-  SetOriginOnPath,
-  SetStraightRouteMode,
-  ResetAgent,
-  UpdateRepresentedRoute,
-  PrecheckPath,
-  CheckPath,
-  DecodeNotification,
-  GetLastPointOfRubberBand,
-  ModifyLastPointOfRubberBand,
-  GetPointsForOrthoMode,
-  Destroy,
+#define QOR_CAPTURE_OPERATION(name) name,
+#include "QORCaptureOperations.def"
 };
 
 // Where a value belongs: the operation's arguments or result, or the host

@@ -40,24 +40,12 @@ constexpr char const* kServiceNames[] = {
 #include "QORHostServices.def"
 };
 
-char const* OperationName(Operation operation) {
-  switch (operation) {
-    case Operation::Construct: return "Construct";
-    case Operation::SetOriginAtPoint: return "SetOriginAtPoint";
-    case Operation::SetOriginOnPath: return "SetOriginOnPath";
-    case Operation::SetStraightRouteMode: return "SetStraightRouteMode";
-    case Operation::ResetAgent: return "ResetAgent";
-    case Operation::UpdateRepresentedRoute: return "UpdateRepresentedRoute";
-    case Operation::PrecheckPath: return "PrecheckPath";
-    case Operation::CheckPath: return "CheckPath";
-    case Operation::DecodeNotification: return "DecodeNotification";
-    case Operation::GetLastPointOfRubberBand: return "GetLastPointOfRubberBand";
-    case Operation::ModifyLastPointOfRubberBand: return "ModifyLastPointOfRubberBand";
-    case Operation::GetPointsForOrthoMode: return "GetPointsForOrthoMode";
-    case Operation::Destroy: return "Destroy";
-  }
-  return "?";
-}
+constexpr char const* kOperationNames[] = {
+#define QOR_CAPTURE_OPERATION(name) #name,
+#include "QORCaptureOperations.def"
+};
+
+char const* OperationName(Operation operation) { return kOperationNames[static_cast<std::size_t>(operation)]; }
 
 // A text that reads back as the same double, whatever the host's locale;
 // JSON has no NaN or infinity, which are written as strings.

@@ -56,19 +56,8 @@ std::string CaptureCallText(CaptureCall const& call, bool answer);
 
 // The agent's public calls a capture records.
 enum class CaptureOperation : std::uint8_t {
-  Construct,
-  SetOriginAtPoint,
-  SetOriginOnPath,
-  SetStraightRouteMode,
-  ResetAgent,
-  UpdateRepresentedRoute,
-  PrecheckPath,
-  CheckPath,
-  DecodeNotification,
-  GetLastPointOfRubberBand,
-  ModifyLastPointOfRubberBand,
-  GetPointsForOrthoMode,
-  Destroy,
+#define QOR_CAPTURE_OPERATION(name) name,
+#include "QORCaptureOperations.def"
 };
 
 char const* CaptureOperationName(CaptureOperation operation);

@@ -141,19 +141,10 @@ std::string CaptureCallText(CaptureCall const& call, bool answer) {
 
 namespace {
 
-constexpr char const* kOperationNames[] = {"Construct",
-                                           "SetOriginAtPoint",
-                                           "SetOriginOnPath",
-                                           "SetStraightRouteMode",
-                                           "ResetAgent",
-                                           "UpdateRepresentedRoute",
-                                           "PrecheckPath",
-                                           "CheckPath",
-                                           "DecodeNotification",
-                                           "GetLastPointOfRubberBand",
-                                           "ModifyLastPointOfRubberBand",
-                                           "GetPointsForOrthoMode",
-                                           "Destroy"};
+constexpr char const* kOperationNames[] = {
+#define QOR_CAPTURE_OPERATION(name) #name,
+#include "QORCaptureOperations.def"
+};
 
 }  // namespace
 
